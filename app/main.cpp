@@ -1,0 +1,2 @@
+// Program start (placeholder until the window lands).
+int main() { return 0; }

@@ -1,0 +1,56 @@
+// Calendar arithmetic and strict code-page conversion.
+#include <gtest/gtest.h>
+
+#include "jet/base/DateTime.h"
+#include "jet/base/TextCodec.h"
+
+namespace jet {
+namespace {
+
+TEST(DateTime, CivilDaysRoundTrip) {
+    struct Case {
+        CivilDate date;
+        std::int64_t days;
+    } cases[] = {{{1, 1, 1}, 0}, {{1899, 12, 30}, kOleEpochDays}, {{1, 3, 1}, 59},
+                 {{2000, 2, 29}, 730'178}, {{9999, 12, 31}, 3'652'058}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(DaysFromCivil(c.date), c.days) << c.date.year;
+        CivilDate back = CivilFromDays(c.days);
+        EXPECT_EQ(back.year, c.date.year);
+        EXPECT_EQ(back.month, c.date.month);
+        EXPECT_EQ(back.day, c.date.day);
+    }
+}
+
+TEST(DateTime, OleDatesBeforeTheEpochKeepTheTimeForward) {
+    // -1.25 is 1899-12-29 06:00, not 1899-12-28 18:00.
+    const std::int64_t ms = OleDateToTimestampMs(-1.25);
+    EXPECT_EQ(ms, (kOleEpochDays - 1) * kMsPerDay + 6 * 3'600'000);
+    EXPECT_EQ(TimestampMsToOleDate(ms), -1.25);
+    EXPECT_EQ(TimestampMsToOleDate(OleDateToTimestampMs(36526.5)), 36526.5);
+}
+
+TEST(TextCodec, Cp932IsStrictBothWays) {
+    auto codec = TextCodec::ForCodePage(932);
+    ASSERT_TRUE(codec.ok()) << codec.status().message();
+    std::string bytes;
+    ASSERT_TRUE((*codec)->Encode(u"食品\\~①ｱ", bytes).ok());
+    EXPECT_EQ(bytes, "\x90\x48\x95\x69\\~\x87\x40\xB1");
+    std::u16string back;
+    ASSERT_TRUE((*codec)->Decode(bytes, back).ok());
+    EXPECT_EQ(back, u"食品\\~①ｱ");
+
+    std::string untouched = "x";
+    EXPECT_EQ((*codec)->Encode(u"a\u00e9", untouched).code(), Code::kNotRepresentable);  // é
+    EXPECT_EQ(untouched, "x");
+    std::u16string u;
+    EXPECT_EQ((*codec)->Decode("\x81", u).code(), Code::kCorrupt);  // a lead byte alone
+}
+
+TEST(TextCodec, Utf8Helpers) {
+    EXPECT_EQ(ToUtf8(u"食品カロリ表"), "食品カロリ表");
+    EXPECT_EQ(FromUtf8("食品カロリ表 \xF0\x9F\x98\x80"), u"食品カロリ表 \U0001F600");
+}
+
+}  // namespace
+}  // namespace jet

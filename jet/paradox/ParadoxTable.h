@@ -1,0 +1,109 @@
+// ParadoxTable: one Paradox table (the .DB file and its family: .PX primary index, .MB memo file)
+// opened for reading or writing. Draft of the contract the SQL engine and the provider rely on;
+// the engine behind it owns the format, the locking and the crash safety.
+//
+// Every write operation is atomic and durable when it returns ok: after a crash at any instant the
+// next open finds the table as before the operation or as after it. A failed write leaves the table
+// as it was. Readers share the table; a writer holds it alone (kInUse after a few seconds' wait).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jet/base/Status.h"
+#include "jet/base/Value.h"
+#include "jet/io/Env.h"
+
+namespace jet::paradox {
+
+enum class FieldType : std::uint8_t {
+    kAlpha = 0x01,
+    kDate = 0x02,
+    kShort = 0x03,
+    kLong = 0x04,
+    kCurrency = 0x05,
+    kNumber = 0x06,
+    kLogical = 0x09,
+    kMemo = 0x0C,
+    kBlob = 0x0D,
+    kFormattedMemo = 0x0E,
+    kOle = 0x0F,
+    kGraphic = 0x10,
+    kTime = 0x14,
+    kTimestamp = 0x15,
+    kAutoIncrement = 0x16,
+    kBcd = 0x17,
+    kBytes = 0x18,
+};
+
+struct FieldDef {
+    std::u16string name;
+    FieldType type = FieldType::kAlpha;
+    std::uint16_t size = 0;  // bytes in the record (Alpha: characters in code-page bytes; BCD: digits after the point)
+};
+
+struct TableSchema {
+    std::vector<FieldDef> fields;
+    int key_fields = 0;      // the first key_fields fields form the primary key (0: not keyed)
+    int code_page = 932;
+    // Filled in when a table is opened; ignored by Create (which writes level 5, 2 KiB blocks
+    // unless block_size says otherwise).
+    int file_version = 0;
+    int block_size = 0;
+};
+
+using Record = std::vector<Value>;  // one Value per field, in field order
+using Bookmark = std::uint64_t;     // stable for a row until the row is changed or deleted
+
+// Value mapping between the fields and jet::Value: Alpha/Memo/FormattedMemo -> kText;
+// Short/Long/AutoIncrement -> kInt; Number -> kDouble; Currency -> kDouble (the field holds a
+// double); BCD -> kDecimal; Date -> kDate; Time -> kTime; Timestamp -> kTimestamp;
+// Logical -> kBool; Blob/Ole/Graphic/Bytes -> kBytes. A blank field reads as NULL, and an empty
+// text is stored as blank, so it reads back as NULL.
+
+class RowCursor {
+public:
+    virtual ~RowCursor() = default;
+    // Fills the next row; false at the end.
+    virtual Result<bool> Next(Record& row, Bookmark& bookmark) = 0;
+};
+
+// A batch of rows appended as one atomic write: nothing is visible to others, nor survives a
+// crash, before Commit returns ok. Destroyed without Commit, it leaves the table as it was.
+class Appender {
+public:
+    virtual ~Appender() = default;
+    // Adds one row; errors name the column, the row (1-based within the batch) and the value.
+    virtual Status Add(const Record& row) = 0;
+    virtual Status Commit() = 0;
+    virtual std::int64_t count() const = 0;
+};
+
+class Table {
+public:
+    virtual ~Table() = default;
+
+    enum class Access : std::uint8_t { kRead, kWrite };
+
+    // Opens dir/name.DB (the name without extension; matched case-insensitively).
+    static Result<std::unique_ptr<Table>> Open(Env* env, const std::string& dir,
+                                               const std::u16string& name, Access access);
+    static Status Create(Env* env, const std::string& dir, const std::u16string& name,
+                         const TableSchema& schema);
+    static Status Drop(Env* env, const std::string& dir, const std::u16string& name);
+
+    virtual const TableSchema& schema() const = 0;
+    virtual std::int64_t row_count() const = 0;
+
+    virtual Result<std::unique_ptr<RowCursor>> Scan() = 0;
+    // Removes every row; returns how many there were.
+    virtual Result<std::int64_t> DeleteAll() = 0;
+    virtual Result<std::unique_ptr<Appender>> BeginAppend() = 0;
+    virtual Result<Bookmark> Insert(const Record& row, Record* stored) = 0;
+    virtual Result<Bookmark> Update(Bookmark bookmark, const Record& original, const Record& row) = 0;
+    virtual Status Delete(Bookmark bookmark, const Record& original) = 0;
+};
+
+}  // namespace jet::paradox
