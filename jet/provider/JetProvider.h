@@ -1,0 +1,16 @@
+// The "Microsoft.Jet.OLEDB.4.0" provider: opens a folder of Paradox tables through its
+// Paradox 5.x driver.
+#pragma once
+
+#include <memory>
+
+#include "db/provider/Provider.h"
+#include "jet/io/Env.h"
+
+namespace jet {
+
+inline constexpr std::u16string_view kJetProviderName = u"Microsoft.Jet.OLEDB.4.0";
+
+std::unique_ptr<provider::IProvider> MakeJetProvider(Env* env);
+
+}  // namespace jet
