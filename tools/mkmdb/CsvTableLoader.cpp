@@ -5,6 +5,7 @@
 
 #include "tools/mkmdb/CellParser.h"
 #include "tools/mkmdb/CsvReader.h"
+#include "tools/mkmdb/RowEncoder.h"
 
 namespace mkmdb {
 
@@ -50,18 +51,12 @@ jet::Status CsvTableLoader::Load(jet::Env* env, const std::string& csv_path,
             }
             values[i] = std::move(v).value();
         }
-        jet::Status s = writer.AddRow(values);
+        std::size_t failed = RowEncoder::kNoColumn;
+        jet::Status s = writer.AddRow(values, &failed);
         if (!s.ok()) {
-            // The writer names the column; find its field for the position.
-            std::size_t at = 1;
-            for (std::size_t i = 0; i < columns.size(); ++i) {
-                if (s.message().find("\"" + jet::ToUtf8(columns[i].name) + "\"") !=
-                    std::string::npos) {
-                    at = i + 1;
-                    break;
-                }
-            }
-            return csv->Error(s.code(), csv->record_line(), at, s.message());
+            const bool one = failed < columns.size();
+            return csv->Error(s.code(), one ? fields[failed].line : csv->record_line(),
+                              one ? failed + 1 : 1, s.message());
         }
         ++*rows;
     }

@@ -185,9 +185,12 @@ jet::Status JetWriter::State::WriteDataPage(Table& t) {
     return file->Write(t.page_number, t.page.Take());
 }
 
-jet::Status JetWriter::AddRow(const std::vector<jet::Value>& row) {
+jet::Status JetWriter::AddRow(const std::vector<jet::Value>& row, std::size_t* failed_column) {
     if (!s_->table) return jet::Status(jet::Code::kInvalidArgument, "テーブルが始まっていません");
-    return s_->Append(*s_->table, row);
+    jet::Status s = s_->Append(*s_->table, row);
+    if (failed_column)
+        *failed_column = s.ok() ? RowEncoder::kNoColumn : s_->table->encoder->failed_column();
+    return s;
 }
 
 std::uint64_t JetWriter::row_count() const { return s_->table ? s_->table->rows : 0; }

@@ -42,8 +42,9 @@ class JetWriter {
     // Starts a table (ending the one before). Names are unique, case-insensitively.
     jet::Status AddTable(std::u16string name, std::vector<ColumnSpec> columns);
     // Appends a row to the current table: one value per column, as RowEncoder.h lists them.
-    // A row that fails leaves the table as it was.
-    jet::Status AddRow(const std::vector<jet::Value>& row);
+    // A row that fails leaves the table as it was; *failed_column then receives the index of the
+    // column whose value was refused (or RowEncoder::kNoColumn for the row as a whole).
+    jet::Status AddRow(const std::vector<jet::Value>& row, std::size_t* failed_column = nullptr);
     // Rows added to the current table so far.
     std::uint64_t row_count() const;
     // Writes the catalogue and the header, makes the file durable and moves it into place.

@@ -166,6 +166,7 @@ jet::Status RowEncoder::Encode(const std::vector<jet::Value>& row, std::vector<s
                            "値の数 " + std::to_string(row.size()) + " が列の数 " +
                                std::to_string(cols.size()) + " と合いません");
     }
+    failed_column_ = kNoColumn;
     fixed_.assign(layout_.fixed_size(), 0);
     nulls_.assign((cols.size() + 7) / 8, 0);
     for (auto& s : var_) s.clear();
@@ -174,6 +175,7 @@ jet::Status RowEncoder::Encode(const std::vector<jet::Value>& row, std::vector<s
         const ColumnLayout& c = cols[k];
         const jet::Value& v = row[k];
         long_bytes_[k].clear();
+        failed_column_ = k;
         if (v.is_null()) {
             if (c.spec.type == JetType::kBoolean) {
                 return jet::Status(
@@ -201,6 +203,7 @@ jet::Status RowEncoder::Encode(const std::vector<jet::Value>& row, std::vector<s
             long_total += 12 + bytes.size();
         }
     }
+    failed_column_ = kNoColumn;
     // Long values stay in the row when short, unless the row would not fit the page then.
     std::size_t base = 0;
     for (const ColumnLayout& c : cols) {

@@ -27,6 +27,10 @@ class RowEncoder {
 
     // Encodes `row` (one value per column) into `out`. Errors name the column.
     jet::Status Encode(const std::vector<jet::Value>& row, std::vector<std::uint8_t>& out);
+    // After a failed Encode: the index of the column whose value was refused, or kNoColumn when
+    // the row as a whole was (wrong count, too long for a page).
+    std::size_t failed_column() const { return failed_column_; }
+    static constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
 
     // Values of this many stored bytes or fewer stay inside the row.
     static constexpr std::size_t kInlineLongValue = 64;
@@ -39,6 +43,7 @@ class RowEncoder {
     const TableLayout& layout_;
     TextEncoder& text_;
     std::vector<std::unique_ptr<LongValueStore>>& long_values_;
+    std::size_t failed_column_ = kNoColumn;
     // Per row scratch, kept to avoid allocations.
     std::vector<std::uint8_t> fixed_;
     std::vector<std::uint8_t> nulls_;
