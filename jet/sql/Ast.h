@@ -34,11 +34,19 @@ struct SelectStatement {
     TableRef from;
 };
 
+// One value of a VALUES row: a literal, or the n-th "?" marker (counted from 0 over the whole
+// statement), whose value comes with the command.
+struct Operand {
+    Value literal;
+    int parameter = -1;
+};
+
 struct InsertStatement {
     TableRef target;
     std::vector<std::u16string> columns;  // empty: every column of the target (or matched by name)
     std::optional<SelectStatement> select;
-    std::vector<std::vector<Value>> values;  // the VALUES rows when there is no SELECT
+    std::vector<std::vector<Operand>> values;  // the VALUES rows when there is no SELECT
+    int parameter_count = 0;                   // "?" markers in the statement
 };
 
 struct DeleteStatement {

@@ -172,7 +172,7 @@ Result<std::vector<Token>> Tokenize(std::u16string_view text) {
             tok.text = std::u16string(text.substr(pos, k - pos));
             pos = k;
         } else if (c == u'(' || c == u')' || c == u',' || c == u';' || c == u'*' || c == u'.' ||
-                   c == u'+' || c == u'-' || c == u'=') {
+                   c == u'+' || c == u'-' || c == u'=' || c == u'?') {
             tok.kind = TokenKind::kSymbol;
             tok.text = std::u16string(1, c);
             ++pos;

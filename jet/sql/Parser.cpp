@@ -261,10 +261,15 @@ class Parser {
             Advance();
             while (true) {
                 JET_RETURN_IF_ERROR(ExpectSymbol(u'('));
-                std::vector<Value> row;
+                std::vector<Operand> row;
                 while (true) {
-                    JET_ASSIGN_OR_RETURN(Value v, ParseLiteral());
-                    row.push_back(std::move(v));
+                    if (IsSymbol(Peek(), u'?')) {
+                        Advance();
+                        row.push_back(Operand{Value::Null(), ins.parameter_count++});
+                    } else {
+                        JET_ASSIGN_OR_RETURN(Value v, ParseLiteral());
+                        row.push_back(Operand{std::move(v), -1});
+                    }
                     if (!IsSymbol(Peek(), u',')) break;
                     Advance();
                 }

@@ -76,10 +76,14 @@ TEST(ParserTest, NamesKeywordsAndLiterals) {
     auto ins = ParseAs<InsertStatement>(
         u"INSERT INTO t VALUES (1, -2, 3.50, 'it''s', \"q\", NULL, True, 1e3, #2024-02-29 "
         u"13:05:09#, "
-        u"99999999999999999999)");
+        u"99999999999999999999, ?)");
     ASSERT_EQ(ins.values.size(), 1u);
-    const auto& v = ins.values[0];
-    ASSERT_EQ(v.size(), 10u);
+    std::vector<Value> v;
+    for (const Operand& o : ins.values[0]) v.push_back(o.literal);
+    ASSERT_EQ(v.size(), 11u);
+    EXPECT_EQ(ins.values[0][10].parameter, 0);
+    EXPECT_EQ(ins.values[0][9].parameter, -1);
+    EXPECT_EQ(ins.parameter_count, 1);
     EXPECT_EQ(v[0], Value::Int(1));
     EXPECT_EQ(v[1], Value::Int(-2));
     EXPECT_EQ(v[2], Value::Dec(Decimal{350, 2, false}));
