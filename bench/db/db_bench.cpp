@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "db/Exception.h"
 #include "db/ProviderCatalog.h"
 #include "db/TADOQuery.h"
 #include "jet/paradox/ParadoxTable.h"
