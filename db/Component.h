@@ -10,7 +10,7 @@
 using String = QString;
 
 class TObject {
-public:
+  public:
     virtual ~TObject() = default;
     // The class name as the error boxes show it ("TForm1", "EOleException", ...).
     virtual QString ClassName() const { return QStringLiteral("TObject"); }
@@ -19,7 +19,7 @@ public:
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 class TComponent : public TObject {
-public:
+  public:
     explicit TComponent(TComponent* AOwner);
     ~TComponent() override;
     TComponent(const TComponent&) = delete;
@@ -35,12 +35,12 @@ public:
 
     QString Name;
 
-protected:
+  protected:
     // Called on every component of an owner when a component it owns, or one it refers to
     // through the owner's tree, is about to be destroyed, so that references can be cleared.
     virtual void Notification(TComponent* AComponent);
 
-private:
+  private:
     void NotifyAll(TComponent* dying);
     TComponent* owner_;
     std::vector<TComponent*> components_;

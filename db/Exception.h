@@ -9,7 +9,7 @@
 #include "db/Component.h"
 
 class Exception : public TObject, public std::exception {
-public:
+  public:
     explicit Exception(QString message) : message_(std::move(message)) {}
     QString ClassName() const override { return QStringLiteral("Exception"); }
     const QString& Message() const { return message_; }
@@ -21,14 +21,14 @@ public:
     const Exception* GetBaseException() const;
     void SetInnerException(std::shared_ptr<const Exception> inner) { inner_ = std::move(inner); }
 
-private:
+  private:
     QString message_;
     mutable std::string what_;
     std::shared_ptr<const Exception> inner_;
 };
 
 class EAbort : public Exception {
-public:
+  public:
     explicit EAbort(QString message = QString()) : Exception(std::move(message)) {}
     QString ClassName() const override { return QStringLiteral("EAbort"); }
 };

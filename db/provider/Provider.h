@@ -50,8 +50,8 @@ struct ColumnInfo {
     std::uint8_t precision = 0;  // for kDecimal
     std::uint8_t scale = 0;      // for kDecimal
     bool nullable = true;
-    bool read_only = false;      // an autoincrement column: the table fills it
-    bool key = false;            // part of the primary key
+    bool read_only = false;  // an autoincrement column: the table fills it
+    bool key = false;        // part of the primary key
 };
 
 using Row = std::vector<Value>;
@@ -61,7 +61,7 @@ using Bookmark = std::uint64_t;
 // table. `original` holds the values that the consumer read: an update or delete fails with
 // kConflict (and writes nothing) when the stored row no longer equals them or has gone.
 class IRowChange {
-public:
+  public:
     virtual ~IRowChange() = default;
     // Inserts a row (read-only columns are ignored and filled by the table); returns its
     // bookmark and, in `stored`, the row as the table holds it (autoincrement filled in).
@@ -73,7 +73,7 @@ public:
 
 // A forward-only stream of rows from a row-returning command.
 class IRowset {
-public:
+  public:
     virtual ~IRowset() = default;
     virtual const std::vector<ColumnInfo>& Columns() const = 0;
     // Fills `row` (one Value per column) and `bm`; returns false at the end.
@@ -87,6 +87,9 @@ struct CommandOptions {
     // A command running longer than this is stopped and fails with kTimeout, its writes undone.
     // Zero means no limit.
     std::chrono::milliseconds timeout{30'000};
+    // Values for the statement's "?" markers, in order of appearance; a statement with more
+    // markers than values fails with kInvalidArgument.
+    std::vector<Value> parameters;
 };
 
 struct CommandResult {
@@ -96,17 +99,18 @@ struct CommandResult {
 
 // A session: the context in which commands run. Used from one thread.
 class ISession {
-public:
+  public:
     virtual ~ISession() = default;
     // Runs one statement given as text (UTF-16).
-    virtual Result<CommandResult> Execute(std::u16string_view text, const CommandOptions& options) = 0;
+    virtual Result<CommandResult> Execute(std::u16string_view text,
+                                          const CommandOptions& options) = 0;
 };
 
 enum class AccessMode : std::uint8_t { kUnknown = 0, kRead = 1, kWrite = 2, kReadWrite = 3 };
 
 // An open data source.
 class IDataSource {
-public:
+  public:
     virtual ~IDataSource() = default;
     // The connection text that describes this open data source; a new connection opened from
     // this text alone reaches the same data source with the same settings (the provider included).
@@ -122,7 +126,7 @@ struct OpenParams {
 };
 
 class IProvider {
-public:
+  public:
     virtual ~IProvider() = default;
     virtual std::u16string_view Name() const = 0;
     // Opens a data source; fails with the provider's description naming what is wrong.

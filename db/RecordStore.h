@@ -1,0 +1,50 @@
+// RecordStore: the rows of a client cursor, kept compactly. Each row is packed into a byte
+// encoding (a tag per cell, variable-length integers, UTF-16 text) in large arena chunks, with
+// one position and one bookmark per row beside it; a million short rows take a few tens of bytes
+// each. Changing a row packs it anew (the old bytes are not reused).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "db/provider/Provider.h"
+
+class RecordStore {
+  public:
+    explicit RecordStore(int columns = 0);
+    RecordStore(RecordStore&&) noexcept = default;
+    RecordStore& operator=(RecordStore&&) noexcept = default;
+
+    int columns() const { return columns_; }
+    int count() const { return static_cast<int>(rows_.size()); }
+
+    void Append(const provider::Row& row, provider::Bookmark bookmark);
+    void Insert(int index, const provider::Row& row, provider::Bookmark bookmark);
+    void Replace(int index, const provider::Row& row, provider::Bookmark bookmark);
+    void Remove(int index);
+
+    // Unpacks a whole row into `row` (resized to the column count).
+    void Read(int index, provider::Row& row) const;
+    // Unpacks one cell.
+    jet::Value Cell(int index, int column) const;
+    provider::Bookmark BookmarkAt(int index) const {
+        return bookmarks_[static_cast<size_t>(index)];
+    }
+
+    // Bytes held (arena chunks and the per-row tables).
+    std::size_t MemoryUsed() const;
+
+  private:
+    std::uint64_t Pack(const provider::Row& row);
+    const unsigned char* RowBytes(int index) const;
+
+    int columns_;
+    std::vector<std::unique_ptr<unsigned char[]>> chunks_;
+    std::vector<std::size_t> chunk_sizes_;
+    std::size_t used_in_last_ = 0;
+    std::vector<std::uint64_t> rows_;  // chunk index << 32 | offset in the chunk
+    std::vector<provider::Bookmark> bookmarks_;
+    std::vector<unsigned char> scratch_;
+};
