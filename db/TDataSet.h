@@ -114,7 +114,6 @@ class TDataSet : public TComponent {
     enum class Event { kActive, kLayout, kDataSet, kScroll, kRecord, kEditing, kUpdateData };
     void Notify(Event event, int info = 0, TField* field = nullptr);
     void LoadCurrent();
-    void SetCurrent(int index);
     void CheckActive() const;
     void CheckCanModify() const;
     void StartInsert(int position);

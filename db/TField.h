@@ -216,13 +216,12 @@ class TSingleField : public TFloatField {
     jet::Value ParseText(const QString& text) const override;
 };
 
-// Currency: an exact amount (four decimals) when the provider reports it so, else a double.
+// Currency: shown exactly (an exact amount keeps its four decimals, trailing zeros left out).
 class TCurrencyField : public TFloatField {
   public:
     TCurrencyField(TDataSet* d, int i, const provider::ColumnInfo& c)
         : TFloatField(d, i, c, ftCurrency) {}
     QString ClassName() const override { return QStringLiteral("TCurrencyField"); }
-    jet::Value ParseText(const QString& text) const override;
 };
 
 // An exact decimal.

@@ -1,16 +1,28 @@
-// Placeholder provider until the data-source open lands.
+// The Jet provider: its name and its data-source open.
 #include "jet/provider/JetProvider.h"
+
+#include "jet/provider/JetDataSource.h"
 
 namespace jet {
 namespace {
-class PendingProvider final : public provider::IProvider {
-public:
+
+class JetProvider final : public provider::IProvider {
+  public:
+    explicit JetProvider(Env* env) : env_(env) {}
     std::u16string_view Name() const override { return kJetProviderName; }
-    Result<std::unique_ptr<provider::IDataSource>> Open(const provider::OpenParams&) override {
-        return Status(Code::kUnsupported, "データソースを開けません");
+    Result<std::unique_ptr<provider::IDataSource>> Open(
+        const provider::OpenParams& params) override {
+        return OpenJetDataSource(env_, params);
     }
+
+  private:
+    Env* env_;
 };
+
 }  // namespace
 
-std::unique_ptr<provider::IProvider> MakeJetProvider(Env*) { return std::make_unique<PendingProvider>(); }
+std::unique_ptr<provider::IProvider> MakeJetProvider(Env* env) {
+    return std::make_unique<JetProvider>(env);
+}
+
 }  // namespace jet

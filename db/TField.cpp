@@ -1,0 +1,422 @@
+// Fields: reading and writing the current record's values, text forms, the class per column type.
+#include "db/TField.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <cmath>
+#include <limits>
+
+#include "db/EDatabaseError.h"
+#include "db/TDataSet.h"
+#include "db/ValueText.h"
+#include "jet/base/DateTime.h"
+
+using jet::ValueType;
+using provider::DataType;
+
+namespace {
+QString Q(const std::u16string& s) {
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+}  // namespace
+
+TField::TField(TDataSet* dataSet, int index, const provider::ColumnInfo& column, TFieldType type)
+    : data_set_(dataSet),
+      index_(index),
+      name_(Q(column.name)),
+      type_(type),
+      size_(static_cast<int>(column.size)),
+      read_only_(column.read_only),
+      required_(!column.nullable) {}
+
+TField::~TField() = default;
+
+std::unique_ptr<TField> TField::CreateForColumn(TDataSet* d, int i, const provider::ColumnInfo& c) {
+    switch (c.type) {
+        case DataType::kBoolean:
+            return std::make_unique<TBooleanField>(d, i, c);
+        case DataType::kUInt8:
+            return std::make_unique<TByteField>(d, i, c);
+        case DataType::kInt16:
+            return std::make_unique<TSmallintField>(d, i, c);
+        case DataType::kInt32:
+            if (c.read_only) return std::make_unique<TAutoIncField>(d, i, c);
+            return std::make_unique<TIntegerField>(d, i, c);
+        case DataType::kInt64:
+            return std::make_unique<TLargeintField>(d, i, c);
+        case DataType::kSingle:
+            return std::make_unique<TSingleField>(d, i, c);
+        case DataType::kDouble:
+            return std::make_unique<TFloatField>(d, i, c);
+        case DataType::kCurrency:
+            return std::make_unique<TCurrencyField>(d, i, c);
+        case DataType::kDecimal:
+            return std::make_unique<TBCDField>(d, i, c);
+        case DataType::kDate:
+            return std::make_unique<TDateField>(d, i, c);
+        case DataType::kTime:
+            return std::make_unique<TTimeField>(d, i, c);
+        case DataType::kTimestamp:
+            return std::make_unique<TDateTimeField>(d, i, c);
+        case DataType::kText:
+            return std::make_unique<TWideStringField>(d, i, c);
+        case DataType::kMemo:
+            return std::make_unique<TWideMemoField>(d, i, c);
+        case DataType::kBinary:
+            return std::make_unique<TBytesField>(d, i, c);
+        case DataType::kLongBinary:
+            return std::make_unique<TBlobField>(d, i, c);
+        case DataType::kGuid:
+            return std::make_unique<TGuidField>(d, i, c);
+    }
+    return std::make_unique<TWideStringField>(d, i, c);
+}
+
+const jet::Value& TField::Data() const { return data_set_->FieldData(index_); }
+
+void TField::SetData(const jet::Value& value) {
+    if (read_only_) {
+        throw EDatabaseError(QStringLiteral("フィールド '%1' は変更できません").arg(name_));
+    }
+    data_set_->SetFieldData(index_, value);
+}
+
+QString TField::TextOf(const jet::Value& value, bool display) const {
+    return valuetext::Format(value, !display);
+}
+
+jet::Value TField::ParseText(const QString& text) const {
+    if (text.isEmpty()) return jet::Value::Null();
+    return jet::Value::Text(text.toStdU16String());
+}
+
+void TField::BadText(const QString& text) const {
+    throw EDatabaseError(
+        QStringLiteral("'%1' はフィールド '%2' の有効な値ではありません").arg(text, name_));
+}
+
+void TField::CheckRange(qint64) const {}
+
+int TField::AsInteger() const {
+    const qint64 v = AsLargeInt();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+        throw EDatabaseError(
+            QStringLiteral("フィールド '%1' の値 %2 は整数の範囲外です").arg(name_).arg(v));
+    }
+    return static_cast<int>(v);
+}
+
+qint64 TField::AsLargeInt() const {
+    const jet::Value& v = Data();
+    switch (v.type) {
+        case ValueType::kNull:
+            return 0;
+        case ValueType::kBool:
+        case ValueType::kInt:
+        case ValueType::kDate:
+        case ValueType::kTime:
+        case ValueType::kTimestamp:
+            return v.i;
+        case ValueType::kCurrency:
+            return static_cast<qint64>(std::llround(v.i / 10000.0));
+        case ValueType::kDouble:
+            return static_cast<qint64>(std::llround(v.d));
+        default:
+            break;
+    }
+    std::int64_t n = 0;
+    if (!valuetext::ParseInt(AsString(), n)) BadText(AsString());
+    return n;
+}
+
+double TField::AsFloat() const {
+    const jet::Value& v = Data();
+    switch (v.type) {
+        case ValueType::kNull:
+            return 0;
+        case ValueType::kDouble:
+            return v.d;
+        case ValueType::kCurrency:
+            return static_cast<double>(v.i) / 10000.0;
+        case ValueType::kBool:
+        case ValueType::kInt:
+            return static_cast<double>(v.i);
+        default:
+            break;
+    }
+    double d = 0;
+    if (!valuetext::ParseDouble(valuetext::Format(v, true), d)) BadText(AsString());
+    return d;
+}
+
+bool TField::AsBoolean() const {
+    const jet::Value& v = Data();
+    switch (v.type) {
+        case ValueType::kNull:
+            return false;
+        case ValueType::kBool:
+        case ValueType::kInt:
+            return v.i != 0;
+        case ValueType::kDouble:
+            return v.d != 0;
+        default:
+            break;
+    }
+    bool b = false;
+    if (!valuetext::ParseBool(AsString(), b)) BadText(AsString());
+    return b;
+}
+
+void TField::SetAsLargeInt(qint64 value) {
+    switch (type_) {
+        case ftBoolean:
+            SetData(jet::Value::Bool(value != 0));
+            return;
+        case ftSingle:
+        case ftFloat:
+        case ftCurrency:
+            SetData(jet::Value::Double(static_cast<double>(value)));
+            return;
+        case ftWideString:
+            SetData(jet::Value::Text(QString::number(value).toStdU16String()));
+            return;
+        case ftByte:
+        case ftSmallint:
+        case ftInteger:
+        case ftAutoInc:
+        case ftLargeint:
+            CheckRange(value);
+            SetData(jet::Value::Int(value));
+            return;
+        default:
+            SetText(QString::number(value));
+            return;
+    }
+}
+
+void TField::SetAsFloat(double value) {
+    switch (type_) {
+        case ftSingle:
+        case ftFloat:
+        case ftCurrency:
+            SetData(jet::Value::Double(value));
+            return;
+        default:
+            SetText(valuetext::FormatDouble(value, 17));
+            return;
+    }
+}
+
+void TField::SetAsBoolean(bool value) {
+    if (type_ == ftBoolean) {
+        SetData(jet::Value::Bool(value));
+    } else {
+        SetText(value ? QStringLiteral("True") : QStringLiteral("False"));
+    }
+}
+
+void TField::SetValue(const QVariant& value) {
+    if (value.isNull() || !value.isValid()) {
+        Clear();
+        return;
+    }
+    switch (value.typeId()) {
+        case QMetaType::Bool:
+            SetAsBoolean(value.toBool());
+            return;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::UChar:
+            SetAsLargeInt(value.toLongLong());
+            return;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            SetAsFloat(value.toDouble());
+            return;
+        case QMetaType::QDate: {
+            const QDate d = value.toDate();
+            const std::int64_t days = jet::DaysFromCivil({d.year(), d.month(), d.day()});
+            SetData(type_ == ftDateTime ? jet::Value::Timestamp(days * jet::kMsPerDay)
+                                        : jet::Value::Date(days));
+            return;
+        }
+        case QMetaType::QTime:
+            SetData(jet::Value::Time(value.toTime().msecsSinceStartOfDay()));
+            return;
+        case QMetaType::QDateTime: {
+            const QDateTime dt = value.toDateTime();
+            const QDate d = dt.date();
+            const std::int64_t days = jet::DaysFromCivil({d.year(), d.month(), d.day()});
+            SetData(jet::Value::Timestamp(days * jet::kMsPerDay + dt.time().msecsSinceStartOfDay()));
+            return;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray b = value.toByteArray();
+            SetData(jet::Value::Bytes(std::string(b.constData(), static_cast<size_t>(b.size()))));
+            return;
+        }
+        default:
+            SetText(value.toString());
+            return;
+    }
+}
+
+QVariant TField::ToVariant(const jet::Value& v) {
+    switch (v.type) {
+        case ValueType::kNull:
+            return QVariant();
+        case ValueType::kBool:
+            return QVariant(v.i != 0);
+        case ValueType::kInt:
+            return QVariant(static_cast<qlonglong>(v.i));
+        case ValueType::kDouble:
+            return QVariant(v.d);
+        case ValueType::kCurrency:
+            return QVariant(static_cast<double>(v.i) / 10000.0);
+        case ValueType::kDecimal:
+            return QVariant(valuetext::FormatDecimal(v.dec));
+        case ValueType::kDate: {
+            const jet::CivilDate c = jet::CivilFromDays(v.i);
+            return QVariant(QDate(c.year, c.month, c.day));
+        }
+        case ValueType::kTime:
+            return QVariant(QTime::fromMSecsSinceStartOfDay(static_cast<int>(v.i)));
+        case ValueType::kTimestamp: {
+            std::int64_t days = v.i / jet::kMsPerDay;
+            std::int64_t ms = v.i % jet::kMsPerDay;
+            if (ms < 0) {
+                ms += jet::kMsPerDay;
+                --days;
+            }
+            const jet::CivilDate c = jet::CivilFromDays(days);
+            return QVariant(QDateTime(QDate(c.year, c.month, c.day),
+                                      QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)),
+                                      Qt::UTC));
+        }
+        case ValueType::kText:
+            return QVariant(valuetext::Format(v, true));
+        case ValueType::kBytes:
+        case ValueType::kGuid:
+            return QVariant(QByteArray(v.bytes.data(), static_cast<qsizetype>(v.bytes.size())));
+    }
+    return QVariant();
+}
+
+// ---- subclasses ----
+
+int TWideStringField::DisplayWidth() const { return Size() > 0 && Size() < 80 ? Size() : 20; }
+
+QString TGuidField::TextOf(const jet::Value& value, bool) const {
+    return valuetext::Format(value, true);
+}
+
+jet::Value TGuidField::ParseText(const QString& text) const {
+    if (text.trimmed().isEmpty()) return jet::Value::Null();
+    std::string b;
+    if (!valuetext::ParseGuid(text, b)) BadText(text);
+    return jet::Value::Guid(std::move(b));
+}
+
+jet::Value TIntegerField::ParseText(const QString& text) const {
+    if (text.trimmed().isEmpty()) return jet::Value::Null();
+    std::int64_t n = 0;
+    if (!valuetext::ParseInt(text, n)) BadText(text);
+    CheckRange(n);
+    return jet::Value::Int(n);
+}
+
+void TIntegerField::CheckRange(qint64 value) const {
+    if (value < MinValue() || value > MaxValue()) {
+        throw EDatabaseError(QStringLiteral("フィールド '%1' の値 %2 は範囲 %3 ～ %4 の外です")
+                                 .arg(FieldName())
+                                 .arg(value)
+                                 .arg(MinValue())
+                                 .arg(MaxValue()));
+    }
+}
+
+jet::Value TFloatField::ParseText(const QString& text) const {
+    if (text.trimmed().isEmpty()) return jet::Value::Null();
+    double d = 0;
+    if (!valuetext::ParseDouble(text, d)) BadText(text);
+    return jet::Value::Double(d);
+}
+
+QString TSingleField::TextOf(const jet::Value& value, bool display) const {
+    if (value.type == ValueType::kDouble) return valuetext::FormatDouble(value.d, 7);
+    return TFloatField::TextOf(value, display);
+}
+
+jet::Value TSingleField::ParseText(const QString& text) const {
+    jet::Value v = TFloatField::ParseText(text);
+    if (v.type == ValueType::kDouble) {
+        if (std::fabs(v.d) > std::numeric_limits<float>::max()) BadText(text);
+        v.d = static_cast<double>(static_cast<float>(v.d));
+    }
+    return v;
+}
+
+jet::Value TBCDField::ParseText(const QString& text) const {
+    if (text.trimmed().isEmpty()) return jet::Value::Null();
+    jet::Decimal d;
+    if (!valuetext::ParseDecimal(text, d)) BadText(text);
+    return jet::Value::Dec(d);
+}
+
+jet::Value TBooleanField::ParseText(const QString& text) const {
+    if (text.trimmed().isEmpty()) return jet::Value::Null();
+    bool b = false;
+    if (!valuetext::ParseBool(text, b)) BadText(text);
+    return jet::Value::Bool(b);
+}
+
+jet::Value TDateTimeField::ParseText(const QString& text) const {
+    if (text.trimmed().isEmpty()) return jet::Value::Null();
+    std::int64_t ms = 0;
+    if (!valuetext::ParseTimestamp(text, ms)) BadText(text);
+    return jet::Value::Timestamp(ms);
+}
+
+jet::Value TDateField::ParseText(const QString& text) const {
+    if (text.trimmed().isEmpty()) return jet::Value::Null();
+    std::int64_t days = 0;
+    if (!valuetext::ParseDate(text, days)) BadText(text);
+    return jet::Value::Date(days);
+}
+
+jet::Value TTimeField::ParseText(const QString& text) const {
+    if (text.trimmed().isEmpty()) return jet::Value::Null();
+    std::int64_t ms = 0;
+    if (!valuetext::ParseTime(text, ms)) BadText(text);
+    return jet::Value::Time(ms);
+}
+
+QString TBlobField::TextOf(const jet::Value& value, bool display) const {
+    if (!display) return valuetext::Format(value, true);
+    QString tag;
+    switch (DataType()) {
+        case ftWideMemo:
+            tag = QStringLiteral("WIDEMEMO");
+            break;
+        case ftBytes:
+            tag = QStringLiteral("BYTES");
+            break;
+        default:
+            tag = QStringLiteral("BLOB");
+            break;
+    }
+    return u'(' + (value.is_null() ? tag.toLower() : tag) + u')';
+}
+
+jet::Value TBlobField::ParseText(const QString& text) const {
+    if (DataType() == ftWideMemo) return TField::ParseText(text);
+    if (text.isEmpty()) return jet::Value::Null();
+    const QByteArray b = QByteArray::fromHex(text.toLatin1());
+    if (b.toHex().compare(text.toLatin1(), Qt::CaseInsensitive) != 0) BadText(text);
+    return jet::Value::Bytes(std::string(b.constData(), static_cast<size_t>(b.size())));
+}

@@ -1,0 +1,218 @@
+// Opening a Paradox folder as a data source of the Jet provider.
+#include "jet/provider/JetDataSource.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "jet/base/TextCodec.h"
+#include "jet/provider/JetProvider.h"
+#include "jet/provider/JetSession.h"
+
+namespace jet {
+namespace {
+
+using provider::AccessMode;
+using provider::ConnectionProperties;
+
+char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+
+std::u16string Trim(std::u16string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
+    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
+    return std::u16string(s.substr(b, e - b));
+}
+
+bool SameText(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+        if (Lower(a[k]) != Lower(b[k])) return false;
+    }
+    return true;
+}
+
+std::string Quoted(std::u16string_view s) { return "'" + ToUtf8(s) + "'"; }
+
+// The mode named by a connection text's Mode value: "Read", "Write", "ReadWrite", with share
+// flags after '|' ("ReadWrite|Share Deny None"), or the number.
+Result<AccessMode> ParseMode(std::u16string_view text) {
+    std::u16string first = Trim(text.substr(0, text.find(u'|')));
+    if (SameText(first, u"Read")) return AccessMode::kRead;
+    if (SameText(first, u"Write")) return AccessMode::kWrite;
+    if (SameText(first, u"ReadWrite")) return AccessMode::kReadWrite;
+    if (first.empty() || first.rfind(u"Share", 0) == 0 || first.rfind(u"share", 0) == 0)
+        return AccessMode::kReadWrite;
+    bool digits = true;
+    long n = 0;
+    for (char16_t c : first) {
+        if (c < u'0' || c > u'9' || n > 1000000) {
+            digits = false;
+            break;
+        }
+        n = n * 10 + (c - u'0');
+    }
+    if (digits) {
+        switch (n & 3) {
+            case 1:
+                return AccessMode::kRead;
+            case 2:
+                return AccessMode::kWrite;
+            default:
+                return AccessMode::kReadWrite;
+        }
+    }
+    return Status(Code::kInvalidArgument,
+                  "接続文字列の Mode の値 " + Quoted(text) + " は無効です。");
+}
+
+std::u16string ModeText(AccessMode mode) {
+    switch (mode) {
+        case AccessMode::kRead:
+            return u"Read";
+        case AccessMode::kWrite:
+            return u"Write";
+        default:
+            return u"ReadWrite";
+    }
+}
+
+// The folder as an absolute path; ".", empty and repeated separators dropped. ".." is kept, so
+// that the kernel resolves it exactly as it would the relative path.
+Result<std::string> Absolute(const std::string& path) {
+    std::string full;
+    if (!path.empty() && path[0] == '/') {
+        full = path;
+    } else {
+        std::vector<char> buf(PATH_MAX + 1);
+        if (::getcwd(buf.data(), buf.size()) == nullptr) {
+            return Status(Code::kIoError, "現在のフォルダーを取得できません (errno " +
+                                              std::to_string(errno) + ")。");
+        }
+        full = std::string(buf.data()) + "/" + path;
+    }
+    std::string out;
+    size_t pos = 0;
+    while (pos <= full.size()) {
+        size_t next = full.find('/', pos);
+        if (next == std::string::npos) next = full.size();
+        std::string part = full.substr(pos, next - pos);
+        if (!part.empty() && part != ".") out += "/" + part;
+        pos = next + 1;
+    }
+    return out.empty() ? std::string("/") : out;
+}
+
+class JetDataSource final : public provider::IDataSource {
+  public:
+    JetDataSource(Env* env, std::string folder, AccessMode mode, std::u16string extended,
+                  ConnectionProperties others)
+        : env_(env),
+          folder_(std::move(folder)),
+          mode_(mode),
+          extended_(std::move(extended)),
+          others_(std::move(others)) {}
+
+    std::u16string ConnectionString() const override {
+        ConnectionProperties p;
+        p.Set(u"Provider", std::u16string(kJetProviderName));
+        p.Set(u"User ID", u"Admin");
+        p.Set(u"Data Source", FromUtf8(folder_));
+        p.Set(u"Mode", ModeText(mode_));
+        p.Set(u"Extended Properties", extended_);
+        for (const auto& [k, v] : others_.items()) p.Set(k, v);
+        return p.ToString();
+    }
+
+    Result<std::unique_ptr<provider::ISession>> OpenSession() override {
+        JetDataSourceSettings s;
+        s.folder = folder_;
+        s.read_only = mode_ == AccessMode::kRead;
+        return MakeJetSession(env_, std::move(s));
+    }
+
+  private:
+    Env* env_;
+    std::string folder_;
+    AccessMode mode_;
+    std::u16string extended_;
+    ConnectionProperties others_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<provider::IDataSource>> OpenJetDataSource(
+    Env* env, const provider::OpenParams& params) {
+    const ConnectionProperties& props = params.properties;
+
+    // The driver: the first item of Extended Properties.
+    std::u16string extended = props.Get(u"Extended Properties").value_or(u"");
+    std::u16string driver = Trim(std::u16string_view(extended).substr(0, extended.find(u';')));
+    if (driver.empty()) {
+        return Status(
+            Code::kUnsupported,
+            "Extended Properties にドライバーが指定されていません。Paradox のフォルダーを開く"
+            "には \"Paradox 5.x\" を指定してください。");
+    }
+    if (!SameText(driver, u"Paradox 5.x")) {
+        return Status(Code::kUnsupported,
+                      "インストール可能な ISAM " + Quoted(driver) + " が見つかりませんでした。");
+    }
+
+    // The login: no security database, so only the default user without a password.
+    std::u16string user =
+        params.user_id.empty() ? props.Get(u"User ID").value_or(u"") : params.user_id;
+    std::u16string password =
+        params.password.empty() ? props.Get(u"Password").value_or(u"") : params.password;
+    if ((!user.empty() && !SameText(user, u"Admin")) || !password.empty()) {
+        return Status(Code::kInvalidArgument,
+                      "ユーザー名 " + Quoted(user) + " またはパスワードが正しくありません。");
+    }
+
+    AccessMode mode = params.mode;
+    if (mode == AccessMode::kUnknown) {
+        if (auto text = props.Get(u"Mode")) {
+            JET_ASSIGN_OR_RETURN(mode, ParseMode(*text));
+        } else {
+            mode = AccessMode::kReadWrite;
+        }
+    }
+
+    auto source = props.Get(u"Data Source");
+    if (!source || Trim(*source).empty()) {
+        return Status(Code::kInvalidArgument,
+                      "接続文字列に Data Source (Paradox のフォルダー) が"
+                      "指定されていません。");
+    }
+    const std::string given = ToUtf8(*source);
+    JET_ASSIGN_OR_RETURN(std::string folder, Absolute(given));
+    const std::string named = "'" + given + "'" + (given == folder ? "" : " (" + folder + ")");
+    if (!env->Exists(folder)) {
+        return Status(Code::kNotFound, "パス " + named +
+                                           " は有効なパスではありません。フォルダーが存在し"
+                                           "ません。");
+    }
+    if (!env->IsDirectory(folder)) {
+        return Status(Code::kInvalidArgument, "パス " + named + " はフォルダーではありません。");
+    }
+    if (mode != AccessMode::kWrite && !env->CanAccess(folder, false)) {
+        return Status(Code::kReadOnly, "フォルダー " + named + " を読み取る権限がありません。");
+    }
+    if (mode != AccessMode::kRead && !env->CanAccess(folder, true)) {
+        return Status(Code::kReadOnly, "フォルダー " + named +
+                                           " に書き込む権限がありません。読み取り専用で開くには "
+                                           "Mode を Read にしてください。");
+    }
+
+    ConnectionProperties others = props;
+    for (auto key :
+         {u"Provider", u"Data Source", u"Extended Properties", u"Mode", u"User ID", u"Password"}) {
+        others.Remove(key);
+    }
+    return std::unique_ptr<provider::IDataSource>(
+        new JetDataSource(env, std::move(folder), mode, extended, std::move(others)));
+}
+
+}  // namespace jet
