@@ -1,0 +1,56 @@
+// The grid's in-place editor.
+#include "forms/DBGridDelegate.h"
+
+#include <QLineEdit>
+
+#include "forms/CellFormatter.h"
+
+DBGridDelegate::DBGridDelegate(DBGridModel* model, ErrorHandler on_error, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model), on_error_(std::move(on_error)) {}
+
+QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                      const QModelIndex& index) const {
+    DBGridSource* src = model_->Source();
+    if (!src || !model_->Active() || !(model_->flags(index) & Qt::ItemIsEditable)) return nullptr;
+    if (src->GetState() == DBGridSource::State::kBrowse) {
+        if (!src->AutoEdit()) return nullptr;
+        try {
+            src->Edit();
+        } catch (const Exception& e) {
+            on_error_(e);
+            return nullptr;
+        }
+    }
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    const auto& col = model_->Columns()[static_cast<size_t>(index.column())];
+    if (col.type == provider::DataType::kText && col.size > 0)
+        edit->setMaxLength(static_cast<int>(col.size));
+    return edit;
+}
+
+void DBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* edit = static_cast<QLineEdit*>(editor);
+    // A key that opened the editor has already typed into it: keep what it typed.
+    if (edit->isModified()) return;
+    edit->setText(index.data(Qt::EditRole).toString());
+}
+
+void DBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
+                                  const QModelIndex& index) const {
+    last_write_failed_ = false;
+    auto* edit = static_cast<QLineEdit*>(editor);
+    DBGridSource* src = model_->Source();
+    if (!src || !model_->Active()) return;
+    const QString text = edit->text();
+    if (text == index.data(Qt::EditRole).toString())
+        return;  // nothing typed: the field keeps its value
+    const auto& col = model_->Columns()[static_cast<size_t>(index.column())];
+    try {
+        src->SetValue(index.column(), CellFormatter::Parse(text, col));
+    } catch (const Exception& e) {
+        last_write_failed_ = true;
+        on_error_(e);
+        emit WriteRefused(index, text);
+    }
+}

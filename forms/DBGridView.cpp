@@ -1,0 +1,317 @@
+// The data-aware grid's widget: key, mouse and focus handling over the item model.
+#include "forms/DBGridView.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "forms/CellFormatter.h"
+
+namespace {
+
+using provider::DataType;
+
+// How many characters a column of this type shows by default.
+int DisplayChars(const DBGridSource::Column& c) {
+    switch (c.type) {
+        case DataType::kText:
+            return c.size == 0 ? 20 : static_cast<int>(std::min<std::uint32_t>(c.size, 64));
+        case DataType::kBoolean:
+            return 5;
+        case DataType::kUInt8:
+        case DataType::kInt16:
+            return 6;
+        case DataType::kInt32:
+            return 11;
+        case DataType::kInt64:
+            return 15;
+        case DataType::kSingle:
+        case DataType::kDouble:
+        case DataType::kCurrency:
+        case DataType::kDecimal:
+            return 10;
+        case DataType::kDate:
+            return 10;
+        case DataType::kTime:
+            return 8;
+        case DataType::kTimestamp:
+            return 19;
+        case DataType::kGuid:
+            return 38;
+        default:
+            return 10;
+    }
+}
+
+constexpr int kIndicatorWidth = 14;
+constexpr int kEmptyColumnWidth = 64;
+
+}  // namespace
+
+DBGridView::DBGridView(QWidget* parent)
+    : QTableView(parent),
+      model_(this),
+      delegate_(
+          &model_, [this](const Exception& e) { Report(e); }, this) {
+    setItemDelegate(&delegate_);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
+    setCornerButtonEnabled(false);
+
+    QHeaderView* rows = verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultAlignment(Qt::AlignCenter);
+    rows->setSectionsClickable(false);
+    rows->setFixedWidth(kIndicatorWidth);
+    QHeaderView* titles = horizontalHeader();
+    titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    titles->setHighlightSections(false);
+    titles->setStretchLastSection(false);
+    titles->setMinimumSectionSize(4);
+    connect(titles, &QHeaderView::sectionClicked, this, [this](int column) {
+        if ((options_ & DBGridOption::kTitleClick) && model_.ShowsRecords() && OnTitleClick)
+            OnTitleClick(column);
+    });
+    connect(&delegate_, &DBGridDelegate::WriteRefused, this, &DBGridView::Reopen,
+            Qt::QueuedConnection);
+    connect(qApp, &QApplication::focusChanged, this, &DBGridView::FocusChanged);
+
+    // Row height first: the model may hold a million rows, and every row takes the default.
+    ApplyMetrics();
+    SetOptions(options_);
+    setModel(&model_);
+    ApplyColumnWidths();
+}
+
+DBGridView::~DBGridView() {
+    if (DBGridSource* src = Source()) src->SetListener(nullptr);
+}
+
+void DBGridView::SetSource(DBGridSource* source) {
+    if (DBGridSource* old = Source()) old->SetListener(nullptr);
+    syncing_ = true;
+    model_.SetSource(source);
+    syncing_ = false;
+    if (source) source->SetListener(this);
+    ApplyColumnWidths();
+    SyncCurrent();
+}
+
+void DBGridView::SetOptions(DBGridOptions options) {
+    options_ = options;
+    horizontalHeader()->setVisible(options & DBGridOption::kTitles);
+    verticalHeader()->setVisible(options & DBGridOption::kIndicator);
+    horizontalHeader()->setSectionResizeMode(
+        (options & DBGridOption::kColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed);
+    setShowGrid(options & (DBGridOption::kColLines | DBGridOption::kRowLines));
+    setTabKeyNavigation(options & DBGridOption::kTabs);
+    horizontalHeader()->setSectionsClickable(options & DBGridOption::kTitleClick);
+    horizontalHeader()->setAttribute(Qt::WA_Hover, bool(options & DBGridOption::kTitleHotTrack));
+    setEditTriggers((options & DBGridOption::kEditing)
+                        ? (QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                           QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked)
+                        : QAbstractItemView::NoEditTriggers);
+}
+
+QFont DBGridView::TitleFont() const { return horizontalHeader()->font(); }
+
+void DBGridView::SetTitleFont(const QFont& font) {
+    title_font_set_ = true;
+    horizontalHeader()->setFont(font);
+    ApplyColumnWidths();
+}
+
+void DBGridView::ApplyMetrics() {
+    const int h = fontMetrics().height() + 3;
+    QHeaderView* rows = verticalHeader();
+    rows->setMinimumSectionSize(std::min(h, rows->minimumSectionSize()));
+    rows->setDefaultSectionSize(h);
+    if (!title_font_set_) horizontalHeader()->setFont(font());
+}
+
+void DBGridView::ApplyColumnWidths() {
+    QHeaderView* titles = horizontalHeader();
+    const auto& cols = model_.Columns();
+    if (cols.empty()) {
+        if (titles->count() > 0) titles->resizeSection(0, kEmptyColumnWidth);
+        return;
+    }
+    const QFontMetrics cell = fontMetrics();
+    const QFontMetrics title(titles->font());
+    const int avg = std::max(1, cell.averageCharWidth());
+    for (int i = 0; i < static_cast<int>(cols.size()) && i < titles->count(); ++i) {
+        const auto& c = cols[static_cast<size_t>(i)];
+        const int w = std::max(DisplayChars(c) * avg, title.horizontalAdvance(c.name)) + 6;
+        titles->resizeSection(i, w);
+    }
+}
+
+void DBGridView::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        ApplyMetrics();
+        ApplyColumnWidths();
+    }
+}
+
+void DBGridView::Report(const Exception& e) {
+    if (on_error_) on_error_(e);
+}
+
+bool DBGridView::Try(const std::function<void()>& op) {
+    try {
+        op();
+        return true;
+    } catch (const Exception& e) {
+        Report(e);
+        return false;
+    }
+}
+
+void DBGridView::SourceChanged(DBGridSource::Change change) {
+    const bool reset =
+        change == DBGridSource::Change::kActive || model_.ShowsRecords() != model_.Active();
+    syncing_ = true;
+    model_.Refresh(change);
+    syncing_ = false;
+    if (reset) ApplyColumnWidths();
+    SyncCurrent();
+}
+
+void DBGridView::SyncCurrent() {
+    if (!model_.ShowsRecords()) return;
+    const int row = Source()->CurrentRow();
+    if (row < 0 || row >= model_.rowCount()) return;
+    const int column = std::max(0, currentIndex().column());
+    const QModelIndex target = model_.index(row, std::min(column, model_.columnCount() - 1));
+    if (target == currentIndex()) return;
+    syncing_ = true;
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    syncing_ = false;
+}
+
+void DBGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // The base commits an open editor to its field before the record changes.
+    QTableView::currentChanged(current, previous);
+    if (syncing_ || !model_.ShowsRecords() || !current.isValid()) return;
+    if (delegate_.LastWriteFailed()) {
+        SyncCurrent();
+        return;
+    }
+    DBGridSource* src = Source();
+    if (current.row() == src->CurrentRow()) return;
+    if (!Try([&] { src->MoveTo(current.row()); })) SyncCurrent();
+}
+
+bool DBGridView::CommitEditor() {
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        if (delegate_.LastWriteFailed()) return false;
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    return true;
+}
+
+void DBGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint);
+    // Esc in the editor gives the cell its value back; with nothing else changed, the record's
+    // edit ends as well.
+    DBGridSource* src = Source();
+    if (hint == QAbstractItemDelegate::RevertModelCache && model_.ShowsRecords() &&
+        src->GetState() != DBGridSource::State::kBrowse && !src->Modified())
+        Try([&] { src->Cancel(); });
+}
+
+void DBGridView::Reopen(const QModelIndex& index, const QString& text) {
+    if (!index.isValid() || !model_.ShowsRecords()) return;
+    syncing_ = true;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    syncing_ = false;
+    if (!QTableView::edit(index, QAbstractItemView::AllEditTriggers, nullptr)) return;
+    if (auto* line =
+            qobject_cast<QLineEdit*>(indexWidget(index) ? indexWidget(index) : focusWidget())) {
+        line->setText(text);
+        line->setModified(true);
+    }
+}
+
+void DBGridView::keyPressEvent(QKeyEvent* event) {
+    DBGridSource* src = Source();
+    if (!model_.ShowsRecords()) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    const bool can_change = (options_ & DBGridOption::kEditing) && src->CanModify();
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+        case Qt::Key_Insert:
+            if (mods == Qt::NoModifier && can_change) {
+                if (CommitEditor()) Try([&] { src->Insert(); });
+                return;
+            }
+            break;
+        case Qt::Key_Delete:
+            if (mods == Qt::ControlModifier) {
+                if (can_change && src->RowCount() > 0) ConfirmDelete();
+                return;
+            }
+            break;
+        case Qt::Key_Escape:
+            if (src->GetState() != DBGridSource::State::kBrowse) {
+                Try([&] { src->Cancel(); });
+                return;
+            }
+            break;
+        case Qt::Key_Down:
+            if (mods == Qt::NoModifier && can_change &&
+                (model_.rowCount() == 0 || currentIndex().row() == model_.rowCount() - 1)) {
+                Appending();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DBGridView::Appending() {
+    DBGridSource* src = Source();
+    // Already on a new record that nothing was typed into: stay on it.
+    if (src->GetState() == DBGridSource::State::kInsert && !src->Modified()) return;
+    if (CommitEditor()) Try([&] { src->Append(); });
+}
+
+void DBGridView::ConfirmDelete() {
+    DBGridSource* src = Source();
+    if (options_ & DBGridOption::kConfirmDelete) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("確認"),
+                        QStringLiteral("レコードを削除しますか？"),
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+        box.setDefaultButton(QMessageBox::Ok);
+        if (box.exec() != QMessageBox::Ok) return;
+    }
+    Try([&] { src->Delete(); });
+}
+
+bool DBGridView::Owns(const QWidget* w) const {
+    for (; w; w = w->parentWidget())
+        if (w == this) return true;
+    return false;
+}
+
+void DBGridView::FocusChanged(QWidget* old, QWidget* now) {
+    if (!Owns(old) || Owns(now) || !(options_ & DBGridOption::kCancelOnExit)) return;
+    if (!model_.ShowsRecords()) return;
+    DBGridSource* src = Source();
+    if (src->GetState() == DBGridSource::State::kInsert && !src->Modified())
+        Try([&] { src->Cancel(); });
+}
