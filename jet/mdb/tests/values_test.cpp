@@ -218,6 +218,32 @@ TEST(MdbValues, Jet3CodePage932KeepsWindowsCharacters) {
     if (testing::HaveMdbTools()) testing::ExpectSameAsMdbExport(path, "CP932");
 }
 
+TEST(MdbValues, Jet3LongRowsFindTheirColumnsThroughTheJumpTable) {
+    // Rows longer than 256 bytes address their variable columns through a jump table; rows whose
+    // length sweeps over the first boundaries also meet the case where the last jump is unused.
+    TempDir dir;
+    std::string csv = "id:LONG,a:TEXT(255),b:TEXT(255),c:TEXT(255)\n";
+    std::vector<std::vector<Value>> want;
+    for (int n = 30; n <= 70; ++n) {
+        csv += std::to_string(n) + ",\"" + std::string(200, 'a') + "\",\"" + std::string(n, 'b') +
+               "\",\"c\"\n";
+        want.push_back(
+            {Value::Int(n), T(std::u16string(200, u'a')), T(std::u16string(n, u'b')), T(u"c")});
+    }
+    csv += "1,\"" + std::string(200, 'a') + "\",\"" + std::string(255, 'b') + "\",\"" +
+           std::string(250, 'c') + "\"\n";
+    want.push_back({Value::Int(1), T(std::u16string(200, u'a')), T(std::u16string(255, u'b')),
+                    T(std::u16string(250, u'c'))});
+    csv += "2,,\"" + std::string(255, 'b') + "\",\"\"\n";
+    want.push_back({Value::Int(2), Value::Null(), T(std::u16string(255, u'b')), T(u"")});
+    const std::string path = MakeFile(dir, "long3", "--jet3", csv);
+    ASSERT_FALSE(path.empty()) << "the sample writer failed";
+    auto db = Database::Open(Env::Default(), path);
+    ASSERT_TRUE(db.ok()) << db.status().message();
+    ExpectRows(ReadAll(**db, u"T", {0, 1, 2, 3}), want);
+    if (testing::HaveMdbTools()) testing::ExpectSameAsMdbExport(path, "CP1252");
+}
+
 TEST(MdbValues, LookupErrorsNameWhatIsMissing) {
     TempDir dir;
     const std::string path = MakeFile(dir, "small", "", "a:LONG\n1\n");
