@@ -1,6 +1,7 @@
 // Row layouts that the sample writer does not make by itself, made by patching its output: a
 // deleted row (skipped, with the table's row count lowered as a delete leaves it) and a Binary
-// column (read as the bytes stored, NULL apart from empty). Runs without the shared test data.
+// column (read as the bytes stored, NULL apart from empty), and a column type the reader does not
+// know (reported when read, not before). Runs without the shared test data.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -100,10 +101,8 @@ TEST(MdbLayout, DeletedRowIsSkippedAndCounted) {
     EXPECT_TRUE(rows[1][0] == Value::Int(3));
 }
 
-TEST(MdbLayout, BinaryColumnKeepsTheStoredBytes) {
-    TempDir dir;
-    const std::string path = MakeFile(dir);
-    ASSERT_FALSE(path.empty()) << "the sample writer failed";
+// Gives the text column of the file another type code; false when there is none.
+bool RetypeTextColumn(const std::string& path, char type) {
     std::string b = ReadBytes(path);
     const std::size_t tdef = TablePage(b) * kPage;
     // Column entries follow the fixed block (63 bytes) and 12 bytes per physical index.
@@ -111,12 +110,19 @@ TEST(MdbLayout, BinaryColumnKeepsTheStoredBytes) {
     bool patched = false;
     for (std::size_t k = 0; k < Get16(b, tdef + 45); ++k) {
         if (b[entries + 25 * k] == 0x0A) {
-            b[entries + 25 * k] = 0x09;
+            b[entries + 25 * k] = type;
             patched = true;
         }
     }
-    ASSERT_TRUE(patched);
     WriteBytes(path, b);
+    return patched;
+}
+
+TEST(MdbLayout, BinaryColumnKeepsTheStoredBytes) {
+    TempDir dir;
+    const std::string path = MakeFile(dir);
+    ASSERT_FALSE(path.empty()) << "the sample writer failed";
+    ASSERT_TRUE(RetypeTextColumn(path, 0x09));
 
     Status error;
     const auto rows = ReadT(path, &error);
@@ -128,6 +134,30 @@ TEST(MdbLayout, BinaryColumnKeepsTheStoredBytes) {
                                                        5)));
     EXPECT_TRUE(rows[1][1] == Value::Bytes(""));
     EXPECT_TRUE(rows[2][1].is_null());
+}
+
+TEST(MdbLayout, UnknownColumnTypeFailsOnlyWhenRead) {
+    TempDir dir;
+    const std::string path = MakeFile(dir);
+    ASSERT_FALSE(path.empty()) << "the sample writer failed";
+    ASSERT_TRUE(RetypeTextColumn(path, 0x12));
+    auto db = Database::Open(Env::Default(), path);
+    ASSERT_TRUE(db.ok()) << db.status().message();
+    auto cols = (*db)->Columns(u"T");
+    ASSERT_TRUE(cols.ok()) << cols.status().message();
+    EXPECT_EQ(static_cast<int>((*cols)[1].type), 0x12);
+
+    Status error;
+    EXPECT_EQ(ReadT(path, &error).size(), 0u);
+    EXPECT_EQ(error.code(), Code::kUnsupported);
+    EXPECT_NE(error.message().find("\"x\""), std::string::npos) << error.message();
+
+    auto ids = (*db)->Scan(u"T", {0});  // the other columns still read
+    ASSERT_TRUE(ids.ok());
+    std::vector<Value> row;
+    int n = 0;
+    for (auto more = (*ids)->Next(row); more.ok() && *more; more = (*ids)->Next(row)) ++n;
+    EXPECT_EQ(n, 3);
 }
 
 }  // namespace
