@@ -263,6 +263,23 @@ TEST_P(OracleTest, ManyPagesAndLongRows) {
     }
 }
 
+// The system tables are defined as in a new database the engine itself made.
+TEST_P(OracleTest, SystemTablesMatchTheEnginesOwn) {
+    const std::string reference = std::string(J2P_SHARED_DIR) + "/testdata/mdb/jackcess/" +
+                                  (version() == 3 ? "testV1997.mdb" : "emptyJet4.mdb");
+    if (!test::FileExists(reference)) GTEST_SKIP() << "no shared test data at " << reference;
+    const std::string file = dir_.File("sys.mdb");
+    auto w = NewWriter(file);
+    ASSERT_TRUE(w->AddTable(u"t", {{u"n", JetType::kLong}}).ok());
+    ASSERT_TRUE(w->Commit().ok());
+    for (const char* table : {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"}) {
+        auto ours = test::Run({"mdb-schema", "-T", table, file});
+        auto theirs = test::Run({"mdb-schema", "-T", table, reference});
+        ASSERT_EQ(ours.exit_code, 0) << ours.err;
+        EXPECT_EQ(ours.out, theirs.out) << table;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, OracleTest, ::testing::Values(3, 4),
                          [](const auto& info) { return "Jet" + std::to_string(info.param); });
 
