@@ -156,7 +156,9 @@ int TApplication::MessageBox(const QString& Text, const QString& Caption, int Fl
             break;
     }
     for (const Choice& c : choices) {
-        box.addButton(c.button)->setText(QString::fromUtf16(c.text));
+        QPushButton* button = box.addButton(c.button);
+        button->setText(QString::fromUtf16(c.text));
+        button->setIcon(QIcon());
     }
     box.setDefaultButton(choices.front().button);
     if (choices.size() > 1) box.setEscapeButton(choices.back().button);
