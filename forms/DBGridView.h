@@ -68,6 +68,7 @@ class DBGridView : public QTableView, private DBGridSource::Listener {
 
   private:
     void SourceChanged(DBGridSource::Change change) override;
+    void SourceDestroyed() override;
     void Report(const Exception& e);
     // Runs a record operation, reporting its failure; true when it succeeded.
     bool Try(const std::function<void()>& op);
