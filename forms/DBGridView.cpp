@@ -268,13 +268,17 @@ void DBGridView::Appending() {
 void DBGridView::ConfirmDelete() {
     DBGridSource* src = Source();
     if (options_ & DBGridOption::kConfirmDelete) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("確認"),
-                        QStringLiteral("レコードを削除しますか？"),
-                        QMessageBox::Ok | QMessageBox::Cancel, this);
-        box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
-        box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
-        box.setDefaultButton(QMessageBox::Ok);
-        if (box.exec() != QMessageBox::Ok) return;
+        const QString question = QStringLiteral("レコードを削除しますか？");
+        if (confirm_) {
+            if (!confirm_(question)) return;
+        } else {
+            QMessageBox box(QMessageBox::Question, QStringLiteral("確認"), question,
+                            QMessageBox::Ok | QMessageBox::Cancel, this);
+            box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+            box.setDefaultButton(QMessageBox::Ok);
+            if (box.exec() != QMessageBox::Ok) return;
+        }
     }
     Try([&] { src->Delete(); });
 }

@@ -1,0 +1,64 @@
+// Process set-up and tear-down around the program's start-up sequence.
+#include "forms/Platform.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <exception>
+
+#include "db/Exception.h"
+#include "forms/ExceptionText.h"
+#include "forms/SessionEndWatcher.h"
+#include "forms/TApplication.h"
+#include "forms/TFont.h"
+#include "forms/TScreen.h"
+
+Platform::Platform(int& argc, char** argv) : watcher_(std::make_unique<SessionEndWatcher>()) {
+    if (!QCoreApplication::instance()) qtApplication_ = std::make_unique<QApplication>(argc, argv);
+    TFont::RegisterSubstitutes();
+    screen_ = std::make_unique<TScreen>();
+    application_ = std::make_unique<TApplication>(screen_.get());
+    watcher_->Start([app = application_.get()] { app->EndSession(); });
+}
+
+Platform::~Platform() {
+    application_.reset();
+    screen_.reset();
+    watcher_.reset();
+    qtApplication_.reset();
+}
+
+int Platform::Run(const std::function<void(TApplication* Application)>& program) {
+    int code = 0;
+    try {
+        program(application_.get());
+    } catch (const Exception& e) {
+        ShowFatalError(e.ClassName(), e.Message());
+        code = 1;
+    } catch (const std::exception& e) {
+        ShowFatalError(QStringLiteral("std::exception"), QString::fromUtf8(e.what()));
+        code = 1;
+    } catch (...) {
+        ShowFatalError(QStringLiteral("不明な例外"), QString());
+        code = 1;
+    }
+    // The windows and all their components go before the process ends.
+    while (application_->ComponentCount() > 0) {
+        delete application_->Components(application_->ComponentCount() - 1);
+    }
+    return code;
+}
+
+void Platform::ShowFatalError(const QString& className, const QString& message) {
+    const QString text = QStringLiteral("プログラムを開始できません。\n例外 %1: %2")
+                             .arg(className, WithClosingPeriod(message));
+    QMessageBox box(QMessageBox::Critical, application_->Title(), text, QMessageBox::NoButton);
+    box.addButton(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+int RunProgram(int argc, char** argv, void (*program)(TApplication* Application)) {
+    Platform platform(argc, argv);
+    return platform.Run(program);
+}
