@@ -258,6 +258,21 @@ void DBGridView::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+void DBGridView::inputMethodEvent(QInputMethodEvent* event) {
+    // Text from an input method (Japanese) opens the editor like a typed key and goes into it,
+    // replacing the cell's text.
+    const bool text = !event->commitString().isEmpty() || !event->preeditString().isEmpty();
+    if (text && !indexWidget(currentIndex()) && (editTriggers() & AnyKeyPressed) &&
+        edit(currentIndex(), AnyKeyPressed, event)) {
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
+            QApplication::sendEvent(editor, event);
+            return;
+        }
+    }
+    QTableView::inputMethodEvent(event);
+}
+
 void DBGridView::Appending() {
     DBGridSource* src = Source();
     // Already on a new record that nothing was typed into: stay on it.
@@ -290,8 +305,10 @@ bool DBGridView::Owns(const QWidget* w) const {
 }
 
 void DBGridView::FocusChanged(QWidget* old, QWidget* now) {
-    if (!Owns(old) || Owns(now) || !(options_ & DBGridOption::kCancelOnExit)) return;
-    if (!model_.ShowsRecords()) return;
+    // Only a move to another control of the same window leaves the grid; a box opened over the
+    // window (the delete question, an error) does not.
+    if (!Owns(old) || !now || Owns(now) || now->window() != window()) return;
+    if (!(options_ & DBGridOption::kCancelOnExit) || !model_.ShowsRecords()) return;
     DBGridSource* src = Source();
     if (src->GetState() == DBGridSource::State::kInsert && !src->Modified())
         Try([&] { src->Cancel(); });

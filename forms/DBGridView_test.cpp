@@ -150,21 +150,16 @@ class DBGridViewTest : public ::testing::Test {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
     }
     void Type(const QString& text) {
-        // Committed as an input method does, since Japanese key clicks cannot be synthesised.
+        // Committed as an input method does, to the grid (which opens its editor) or to the open
+        // editor, since Japanese key clicks cannot be synthesised.
         QWidget* target = QApplication::focusWidget();
-        if (target == grid) {
-            // F2 opens the editor, unless a click on the current cell is about to open it.
-            QTest::keyClick(grid, Qt::Key_F2);
-            (void)QTest::qWaitFor(
-                [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 2000);
-            target = QApplication::focusWidget();
-        }
-        auto* line = qobject_cast<QLineEdit*>(target);
-        ASSERT_NE(line, nullptr);
-        line->selectAll();
+        if (auto* line = qobject_cast<QLineEdit*>(target)) line->selectAll();
         QInputMethodEvent ev;
         ev.setCommitString(text);
-        QApplication::sendEvent(line, &ev);
+        QApplication::sendEvent(target, &ev);
+        auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(), text);
     }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), mods);
@@ -331,6 +326,18 @@ TEST_F(DBGridViewTest, CtrlDeleteAsksFirst) {
     EXPECT_EQ(grid->model()->rowCount(), 2);
     EXPECT_EQ(Cell(1, 1), QStringLiteral("ぶどう"));
     EXPECT_EQ(grid->currentIndex().row(), 1);
+
+    // On a new record nothing was typed into, the deletion drops that record alone (the box
+    // taking the focus does not drop it first and leave the deletion to the next record).
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(data.State(), dsInsert);
+    QString asked;
+    AnswerNextBox(QStringLiteral("OK"), &asked);
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(data.State(), dsBrowse);
+    EXPECT_EQ(data.writes, 1);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(Stored(2, 1), QStringLiteral("ぶどう"));
 }
 
 TEST_F(DBGridViewTest, AConflictingPostIsReportedAndKeepsTheEdit) {
