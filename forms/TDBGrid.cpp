@@ -7,6 +7,7 @@ TDBGrid::TDBGrid(TComponent* AOwner) : TControl(AOwner, std::make_unique<DBGridV
     DBGridView* view = View();
     view->setFocusPolicy(Qt::StrongFocus);
     SetTabStop(true);
+    SetColor(clWindow);
     SetBounds(0, 0, 320, 120);
     view->SetErrorHandler([this](const Exception& e) {
         // Called while the failure is being handled, as the application's report expects.

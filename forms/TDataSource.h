@@ -21,7 +21,6 @@ class TDataSource : public TComponent, public DBGridSource {
     void SetDataSet(TDataSet* dataSet);
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool value);
-    bool AutoEditOn() const { return auto_edit_; }
     void SetAutoEdit(bool value) { auto_edit_ = value; }
     // The dataset's state as the controls see it (inactive when disabled or unbound).
     TDataSetState State() const;
