@@ -29,32 +29,38 @@ enum class ColumnType : std::uint8_t {
     kMemo = 0x0C,
     kGuid = 0x0F,
     kNumeric = 0x10,
+    // Other codes (newer engines' complex columns and the like) are passed on as stored; reading
+    // such a column fails with kUnsupported naming it.
 };
 
 struct ColumnDef {
     std::u16string name;
     ColumnType type = ColumnType::kText;
-    std::uint16_t size = 0;   // bytes as stored (Text: characters x 2 in Jet 4, x 1 in Jet 3)
+    std::uint16_t size = 0;  // bytes as stored (Text: characters x 2 in Jet 4, x 1 in Jet 3)
     std::uint8_t precision = 0;
     std::uint8_t scale = 0;
     bool auto_number = false;
 };
 
-// Value mapping: Boolean -> kBool; Byte/Integer/Long -> kInt; Currency -> kCurrency (exact);
-// Single/Double -> kDouble; DateTime -> kTimestamp (ms, see jet/base/DateTime.h);
-// Text/Memo -> kText; Binary/Ole -> kBytes; Guid -> kGuid; Numeric -> kDecimal. NULL stays NULL.
+// Value mapping: Boolean -> kBool (never NULL); Byte/Integer/Long -> kInt; Currency -> kCurrency
+// (exact); Single/Double -> kDouble; DateTime -> kTimestamp (ms, see jet/base/DateTime.h);
+// Text/Memo -> kText; Binary/Ole -> kBytes; Guid -> kGuid (the 16 bytes as stored);
+// Numeric -> kDecimal (scale from the column). NULL stays NULL, apart from ''.
 
 class RowCursor {
-public:
+  public:
     virtual ~RowCursor() = default;
-    // Fills `row` with the selected columns; false at the end (after checking that every row of
-    // the table was seen).
+    // Fills `row` with the selected columns, in the order asked for; false at the end (after
+    // checking that every row of the table was seen). Rows come in storage order; a row moved to
+    // another page comes in its original place. The Values' buffers are reused from call to call.
     virtual Result<bool> Next(std::vector<Value>& row) = 0;
 };
 
 class Database {
-public:
+  public:
     virtual ~Database() = default;
+    // Opens read-only without locking. kNotFound when the file does not exist; kCorrupt when it
+    // is not a Jet file or its catalogue is damaged.
     static Result<std::unique_ptr<Database>> Open(Env* env, const std::string& path);
 
     virtual int jet_version() const = 0;  // 3 or 4
@@ -62,7 +68,9 @@ public:
     virtual Result<std::vector<std::u16string>> TableNames() = 0;
     // Columns of a table (name matched case-insensitively); kNotFound names the table.
     virtual Result<std::vector<ColumnDef>> Columns(const std::u16string& table) = 0;
-    // Streams the rows of a table, only the columns whose indexes (into Columns()) are given.
+    // Streams the rows of a table, only the columns whose indexes (into Columns()) are given;
+    // kInvalidArgument for an index out of range. The cursor stays valid after the Database is
+    // destroyed.
     virtual Result<std::unique_ptr<RowCursor>> Scan(const std::u16string& table,
                                                     const std::vector<int>& columns) = 0;
 };

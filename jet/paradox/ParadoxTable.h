@@ -41,12 +41,13 @@ enum class FieldType : std::uint8_t {
 struct FieldDef {
     std::u16string name;
     FieldType type = FieldType::kAlpha;
-    std::uint16_t size = 0;  // bytes in the record (Alpha: characters in code-page bytes; BCD: digits after the point)
+    std::uint16_t size = 0;  // bytes in the record (Alpha: characters in code-page bytes; BCD:
+                             // digits after the point)
 };
 
 struct TableSchema {
     std::vector<FieldDef> fields;
-    int key_fields = 0;      // the first key_fields fields form the primary key (0: not keyed)
+    int key_fields = 0;  // the first key_fields fields form the primary key (0: not keyed)
     int code_page = 932;
     // Filled in when a table is opened; ignored by Create (which writes level 5, 2 KiB blocks
     // unless block_size says otherwise).
@@ -64,7 +65,7 @@ using Bookmark = std::uint64_t;     // stable for a row until the row is changed
 // text is stored as blank, so it reads back as NULL.
 
 class RowCursor {
-public:
+  public:
     virtual ~RowCursor() = default;
     // Fills the next row; false at the end.
     virtual Result<bool> Next(Record& row, Bookmark& bookmark) = 0;
@@ -73,7 +74,7 @@ public:
 // A batch of rows appended as one atomic write: nothing is visible to others, nor survives a
 // crash, before Commit returns ok. Destroyed without Commit, it leaves the table as it was.
 class Appender {
-public:
+  public:
     virtual ~Appender() = default;
     // Adds one row; errors name the column, the row (1-based within the batch) and the value.
     virtual Status Add(const Record& row) = 0;
@@ -81,18 +82,32 @@ public:
     virtual std::int64_t count() const = 0;
 };
 
+constexpr int kDefaultLockTimeoutMs = 3000;
+
+// Locking: every call holds the table's lock file while it runs: shared for reading, exclusive
+// for writing. A cursor holds its shared lock until it reaches the end or is destroyed, an
+// appender its exclusive lock until Commit or destruction. Bookmarks stay valid until the
+// table changes; Update and Delete find a row whose bookmark moved by its key (keyed tables)
+// or by its original values (unkeyed ones).
 class Table {
-public:
+  public:
     virtual ~Table() = default;
 
     enum class Access : std::uint8_t { kRead, kWrite };
 
-    // Opens dir/name.DB (the name without extension; matched case-insensitively).
+    // Opens dir/name.DB (the name without extension; matched case-insensitively). A write
+    // left unfinished by a crash is rolled back first. Locks are taken per operation (see
+    // below), each waiting up to lock_timeout_ms before failing with kInUse.
     static Result<std::unique_ptr<Table>> Open(Env* env, const std::string& dir,
-                                               const std::u16string& name, Access access);
+                                               const std::u16string& name, Access access,
+                                               int lock_timeout_ms = kDefaultLockTimeoutMs);
+    // Creates a new, empty table (kInvalidArgument when one of that name exists). Key fields
+    // may not be memo or binary fields.
     static Status Create(Env* env, const std::string& dir, const std::u16string& name,
-                         const TableSchema& schema);
-    static Status Drop(Env* env, const std::string& dir, const std::u16string& name);
+                         const TableSchema& schema, int lock_timeout_ms = kDefaultLockTimeoutMs);
+    // Removes the table's files: .DB, .PX, .MB, secondary indexes and validity checks.
+    static Status Drop(Env* env, const std::string& dir, const std::u16string& name,
+                       int lock_timeout_ms = kDefaultLockTimeoutMs);
 
     virtual const TableSchema& schema() const = 0;
     virtual std::int64_t row_count() const = 0;
@@ -101,8 +116,12 @@ public:
     // Removes every row; returns how many there were.
     virtual Result<std::int64_t> DeleteAll() = 0;
     virtual Result<std::unique_ptr<Appender>> BeginAppend() = 0;
+    // Adds one row (in key order in a keyed table); `stored`, when given, receives the row as
+    // stored (autoincrement values filled in, empty texts as NULL).
     virtual Result<Bookmark> Insert(const Record& row, Record* stored) = 0;
-    virtual Result<Bookmark> Update(Bookmark bookmark, const Record& original, const Record& row) = 0;
+    // Replaces the row read as `original` (kConflict when it changed or vanished since).
+    virtual Result<Bookmark> Update(Bookmark bookmark, const Record& original,
+                                    const Record& row) = 0;
     virtual Status Delete(Bookmark bookmark, const Record& original) = 0;
 };
 

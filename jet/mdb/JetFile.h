@@ -1,0 +1,36 @@
+// JetFile: an open Jet database file with its header read: the pages, the layout of its format
+// and the code page of its Jet 3 text. Shared by the database object and its cursors, so that a
+// cursor stays valid however long its caller keeps it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "jet/base/Status.h"
+#include "jet/base/TextCodec.h"
+#include "jet/io/Env.h"
+#include "jet/mdb/FileHeader.h"
+#include "jet/mdb/PageFile.h"
+
+namespace jet::mdb {
+
+class JetFile {
+  public:
+    // Opens `path` read-only; kNotFound when it does not exist, kCorrupt when it is no Jet file.
+    static Result<std::shared_ptr<JetFile>> Open(Env* env, const std::string& path);
+
+    PageFile& pages() { return pages_; }
+    const JetFormat& format() const { return *header_.format; }
+    const FileHeader& header() const { return header_; }
+    const std::string& path() const { return pages_.path(); }
+    // A codec for the file's Jet 3 text (a new one per reader); null for Jet 4 files.
+    Result<std::unique_ptr<TextCodec>> MakeCodec() const;
+
+    JetFile(std::unique_ptr<File> file, const FileHeader& header, std::uint64_t size);
+
+  private:
+    FileHeader header_;
+    PageFile pages_;
+};
+
+}  // namespace jet::mdb

@@ -1,0 +1,173 @@
+// The row scan of a Jet table.
+#include "jet/mdb/TableCursor.h"
+
+#include "jet/mdb/Bytes.h"
+#include "jet/mdb/DataPage.h"
+#include "jet/mdb/JetError.h"
+
+namespace jet::mdb {
+
+namespace {
+// Pages read with one call when they follow each other in the file.
+constexpr std::size_t kRunPages = 32;
+// A row moved more than this many times over is taken for a loop of pointers.
+constexpr int kMaxMoves = 16;
+}  // namespace
+
+Result<std::unique_ptr<TableCursor>> TableCursor::Make(std::shared_ptr<JetFile> file, TableDef def,
+                                                       std::vector<int> columns,
+                                                       std::vector<std::uint32_t> pages,
+                                                       std::string table) {
+    JET_ASSIGN_OR_RETURN(std::unique_ptr<TextCodec> codec, file->MakeCodec());
+    return std::unique_ptr<TableCursor>(new TableCursor(std::move(file), std::move(def),
+                                                        std::move(columns), std::move(pages),
+                                                        std::move(table), std::move(codec)));
+}
+
+TableCursor::TableCursor(std::shared_ptr<JetFile> file, TableDef def, std::vector<int> columns,
+                         std::vector<std::uint32_t> pages, std::string table,
+                         std::unique_ptr<TextCodec> codec)
+    : file_(std::move(file)),
+      f_(file_->format()),
+      def_(std::move(def)),
+      pages_(std::move(pages)),
+      table_(std::move(table)),
+      codec_(std::move(codec)),
+      cracker_(f_, def_),
+      decoder_(file_->pages(), f_, codec_.get()) {
+    wanted_.reserve(columns.size());
+    for (int k : columns) wanted_.push_back(&def_.columns[static_cast<std::size_t>(k)]);
+}
+
+Status TableCursor::RowError(const std::string& what) const {
+    return CorruptFile(file_->path(), "テーブル \"" + table_ + "\" のページ " +
+                                          std::to_string(page_no_) + " の行 " +
+                                          std::to_string(slot_ - 1) + moved_ + ": " + what);
+}
+
+Status TableCursor::FollowOverflow(const std::uint8_t* slot_row, std::uint32_t len,
+                                   const std::uint8_t** row, std::uint32_t* row_len) {
+    overflow_.resize(f_.page_size);
+    for (int hop = 0; hop < kMaxMoves; ++hop) {
+        if (len < 4) return RowError("移動した行の位置が短すぎます");
+        const std::uint32_t pointer = Load32(slot_row);
+        const std::uint32_t page = pointer >> 8;
+        const std::uint32_t r = pointer & 0xFF;
+        moved_ = " (移動先 ページ " + std::to_string(page) + " の行 " + std::to_string(r) + ")";
+        JET_RETURN_IF_ERROR(file_->pages().Read(page, overflow_.data()));
+        const std::uint8_t* pg = overflow_.data();
+        if (pg[0] != kDataPageType || Load32(pg + f_.data_tdef) != def_.page) {
+            return RowError("移動先がこのテーブルのデータ ページではありません");
+        }
+        std::uint32_t count = 0;
+        const char* bad = RowSlotCount(f_, pg, &count);
+        if (bad == nullptr && r >= count) bad = "移動先の行がありません";
+        RowSlot s;
+        if (bad == nullptr) bad = LocateRow(f_, pg, count, r, &s, true);
+        if (bad != nullptr) return RowError(bad);
+        if (!s.overflow || s.deleted) {
+            *row = pg + s.start;
+            *row_len = s.end - s.start;
+            return Status::Ok();
+        }
+        slot_row = pg + s.start;
+        len = s.end - s.start;
+    }
+    return RowError("行の移動先のつながりが循環しています");
+}
+
+Status TableCursor::ColumnError(const ColumnLayout& c, const std::string& what) const {
+    return RowError("列 \"" + ToUtf8(c.def.name) + "\": " + what);
+}
+
+Result<bool> TableCursor::NextPage() {
+    const std::uint32_t ps = f_.page_size;
+    while (next_page_ < pages_.size()) {
+        const std::size_t k = next_page_++;
+        if (k >= run_first_ + run_count_ || k < run_first_) {
+            std::size_t n = 1;
+            while (n < kRunPages && k + n < pages_.size() && pages_[k + n] == pages_[k] + n) ++n;
+            buffer_.resize(n * ps);
+            JET_RETURN_IF_ERROR(
+                file_->pages().ReadRun(pages_[k], static_cast<std::uint32_t>(n), buffer_.data()));
+            run_first_ = k;
+            run_count_ = n;
+        }
+        const std::uint8_t* pg = buffer_.data() + (k - run_first_) * ps;
+        // The map also lists the table's long-value and index pages: only its data pages hold rows.
+        if (pg[0] != kDataPageType || Load32(pg + f_.data_tdef) != def_.page) continue;
+        page_ = pg;
+        page_no_ = pages_[k];
+        slot_ = 0;
+        if (const char* bad = RowSlotCount(f_, pg, &slot_count_)) {
+            return CorruptPage(file_->path(), page_no_, bad);
+        }
+        return true;
+    }
+    return false;
+}
+
+Result<bool> TableCursor::Next(std::vector<Value>& row) {
+    if (done_) return false;
+    row.resize(wanted_.size());
+    for (;;) {
+        if (page_ == nullptr || slot_ >= slot_count_) {
+            JET_ASSIGN_OR_RETURN(bool more, NextPage());
+            if (!more) {
+                done_ = true;
+                if (rows_seen_ != def_.row_count) {
+                    return CorruptFile(file_->path(),
+                                       "テーブル \"" + table_ + "\" の行数は " +
+                                           std::to_string(def_.row_count) + " のはずですが、" +
+                                           std::to_string(rows_seen_) + " 行しか読めませんでした");
+                }
+                return false;
+            }
+            continue;
+        }
+        RowSlot s;
+        const std::uint32_t slot = slot_++;
+        if (const char* bad = LocateRow(f_, page_, slot_count_, slot, &s)) return RowError(bad);
+        if (s.deleted) continue;
+        const std::uint8_t* data = page_ + s.start;
+        std::uint32_t len = s.end - s.start;
+        moved_.clear();
+        if (s.overflow) JET_RETURN_IF_ERROR(FollowOverflow(data, len, &data, &len));
+        if (const char* bad = cracker_.Crack(data, len)) return RowError(bad);
+        if (++rows_seen_ > def_.row_count) {
+            return CorruptFile(file_->path(), "テーブル \"" + table_ + "\" に、定義にある " +
+                                                  std::to_string(def_.row_count) +
+                                                  " 行より多くの行があります");
+        }
+        for (std::size_t k = 0; k < wanted_.size(); ++k) {
+            const ColumnLayout& c = *wanted_[k];
+            Value& v = row[k];
+            if (c.def.type == ColumnType::kBoolean) {
+                v.type = ValueType::kBool;
+                v.i = cracker_.MaskBit(c) ? 1 : 0;
+                continue;
+            }
+            if (!cracker_.MaskBit(c)) {
+                v.type = ValueType::kNull;
+                continue;
+            }
+            const std::uint8_t* p = nullptr;
+            std::uint32_t n = 0;
+            bool absent = false;
+            if (const char* bad = cracker_.Slice(c, &p, &n, &absent)) return ColumnError(c, bad);
+            if (absent) {
+                v.type = ValueType::kNull;
+                continue;
+            }
+            Status st = decoder_.Decode(c, p, n, v);
+            if (!st.ok()) {
+                if (st.code() != Code::kCorrupt)
+                    return Status(st.code(), ColumnError(c, st.message()).message());
+                return ColumnError(c, st.message());
+            }
+        }
+        return true;
+    }
+}
+
+}  // namespace jet::mdb

@@ -1,0 +1,70 @@
+// TableCursor: streams the rows of one table in storage order (the pages of its usage map in
+// ascending order, the rows of each page in slot order), decoding only the requested columns.
+// Reads a few pages at a time, so memory does not grow with the table. At the end it checks that
+// it has seen exactly as many rows as the table definition records.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jet/base/TextCodec.h"
+#include "jet/mdb/JetFile.h"
+#include "jet/mdb/MdbDatabase.h"
+#include "jet/mdb/RowCracker.h"
+#include "jet/mdb/TableDef.h"
+#include "jet/mdb/ValueDecoder.h"
+
+namespace jet::mdb {
+
+class TableCursor final : public RowCursor {
+  public:
+    // `columns` index def.columns (already checked by the caller); `pages` comes from the table's
+    // usage map; `table` names the table in messages.
+    static Result<std::unique_ptr<TableCursor>> Make(std::shared_ptr<JetFile> file, TableDef def,
+                                                     std::vector<int> columns,
+                                                     std::vector<std::uint32_t> pages,
+                                                     std::string table);
+    TableCursor(const TableCursor&) = delete;
+    TableCursor& operator=(const TableCursor&) = delete;
+
+    Result<bool> Next(std::vector<Value>& row) override;
+
+  private:
+    TableCursor(std::shared_ptr<JetFile> file, TableDef def, std::vector<int> columns,
+                std::vector<std::uint32_t> pages, std::string table,
+                std::unique_ptr<TextCodec> codec);
+    // Moves to the next page of the table that is one of its data pages; false at the end.
+    Result<bool> NextPage();
+    // Finds the row that an overflow slot points to (following further moves, a few at most).
+    Status FollowOverflow(const std::uint8_t* slot_row, std::uint32_t len, const std::uint8_t** row,
+                          std::uint32_t* row_len);
+    Status RowError(const std::string& what) const;
+    Status ColumnError(const ColumnLayout& c, const std::string& what) const;
+
+    std::shared_ptr<JetFile> file_;
+    const JetFormat& f_;
+    TableDef def_;
+    std::vector<const ColumnLayout*> wanted_;
+    std::vector<std::uint32_t> pages_;
+    std::string table_;
+    std::unique_ptr<TextCodec> codec_;
+    RowCracker cracker_;
+    ValueDecoder decoder_;
+
+    std::vector<std::uint8_t> buffer_;  // pages_[run_first_ .. run_first_ + run_count_)
+    std::size_t run_first_ = 0;
+    std::size_t run_count_ = 0;
+    std::size_t next_page_ = 0;  // index into pages_ of the page after the current one
+    const std::uint8_t* page_ = nullptr;
+    std::uint32_t page_no_ = 0;
+    std::uint32_t slot_ = 0;
+    std::uint32_t slot_count_ = 0;
+    std::vector<std::uint8_t> overflow_;  // the page an overflow slot points to
+    std::string moved_;                   // where the current row was moved to, for messages
+    std::uint64_t rows_seen_ = 0;
+    bool done_ = false;
+};
+
+}  // namespace jet::mdb

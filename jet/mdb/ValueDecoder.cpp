@@ -1,0 +1,103 @@
+// Decoding of every Jet column type from its stored bytes.
+#include "jet/mdb/ValueDecoder.h"
+
+#include <cmath>
+
+#include "jet/base/DateTime.h"
+#include "jet/mdb/Bytes.h"
+
+namespace jet::mdb {
+
+namespace {
+// OLE dates of the years 100 to 9999, the range the desktop program accepts.
+constexpr double kMinOleDate = -657434.0;
+constexpr double kMaxOleDate = 2958466.0;
+}  // namespace
+
+ValueDecoder::ValueDecoder(PageFile& file, const JetFormat& format, TextCodec* codec)
+    : text_(codec), long_values_(file, format) {}
+
+Status ValueDecoder::Decode(const ColumnLayout& c, const std::uint8_t* p, std::uint32_t n,
+                            Value& v) {
+    const std::uint32_t width = FixedWidth(c.def.type);
+    if (width != 0 && n < width) {
+        return Status(Code::kCorrupt,
+                      "値の長さ (" + std::to_string(n) + " バイト) が型に合いません");
+    }
+    switch (c.def.type) {
+        case ColumnType::kByte:
+            v.type = ValueType::kInt;
+            v.i = p[0];
+            return Status::Ok();
+        case ColumnType::kInteger:
+            v.type = ValueType::kInt;
+            v.i = static_cast<std::int16_t>(Load16(p));
+            return Status::Ok();
+        case ColumnType::kLong:
+            v.type = ValueType::kInt;
+            v.i = static_cast<std::int32_t>(Load32(p));
+            return Status::Ok();
+        case ColumnType::kCurrency:
+            v.type = ValueType::kCurrency;
+            v.i = static_cast<std::int64_t>(Load64(p));
+            return Status::Ok();
+        case ColumnType::kSingle:
+            v.type = ValueType::kDouble;
+            v.d = LoadFloat(p);
+            return Status::Ok();
+        case ColumnType::kDouble:
+            v.type = ValueType::kDouble;
+            v.d = LoadDouble(p);
+            return Status::Ok();
+        case ColumnType::kDateTime: {
+            const double ole = LoadDouble(p);
+            if (!(ole >= kMinOleDate && ole < kMaxOleDate)) {
+                return Status(Code::kCorrupt, "日付/時刻の値が範囲外です");
+            }
+            v.type = ValueType::kTimestamp;
+            v.i = OleDateToTimestampMs(ole);
+            return Status::Ok();
+        }
+        case ColumnType::kGuid:
+            v.type = ValueType::kGuid;
+            v.bytes.assign(reinterpret_cast<const char*>(p), 16);
+            return Status::Ok();
+        case ColumnType::kNumeric: {
+            // A sign byte, then a 128-bit magnitude as four little-endian words, most
+            // significant word first.
+            unsigned __int128 m = 0;
+            for (int w = 0; w < 4; ++w) m = (m << 32) | Load32(p + 1 + 4 * w);
+            v.type = ValueType::kDecimal;
+            v.dec.mantissa = m;
+            v.dec.scale = c.def.scale;
+            v.dec.negative = (p[0] & 0x80) != 0;
+            return Status::Ok();
+        }
+        case ColumnType::kText: {
+            v.type = ValueType::kText;
+            return text_.Decode(p, n, v.text);
+        }
+        case ColumnType::kBinary:
+            v.type = ValueType::kBytes;
+            v.bytes.assign(reinterpret_cast<const char*>(p), n);
+            return Status::Ok();
+        case ColumnType::kMemo: {
+            JET_RETURN_IF_ERROR(long_values_.Read(p, n, scratch_));
+            v.type = ValueType::kText;
+            return text_.Decode(reinterpret_cast<const std::uint8_t*>(scratch_.data()),
+                                scratch_.size(), v.text);
+        }
+        case ColumnType::kOle:
+            v.type = ValueType::kBytes;
+            return long_values_.Read(p, n, v.bytes);
+        default:
+            return Status(
+                Code::kUnsupported, "列の型 0x" + [&] {
+                    static const char* kHex = "0123456789ABCDEF";
+                    const auto t = static_cast<unsigned>(c.def.type);
+                    return std::string{kHex[t >> 4], kHex[t & 15]};
+                }() + " には対応していません");
+    }
+}
+
+}  // namespace jet::mdb

@@ -1,0 +1,211 @@
+// Damaged files: each must fail with kCorrupt naming the file and what is wrong, never crash,
+// hang or lose rows without a word. The cases that damage a real file skip when the shared test
+// data is absent.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "TempDir.h"
+#include "jet/base/TextCodec.h"
+#include "jet/mdb/MdbDatabase.h"
+
+namespace jet::mdb {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+constexpr std::size_t kPage = 4096;
+
+// Opens the file and reads every row of every table; the first failure, or ok.
+Status ReadEverything(const std::string& path) {
+    auto db = Database::Open(Env::Default(), path);
+    if (!db.ok()) return db.status();
+    auto names = (*db)->TableNames();
+    if (!names.ok()) return names.status();
+    for (const auto& name : *names) {
+        auto cols = (*db)->Columns(name);
+        if (!cols.ok()) return cols.status();
+        std::vector<int> all;
+        for (std::size_t k = 0; k < cols->size(); ++k) all.push_back(static_cast<int>(k));
+        auto cursor = (*db)->Scan(name, all);
+        if (!cursor.ok()) return cursor.status();
+        std::vector<Value> row;
+        for (;;) {
+            auto more = (*cursor)->Next(row);
+            if (!more.ok()) return more.status();
+            if (!*more) break;
+        }
+    }
+    return Status::Ok();
+}
+
+std::uint16_t Get16(const std::string& b, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                      (static_cast<unsigned char>(b[at + 1]) << 8));
+}
+std::uint32_t Get32(const std::string& b, std::size_t at) {
+    return Get16(b, at) | (static_cast<std::uint32_t>(Get16(b, at + 2)) << 16);
+}
+void Put16(std::string& b, std::size_t at, std::uint16_t v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8);
+}
+void Put32(std::string& b, std::size_t at, std::uint32_t v) {
+    Put16(b, at, static_cast<std::uint16_t>(v & 0xFFFF));
+    Put16(b, at + 2, static_cast<std::uint16_t>(v >> 16));
+}
+
+// Places in a Jet 4 reference file: the data page holding the text "abcdefg" (the first row of
+// Table1 in testV2003.mdb), that table's definition page, and the rows of long-value pages that
+// link to a further row of their chain.
+struct Landmarks {
+    std::size_t data_page = 0;
+    std::size_t tdef_page = 0;
+    std::vector<std::size_t> chain_links;  // file offsets of the links' 4-byte pointers
+};
+
+Landmarks FindLandmarks(const std::string& b) {
+    Landmarks lm;
+    Landmarks* m = &lm;
+    const std::size_t at =
+        b.find(std::string("\xFF\xFE"
+                           "abcdefg",
+                           9));
+    if (at != std::string::npos) {
+        m->data_page = at / kPage;
+        m->tdef_page = Get32(b, m->data_page * kPage + 4);
+    }
+    for (std::size_t p = 3; p < b.size() / kPage; ++p) {
+        const std::size_t pg = p * kPage;
+        if (b[pg] != 1 || b.compare(pg + 4, 4, "LVAL") != 0) continue;
+        for (std::size_t r = 0; r < Get16(b, pg + 12); ++r) {
+            const std::uint16_t slot = Get16(b, pg + 14 + 2 * r);
+            const std::size_t start = pg + (slot & 0x1FFF);
+            const std::size_t np = Get32(b, start) >> 8;
+            if ((slot & 0xC000) == 0 && np > 0 && np < b.size() / kPage &&
+                b.compare(np * kPage + 4, 4, "LVAL") == 0) {
+                m->chain_links.push_back(start);
+            }
+        }
+    }
+    return lm;
+}
+
+struct Case {
+    const char* name;
+    const char* reference;  // the reference file damaged, or nullptr
+    std::function<void(std::string&, const Landmarks&)> damage;
+    const char* expect;  // part of the message
+};
+
+TEST(MdbCorrupt, DamagedFilesFailWithAClearMessage) {
+    const char* kTables = "testV2003.mdb";  // Table1 holds "abcdefg"
+    const char* kMemos = "test2V2003.mdb";  // memos over chains of long-value pages
+
+    const Case cases[] = {
+        {"0-byte file", nullptr, [](std::string& b, const Landmarks&) { b.clear(); },
+         "Jet データベース ファイル (.mdb) ではありません"},
+        {"not a Jet file", nullptr,
+         [](std::string& b, const Landmarks&) { b = std::string(8192, 'x'); },
+         "Jet データベース ファイル (.mdb) ではありません"},
+        {"truncated inside a page", kTables,
+         [](std::string& b, const Landmarks&) { b.resize(b.size() - 100); }, "途中で切れています"},
+        {"truncated to its first pages", kTables,
+         [](std::string& b, const Landmarks& l) { b.resize((l.data_page) * kPage); }, "ページ"},
+        {"data page zeroed", kTables,
+         [](std::string& b, const Landmarks& l) {
+             std::memset(b.data() + l.data_page * kPage, 0, kPage);
+         },
+         "行しか読めませんでした"},
+        {"row slot pointing into the page header", kTables,
+         [](std::string& b, const Landmarks& l) { Put16(b, l.data_page * kPage + 14, 0x0005); },
+         "行の位置がページの範囲外です"},
+        {"variable-column table longer than the row", kTables,
+         [](std::string& b, const Landmarks& l) {
+             // The first row ends at the page end: its null mask is the last byte(s), the count
+             // of variable columns comes right before it.
+             const std::size_t pg = l.data_page * kPage;
+             const std::uint16_t cols = Get16(b, pg + (Get16(b, pg + 14) & 0x1FFF));
+             Put16(b, pg + kPage - (cols + 7) / 8 - 2, 0x7FFF);
+         },
+         "可変長列の表が行に収まりません"},
+        {"moved row pointing beyond the file", kTables,
+         [](std::string& b, const Landmarks& l) {
+             const std::size_t pg = l.data_page * kPage;
+             const std::uint16_t slot = Get16(b, pg + 14);
+             Put16(b, pg + 14, static_cast<std::uint16_t>(slot | 0x4000));
+             Put32(b, pg + (slot & 0x1FFF), 0xFFFFFF00u);
+         },
+         "ページしかありません"},
+        {"usage map pointer beyond the file", kTables,
+         [](std::string& b, const Landmarks& l) {
+             Put32(b, l.tdef_page * kPage + 55, 0x7FFFFF00u);
+         },
+         "ページしかありません"},
+        {"row count above the rows stored", kTables,
+         [](std::string& b, const Landmarks& l) {
+             const std::size_t at = l.tdef_page * kPage + 16;
+             Put32(b, at, Get32(b, at) + 1);
+         },
+         "行しか読めませんでした"},
+        {"row count below the rows stored", kTables,
+         [](std::string& b, const Landmarks& l) {
+             const std::size_t at = l.tdef_page * kPage + 16;
+             Put32(b, at, Get32(b, at) - 1);
+         },
+         "より多くの行があります"},
+        {"loop in the catalogue's definition pages", kTables,
+         [](std::string& b, const Landmarks&) { Put32(b, 2 * kPage + 4, 2); }, "循環しています"},
+        {"loop in a long-value chain", kMemos,
+         [](std::string& b, const Landmarks& l) {
+             // Every link points back at the row that holds it.
+             for (std::size_t at : l.chain_links) {
+                 const std::size_t pg = at / kPage * kPage;
+                 std::uint32_t row = 0;
+                 while ((Get16(b, pg + 14 + 2 * row) & 0x1FFF) != at - pg) ++row;
+                 Put32(b, at, static_cast<std::uint32_t>((at / kPage) << 8 | row));
+             }
+         },
+         "循環しています"},
+    };
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    bool skipped = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes;
+        Landmarks m;
+        if (c.reference != nullptr) {
+            bytes =
+                ReadBytes(std::string(J2P_SHARED_DIR) + "/testdata/mdb/jackcess/" + c.reference);
+            if (bytes.empty()) {
+                skipped = true;
+                continue;
+            }
+            m = FindLandmarks(bytes);
+            ASSERT_TRUE(c.reference == kMemos ? !m.chain_links.empty() : m.data_page != 0);
+        }
+        c.damage(bytes, m);
+        const std::string path = dir.File("damaged.mdb");
+        WriteBytes(path, bytes);
+        const Status st = ReadEverything(path);
+        EXPECT_EQ(st.code(), Code::kCorrupt) << st.message();
+        EXPECT_NE(st.message().find(path), std::string::npos) << st.message();
+        EXPECT_NE(st.message().find(c.expect), std::string::npos) << st.message();
+    }
+    if (skipped) GTEST_SKIP() << "no shared test data: only the self-made cases ran";
+}
+
+TEST(MdbCorrupt, MissingFileIsNotFound) {
+    TempDir dir;
+    auto db = Database::Open(Env::Default(), dir.File("none.mdb"));
+    ASSERT_FALSE(db.ok());
+    EXPECT_EQ(db.status().code(), Code::kNotFound);
+}
+
+}  // namespace
+}  // namespace jet::mdb

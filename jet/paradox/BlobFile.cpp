@@ -1,0 +1,104 @@
+// The .MB reader and writer. Block layouts are in FORMAT.md.
+#include "jet/paradox/BlobFile.h"
+
+#include "jet/paradox/ByteOrder.h"
+
+namespace jet::paradox {
+
+namespace {
+constexpr std::uint8_t kHeaderBlock = 0;
+constexpr std::uint8_t kSingleBlock = 2;
+constexpr std::uint8_t kSubBlock = 3;
+constexpr int kSubEntries = 64;
+constexpr int kSubHeader = 12;
+}  // namespace
+
+std::vector<std::uint8_t> BlobFile::NewHeader() {
+    std::vector<std::uint8_t> h(kBlobChunk, 0);
+    h[0] = kHeaderBlock;
+    StoreLe16(&h[1], 1);
+    StoreLe16(&h[3], 1);
+    StoreLe16(&h[0x0B], 0x1000);
+    StoreLe16(&h[0x0D], 0x1000);
+    h[0x10] = 0x10;
+    StoreLe16(&h[0x11], 0x40);
+    StoreLe16(&h[0x13], 0x0800);
+    return h;
+}
+
+Status BlobFile::Corrupt(const std::string& what) {
+    return Status(Code::kCorrupt,
+                  "メモファイルが壊れています: " + file_->path() + " (" + what + ")");
+}
+
+Status BlobFile::CheckHeader() {
+    JET_RETURN_IF_ERROR(file_->Size(&size_));
+    size_known_ = true;
+    std::uint8_t h[3];
+    if (size_ < kBlobChunk) return Corrupt("ヘッダーが短すぎます");
+    JET_RETURN_IF_ERROR(file_->ReadExact(0, h, 3));
+    if (h[0] != kHeaderBlock || LoadLe16(h + 1) == 0) return Corrupt("ヘッダーが不正です");
+    return Status::Ok();
+}
+
+Status BlobFile::Read(std::uint32_t pointer, std::uint32_t length, std::string& out) {
+    if (!size_known_) JET_RETURN_IF_ERROR(CheckHeader());
+    const std::uint64_t block = pointer & ~std::uint32_t{0xFF};
+    const int index = static_cast<int>(pointer & 0xFF);
+    if (block < kBlobChunk || block % kBlobChunk != 0 || block + kBlobChunk > size_) {
+        return Corrupt("値の位置がファイルの外を指しています");
+    }
+    std::uint8_t head[kSubHeader + 5 * kSubEntries];
+    if (index == 0xFF) {
+        JET_RETURN_IF_ERROR(file_->ReadExact(block, head, 9));
+        if (head[0] != kSingleBlock) return Corrupt("値のブロックの種類が不正です");
+        const std::uint64_t chunks = LoadLe16(head + 1);
+        const std::uint32_t stored = LoadLe32(head + 3);
+        if (stored != length) return Corrupt("値の長さが一致しません");
+        if (chunks == 0 || block + chunks * kBlobChunk > size_ ||
+            9 + std::uint64_t{length} > chunks * kBlobChunk) {
+            return Corrupt("値のブロックの長さが不正です");
+        }
+        out.resize(length);
+        return file_->ReadExact(block + 9, out.data(), length);
+    }
+    if (index >= kSubEntries) return Corrupt("値の番号が不正です");
+    JET_RETURN_IF_ERROR(file_->ReadExact(block, head, sizeof head));
+    if (head[0] != kSubBlock) return Corrupt("値のブロックの種類が不正です");
+    const std::uint8_t* e = head + kSubHeader + 5 * index;
+    const std::uint32_t start = e[0] * 16u;
+    const std::uint32_t chunks = e[1];
+    const std::uint32_t last = e[4];
+    if (start == 0 || chunks == 0 || last == 0 || last > 16) return Corrupt("値が削除されています");
+    const std::uint32_t stored = (chunks - 1) * 16 + last;
+    if (stored != length) return Corrupt("値の長さが一致しません");
+    if (start < sizeof head || start + stored > kBlobChunk) return Corrupt("値の位置が不正です");
+    out.resize(length);
+    return file_->ReadExact(block + start, out.data(), length);
+}
+
+Result<std::uint32_t> BlobFile::Append(std::string_view data) {
+    if (!size_known_) {
+        JET_RETURN_IF_ERROR(file_->Size(&size_));
+        size_known_ = true;
+    }
+    const std::uint64_t block = (size_ + kBlobChunk - 1) / kBlobChunk * kBlobChunk;
+    const std::uint64_t chunks = (9 + data.size() + kBlobChunk - 1) / kBlobChunk;
+    if (chunks > 0xFFFF) {
+        return Status(Code::kTooLong, "値が長すぎてメモファイルに収まりません: " + file_->path());
+    }
+    if (block + chunks * kBlobChunk > 0xFFFFFF00ull) {
+        return Status(Code::kDiskFull, "メモファイルがいっぱいです: " + file_->path());
+    }
+    std::vector<std::uint8_t> buf(chunks * kBlobChunk, 0);
+    buf[0] = kSingleBlock;
+    StoreLe16(&buf[1], static_cast<std::uint16_t>(chunks));
+    StoreLe32(&buf[3], static_cast<std::uint32_t>(data.size()));
+    StoreLe16(&buf[7], 1);
+    std::copy(data.begin(), data.end(), buf.begin() + 9);
+    JET_RETURN_IF_ERROR(file_->WriteAt(block, buf.data(), buf.size()));
+    size_ = block + buf.size();
+    return static_cast<std::uint32_t>(block | 0xFF);
+}
+
+}  // namespace jet::paradox

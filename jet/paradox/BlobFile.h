@@ -1,0 +1,43 @@
+// BlobFile: the .MB file that holds memo and binary values too long for their record's leader.
+// Reads both block kinds (a blob alone in its block, or up to 64 small blobs sharing one), with
+// every pointer and length checked; writes each new blob in a block of its own at the end.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jet/base/Status.h"
+#include "jet/io/Env.h"
+
+namespace jet::paradox {
+
+constexpr std::uint32_t kBlobChunk = 4096;
+
+class BlobFile {
+  public:
+    explicit BlobFile(std::unique_ptr<File> file) : file_(std::move(file)) {}
+
+    // The header block of an empty .MB file.
+    static std::vector<std::uint8_t> NewHeader();
+
+    // Checks the header block; kCorrupt naming the file otherwise.
+    Status CheckHeader();
+    // Reads the blob a record points at; kCorrupt when the pointer or the length disagree
+    // with the file.
+    Status Read(std::uint32_t pointer, std::uint32_t length, std::string& out);
+    // Writes `data` in a new block at the end of the file and returns the record's pointer.
+    Result<std::uint32_t> Append(std::string_view data);
+
+    File* file() { return file_.get(); }
+
+  private:
+    Status Corrupt(const std::string& what);
+    std::unique_ptr<File> file_;
+    std::uint64_t size_ = 0;
+    bool size_known_ = false;
+};
+
+}  // namespace jet::paradox

@@ -1,0 +1,612 @@
+// The table engine behind ParadoxTable.h: opening, locking, scanning and every write, each
+// write one WriteTransaction.
+#include "jet/paradox/ParadoxTable.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "jet/base/TextCodec.h"
+#include "jet/paradox/BlobFile.h"
+#include "jet/paradox/DataBlock.h"
+#include "jet/paradox/Journal.h"
+#include "jet/paradox/PrimaryIndex.h"
+#include "jet/paradox/RecordCodec.h"
+#include "jet/paradox/TableEditor.h"
+#include "jet/paradox/TableFiles.h"
+#include "jet/paradox/TableHeader.h"
+#include "jet/paradox/ValueText.h"
+#include "jet/paradox/WriteTransaction.h"
+
+namespace jet::paradox {
+
+namespace {
+
+constexpr std::size_t kHeaderReadLimit = 0x10000;
+
+bool IsBlobType(FieldType t) {
+    return t == FieldType::kMemo || t == FieldType::kBlob || t == FieldType::kFormattedMemo ||
+           t == FieldType::kOle || t == FieldType::kGraphic;
+}
+
+bool HasBlobs(const TableSchema& s) {
+    return std::any_of(s.fields.begin(), s.fields.end(),
+                       [](const FieldDef& f) { return IsBlobType(f.type); });
+}
+
+Result<TableHeader> ReadHeader(File& f) {
+    std::uint64_t size = 0;
+    JET_RETURN_IF_ERROR(f.Size(&size));
+    std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(size, kHeaderReadLimit));
+    JET_RETURN_IF_ERROR(f.ReadExact(0, bytes.data(), bytes.size()));
+    return ParseTableHeader(bytes, size, f.path());
+}
+
+// Stored and original values agree (a blank field reads as NULL whether it was NULL or empty).
+bool SameValue(const Value& a, const Value& b) {
+    if (a == b) return true;
+    auto blank = [](const Value& v) {
+        return v.is_null() || (v.type == ValueType::kText && v.text.empty()) ||
+               (v.type == ValueType::kBytes && v.bytes.empty());
+    };
+    return blank(a) && blank(b);
+}
+
+bool SameRow(const Record& a, const Record& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!SameValue(a[i], b[i])) return false;
+    }
+    return true;
+}
+
+Status Conflict(const std::string& table) {
+    return Status(
+        Code::kConflict,
+        "表 " + table + " の行は読み込まれた後にほかのユーザーによって変更または削除されています");
+}
+
+// Everything a table needs to turn bytes into rows: its header, text codec and record codec.
+struct Shape {
+    TableHeader header;
+    std::unique_ptr<TextCodec> codec;
+    std::unique_ptr<RecordCodec> records;
+
+    static Result<std::unique_ptr<Shape>> Make(TableHeader h, const std::string& label) {
+        auto s = std::make_unique<Shape>();
+        s->header = std::move(h);
+        JET_ASSIGN_OR_RETURN(s->codec, TextCodec::ForCodePage(s->header.schema.code_page));
+        s->records = std::make_unique<RecordCodec>(s->header, *s->codec, label);
+        return s;
+    }
+};
+
+class TableImpl;
+
+class ScanCursor final : public RowCursor {
+  public:
+    ScanCursor(std::unique_ptr<FileLock> lock, std::unique_ptr<File> db,
+               std::unique_ptr<BlobFile> blobs, std::unique_ptr<Shape> shape)
+        : lock_(std::move(lock)),
+          db_(std::move(db)),
+          blobs_(std::move(blobs)),
+          shape_(std::move(shape)) {
+        const TableHeader& h = shape_->header;
+        next_ = h.first_block;
+        seen_.assign(h.file_blocks + 1u, false);
+        block_.bytes.resize(h.block_size);
+    }
+
+    Result<bool> Next(Record& row, Bookmark& bookmark) override {
+        if (!status_.ok()) return status_;
+        const TableHeader& h = shape_->header;
+        while (slot_ >= count_) {
+            if (next_ == 0) {
+                if (total_ != h.num_records) return Fail("レコード数がヘッダーと一致しません");
+                lock_.reset();
+                return false;
+            }
+            if (next_ > h.file_blocks || seen_[next_]) return Fail("ブロックの連鎖が壊れています");
+            seen_[next_] = true;
+            Status s =
+                db_->ReadExact(h.BlockOffset(next_), block_.bytes.data(), block_.bytes.size());
+            if (!s.ok()) return status_ = s;
+            if (block_.prev() != current_)
+                return Fail("ブロック " + std::to_string(next_) + " の前のブロックが不正です");
+            count_ = block_.count(h.record_size);
+            if (count_ < 0)
+                return Fail("ブロック " + std::to_string(next_) + " のレコード数が不正です");
+            total_ += count_;
+            if (total_ > h.num_records) return Fail("レコード数がヘッダーと一致しません");
+            current_ = next_;
+            next_ = block_.next();
+            slot_ = 0;
+        }
+        Status s = shape_->records->Decode(block_.record(slot_, h.record_size), row, blobs_.get(),
+                                           db_->path());
+        if (!s.ok()) return status_ = s;
+        bookmark = (static_cast<Bookmark>(current_) << 16) | static_cast<Bookmark>(slot_);
+        ++slot_;
+        return true;
+    }
+
+  private:
+    Status Fail(const std::string& what) {
+        status_ = Status(Code::kCorrupt,
+                         "表のファイルが壊れています: " + db_->path() + " (" + what + ")");
+        return status_;
+    }
+
+    std::unique_ptr<FileLock> lock_;
+    std::unique_ptr<File> db_;
+    std::unique_ptr<BlobFile> blobs_;
+    std::unique_ptr<Shape> shape_;
+    DataBlock block_;
+    std::vector<bool> seen_;
+    std::uint16_t next_ = 0, current_ = 0;
+    int slot_ = 0, count_ = 0;
+    std::uint64_t total_ = 0;
+    Status status_;
+};
+
+// One write in progress: the exclusive lock, the transaction, the working header and editor.
+struct Write {
+    std::unique_ptr<FileLock> lock;
+    std::unique_ptr<WriteTransaction> tx;
+    TableHeader header;
+    std::unique_ptr<TableEditor> editor;
+};
+
+class TableImpl final : public Table {
+  public:
+    TableImpl(Env* env, TableFiles files, Access access, int timeout)
+        : env_(env), files_(std::move(files)), access_(access), timeout_(timeout) {}
+
+    // Takes the lock, plays back a journal left by a crash, and rereads the header.
+    Result<std::unique_ptr<FileLock>> Acquire(LockKind kind) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::unique_ptr<FileLock> lock;
+            auto l = env_->Lock(files_.Path(files_.lock), kind, timeout_);
+            if (l.ok()) {
+                lock = std::move(*l);
+            } else if (l.status().code() == Code::kInUse) {
+                return Status(Code::kInUse, "表 " + files_.label +
+                                                " はほかのユーザーが使用中です (" +
+                                                files_.Path(files_.db) + ")");
+            } else if (kind == LockKind::kExclusive || env_->CanAccess(files_.dir, true)) {
+                return l.status();
+            }  // else: a folder nobody can write to is read without a lock
+            if (env_->Exists(files_.Path(files_.journal))) {
+                if (kind == LockKind::kShared) {
+                    lock.reset();
+                    JET_ASSIGN_OR_RETURN(auto ex, Acquire(LockKind::kExclusive));
+                    continue;  // recovered under the exclusive lock; take the shared one again
+                }
+                auto r = Journal::Recover(env_, files_.dir, files_.journal);
+                if (!r.ok()) {
+                    return Status(r.status().code(), "表 " + files_.label +
+                                                         " の中断された書き込みを元に戻せません: " +
+                                                         r.status().message());
+                }
+            }
+            JET_ASSIGN_OR_RETURN(auto db, env_->Open(files_.Path(files_.db), OpenMode::kRead));
+            JET_ASSIGN_OR_RETURN(TableHeader h, ReadHeader(*db));
+            if (!shape_ || h.schema.code_page != shape_->header.schema.code_page) {
+                JET_ASSIGN_OR_RETURN(shape_, Shape::Make(std::move(h), files_.label));
+            } else {
+                shape_->header = std::move(h);
+            }
+            return lock;
+        }
+        return Status(Code::kInUse, "表 " + files_.label + " はほかのユーザーが使用中です");
+    }
+
+    const TableSchema& schema() const override { return shape_->header.schema; }
+    std::int64_t row_count() const override { return shape_->header.num_records; }
+
+    Result<std::unique_ptr<RowCursor>> Scan() override {
+        JET_ASSIGN_OR_RETURN(auto lock, Acquire(LockKind::kShared));
+        JET_ASSIGN_OR_RETURN(auto db, env_->Open(files_.Path(files_.db), OpenMode::kRead));
+        std::unique_ptr<BlobFile> blobs;
+        if (HasBlobs(shape_->header.schema) && env_->Exists(files_.Path(files_.mb))) {
+            JET_ASSIGN_OR_RETURN(auto mb, env_->Open(files_.Path(files_.mb), OpenMode::kRead));
+            blobs = std::make_unique<BlobFile>(std::move(mb));
+        }
+        JET_ASSIGN_OR_RETURN(auto shape, Shape::Make(shape_->header, files_.label));
+        return std::unique_ptr<RowCursor>(
+            new ScanCursor(std::move(lock), std::move(db), std::move(blobs), std::move(shape)));
+    }
+
+    // Starts a write: checks that one is allowed, locks, and loads the block chain.
+    Result<std::unique_ptr<Write>> BeginWrite(bool load_chain) {
+        if (access_ != Access::kWrite) {
+            return Status(Code::kReadOnly,
+                          "表 " + files_.label + " は読み取り専用で開かれています");
+        }
+        auto w = std::make_unique<Write>();
+        JET_ASSIGN_OR_RETURN(w->lock, Acquire(LockKind::kExclusive));
+        // The directory is listed again: secondary indexes may have appeared since the open.
+        JET_ASSIGN_OR_RETURN(TableFiles now,
+                             TableFiles::Find(env_, files_.dir, FromUtf8(files_.label)));
+        if (now.has_secondary) {
+            return Status(Code::kUnsupported,
+                          "表 " + files_.label +
+                              " には二次索引があるため書き込めません (二次索引は更新できません)");
+        }
+        const TableHeader& h = shape_->header;
+        if (h.schema.key_fields > 0 && h.raw[0x29] != 0) {
+            for (int i = 0; i < h.schema.key_fields; ++i) {
+                if (h.schema.fields[i].type == FieldType::kAlpha) {
+                    return Status(
+                        Code::kUnsupported,
+                        "表 " + files_.label +
+                            " の並び順には対応していないため、キーのある表に書き込めません");
+                }
+            }
+        }
+        w->header = h;
+        JET_ASSIGN_OR_RETURN(w->tx, WriteTransaction::Begin(env_, files_, h, HasBlobs(h.schema)));
+        w->editor =
+            std::make_unique<TableEditor>(w->header, *w->tx, files_.Path(files_.db), KeyBytes());
+        if (load_chain) JET_RETURN_IF_ERROR(w->editor->Load());
+        return w;
+    }
+
+    // Commits a write and takes its header as the table's.
+    Status FinishWrite(Write& w, bool trim) {
+        w.editor->StoreCounters();
+        std::vector<std::uint8_t> px;
+        const bool keyed = w.header.schema.key_fields > 0;
+        if (keyed) px = BuildPrimaryIndex(w.header, w.editor->Leaves());
+        JET_RETURN_IF_ERROR(
+            w.tx->Commit(w.header, keyed ? &px : nullptr, trim || w.header.num_records == 0));
+        shape_->header = w.header;
+        return Status::Ok();
+    }
+
+    int KeyBytes() const { return shape_->records->key_bytes(); }
+
+    // Fills autoincrement fields that are NULL and keeps the header's counter ahead.
+    const Record& Prepare(const Record& row, TableHeader& h, Record& scratch) {
+        bool any = false;
+        for (const FieldDef& f : h.schema.fields) any |= f.type == FieldType::kAutoIncrement;
+        if (!any || row.size() != h.schema.fields.size()) return row;
+        scratch = row;
+        for (std::size_t i = 0; i < scratch.size(); ++i) {
+            if (h.schema.fields[i].type != FieldType::kAutoIncrement) continue;
+            if (scratch[i].is_null()) {
+                scratch[i] = Value::Int(h.auto_inc);
+                ++h.auto_inc;
+            } else if (scratch[i].type == ValueType::kInt && scratch[i].i >= h.auto_inc &&
+                       scratch[i].i < 0x7FFFFFFF) {
+                h.auto_inc = static_cast<std::uint32_t>(scratch[i].i + 1);
+            }
+        }
+        return scratch;
+    }
+
+    std::string KeyText(const std::uint8_t* rec, BlobFile* blobs) {
+        Record r;
+        std::string text;
+        if (!shape_->records->Decode(rec, r, blobs, files_.db).ok()) return "?";
+        for (int i = 0; i < shape_->header.schema.key_fields; ++i) {
+            if (i) text += ", ";
+            text += ToUtf8(shape_->header.schema.fields[i].name) + " = " + ValueText(r[i]);
+        }
+        return text;
+    }
+
+    Status Duplicate(const std::uint8_t* rec, BlobFile* blobs, std::int64_t row_number) {
+        return Status(Code::kDuplicateKey,
+                      "表 " + files_.label + " にキーの値が重複する行があります: " +
+                          KeyText(rec, blobs) + " (行 " + std::to_string(row_number) + ")");
+    }
+
+    Result<std::int64_t> DeleteAll() override {
+        JET_ASSIGN_OR_RETURN(auto w, BeginWrite(false));
+        const std::int64_t n = w->header.num_records;
+        w->editor->Clear();
+        JET_RETURN_IF_ERROR(FinishWrite(*w, true));
+        return n;
+    }
+
+    Result<std::unique_ptr<Appender>> BeginAppend() override;
+
+    Result<Bookmark> Insert(const Record& row, Record* stored) override {
+        JET_ASSIGN_OR_RETURN(auto w, BeginWrite(true));
+        Record scratch;
+        const Record& r = Prepare(row, w->header, scratch);
+        std::vector<std::uint8_t> rec(w->header.record_size);
+        JET_RETURN_IF_ERROR(shape_->records->Encode(r, 1, rec.data(), w->tx->blobs()));
+        Result<Bookmark> bm = w->header.schema.key_fields > 0 ? w->editor->InsertKeyed(rec.data())
+                                                              : w->editor->Append(rec.data());
+        if (!bm.ok() && bm.status().code() == Code::kDuplicateKey)
+            return Duplicate(rec.data(), w->tx->blobs(), 1);
+        if (!bm.ok()) return bm.status();
+        if (stored)
+            JET_RETURN_IF_ERROR(
+                shape_->records->Decode(rec.data(), *stored, w->tx->blobs(), files_.db));
+        JET_RETURN_IF_ERROR(FinishWrite(*w, false));
+        return *bm;
+    }
+
+    // Finds the row read as `original`: at its bookmark, else by its key or its values.
+    Result<Bookmark> Locate(Write& w, Bookmark bm, const Record& original) {
+        std::vector<std::uint8_t> rec;
+        Record row;
+        BlobFile* blobs = w.tx->blobs();
+        JET_ASSIGN_OR_RETURN(bool there, w.editor->Read(bm, rec));
+        if (there) {
+            JET_RETURN_IF_ERROR(shape_->records->Decode(rec.data(), row, blobs, files_.db));
+            if (SameRow(row, original)) return bm;
+        }
+        const TableHeader& h = w.header;
+        if (original.size() != h.schema.fields.size()) return Conflict(files_.label);
+        if (h.schema.key_fields > 0) {
+            std::vector<std::uint8_t> key(h.record_size);
+            if (!shape_->records->EncodeKey(original, 1, key.data()).ok())
+                return Conflict(files_.label);
+            Bookmark found = 0;
+            JET_ASSIGN_OR_RETURN(bool hit, w.editor->Find(key.data(), &found));
+            if (hit) {
+                JET_ASSIGN_OR_RETURN(bool ok, w.editor->Read(found, rec));
+                if (ok) {
+                    JET_RETURN_IF_ERROR(shape_->records->Decode(rec.data(), row, blobs, files_.db));
+                    if (SameRow(row, original)) return found;
+                }
+            }
+            return Conflict(files_.label);
+        }
+        bool hit = false;
+        Bookmark found = 0;
+        JET_RETURN_IF_ERROR(w.editor->Each([&](Bookmark b, const std::uint8_t* r) -> Result<bool> {
+            JET_RETURN_IF_ERROR(shape_->records->Decode(r, row, blobs, files_.db));
+            if (!SameRow(row, original)) return false;
+            hit = true;
+            found = b;
+            return true;
+        }));
+        if (!hit) return Conflict(files_.label);
+        return found;
+    }
+
+    Result<Bookmark> Update(Bookmark bookmark, const Record& original, const Record& row) override {
+        JET_ASSIGN_OR_RETURN(auto w, BeginWrite(true));
+        JET_ASSIGN_OR_RETURN(Bookmark at, Locate(*w, bookmark, original));
+        std::vector<std::uint8_t> old_rec, rec(w->header.record_size);
+        JET_ASSIGN_OR_RETURN(bool there, w->editor->Read(at, old_rec));
+        if (!there) return Conflict(files_.label);
+        Record scratch;
+        const Record& r = Prepare(row, w->header, scratch);
+        JET_RETURN_IF_ERROR(shape_->records->Encode(r, 1, rec.data(), w->tx->blobs()));
+        const int kb = KeyBytes();
+        Bookmark result = at;
+        if (kb > 0 && std::memcmp(old_rec.data(), rec.data(), kb) != 0) {
+            Bookmark other = 0;
+            JET_ASSIGN_OR_RETURN(bool taken, w->editor->Find(rec.data(), &other));
+            if (taken) return Duplicate(rec.data(), w->tx->blobs(), 1);
+            JET_RETURN_IF_ERROR(w->editor->Remove(at));
+            JET_ASSIGN_OR_RETURN(result, w->editor->InsertKeyed(rec.data()));
+        } else {
+            JET_RETURN_IF_ERROR(w->editor->Overwrite(at, rec.data()));
+        }
+        JET_RETURN_IF_ERROR(FinishWrite(*w, false));
+        return result;
+    }
+
+    Status Delete(Bookmark bookmark, const Record& original) override {
+        JET_ASSIGN_OR_RETURN(auto w, BeginWrite(true));
+        JET_ASSIGN_OR_RETURN(Bookmark at, Locate(*w, bookmark, original));
+        JET_RETURN_IF_ERROR(w->editor->Remove(at));
+        return FinishWrite(*w, false);
+    }
+
+    Shape& shape() { return *shape_; }
+    const TableFiles& files() const { return files_; }
+
+  private:
+    Env* env_;
+    TableFiles files_;
+    Access access_;
+    int timeout_;
+    std::unique_ptr<Shape> shape_;
+};
+
+// A batch append: rows that come in key order (or any order in an unkeyed table) are written
+// block by block as they come; rows out of key order wait in memory and are put in place at
+// Commit.
+class AppenderImpl final : public Appender {
+  public:
+    AppenderImpl(TableImpl& table, std::unique_ptr<Write> w)
+        : table_(table),
+          w_(std::move(w)),
+          rec_(w_->header.record_size),
+          keyed_(table.KeyBytes() > 0) {}
+
+    Status Add(const Record& row) override {
+        if (!failed_.ok()) return failed_;
+        if (done_) return Status(Code::kInvalidArgument, "追加はすでに確定しています");
+        const std::int64_t n = ++count_;
+        const Record& r = table_.Prepare(row, w_->header, scratch_);
+        Status s = table_.shape().records->Encode(r, n, rec_.data(), w_->tx->blobs());
+        if (s.ok()) {
+            if (!keyed_) {
+                s = w_->editor->Append(rec_.data()).status();
+            } else {
+                const int c = w_->editor->CompareWithLast(rec_.data());
+                if (c > 0) {
+                    s = w_->editor->Append(rec_.data()).status();
+                } else if (c == 0) {
+                    s = table_.Duplicate(rec_.data(), w_->tx->blobs(), n);
+                } else {
+                    spill_.push_back({std::string(rec_.begin(), rec_.end()), n});
+                }
+            }
+        }
+        if (!s.ok()) failed_ = s;
+        return s;
+    }
+
+    Status Commit() override {
+        if (!failed_.ok()) return failed_;
+        if (done_) return Status::Ok();
+        const int kb = table_.KeyBytes();
+        std::stable_sort(spill_.begin(), spill_.end(), [kb](const Spilled& a, const Spilled& b) {
+            return std::memcmp(a.rec.data(), b.rec.data(), kb) < 0;
+        });
+        for (std::size_t i = 0; i < spill_.size(); ++i) {
+            const auto* rec = reinterpret_cast<const std::uint8_t*>(spill_[i].rec.data());
+            Result<Bookmark> bm = w_->editor->InsertKeyed(rec);
+            if (!bm.ok()) {
+                failed_ = bm.status().code() == Code::kDuplicateKey
+                              ? table_.Duplicate(rec, w_->tx->blobs(), spill_[i].row)
+                              : bm.status();
+                return failed_;
+            }
+        }
+        spill_.clear();
+        Status s = table_.FinishWrite(*w_, false);
+        if (!s.ok()) {
+            failed_ = s;
+            return s;
+        }
+        done_ = true;
+        w_.reset();  // releases the lock
+        return Status::Ok();
+    }
+
+    std::int64_t count() const override { return count_; }
+
+  private:
+    struct Spilled {
+        std::string rec;
+        std::int64_t row;
+    };
+    TableImpl& table_;
+    std::unique_ptr<Write> w_;
+    std::vector<std::uint8_t> rec_;
+    bool keyed_;
+    Record scratch_;
+    std::vector<Spilled> spill_;
+    std::int64_t count_ = 0;
+    bool done_ = false;
+    Status failed_;
+};
+
+Result<std::unique_ptr<Appender>> TableImpl::BeginAppend() {
+    JET_ASSIGN_OR_RETURN(auto w, BeginWrite(true));
+    return std::unique_ptr<Appender>(new AppenderImpl(*this, std::move(w)));
+}
+
+Status NotFound(const TableFiles& f) {
+    return Status(Code::kNotFound, "表 " + f.label + " が見つかりません (フォルダ " + f.dir + ")");
+}
+
+// Writes `bytes` to dir/name through a temporary file made durable before it is renamed.
+Status WriteTemp(Env* env, const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    JET_ASSIGN_OR_RETURN(auto f, env->Open(path, OpenMode::kCreate));
+    JET_RETURN_IF_ERROR(f->WriteAt(0, bytes.data(), bytes.size()));
+    return f->Sync();
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Table>> Table::Open(Env* env, const std::string& dir,
+                                           const std::u16string& name, Access access,
+                                           int lock_timeout_ms) {
+    JET_ASSIGN_OR_RETURN(TableFiles files, TableFiles::Find(env, dir, name));
+    if (!files.exists) return NotFound(files);
+    if (access == Access::kWrite && !env->CanAccess(files.Path(files.db), true)) {
+        return Status(Code::kReadOnly,
+                      "表 " + files.label + " に書き込めません: " + files.Path(files.db));
+    }
+    auto t = std::make_unique<TableImpl>(env, files, access, lock_timeout_ms);
+    JET_ASSIGN_OR_RETURN(auto lock, t->Acquire(LockKind::kShared));
+    return std::unique_ptr<Table>(std::move(t));
+}
+
+Status Table::Create(Env* env, const std::string& dir, const std::u16string& name,
+                     const TableSchema& schema, int lock_timeout_ms) {
+    JET_ASSIGN_OR_RETURN(TableFiles files, TableFiles::Find(env, dir, name));
+    if (files.exists) {
+        return Status(Code::kInvalidArgument,
+                      "表 " + files.label + " は既に存在します (フォルダ " + dir + ")");
+    }
+    for (int i = 0; i < schema.key_fields && i < static_cast<int>(schema.fields.size()); ++i) {
+        if (IsBlobType(schema.fields[i].type)) {
+            return Status(Code::kInvalidArgument, "メモやバイナリのフィールドはキーにできません: " +
+                                                      ToUtf8(schema.fields[i].name));
+        }
+    }
+    JET_ASSIGN_OR_RETURN(auto codec, TextCodec::ForCodePage(schema.code_page));
+    JET_ASSIGN_OR_RETURN(TableHeader h, BuildTableHeader(schema, name, *codec));
+    auto lock = env->Lock(files.Path(files.lock), LockKind::kExclusive, lock_timeout_ms);
+    if (!lock.ok()) return lock.status();
+    // Under the lock, nobody else may have created it meanwhile.
+    JET_ASSIGN_OR_RETURN(files, TableFiles::Find(env, dir, name));
+    if (files.exists) {
+        return Status(Code::kInvalidArgument,
+                      "表 " + files.label + " は既に存在します (フォルダ " + dir + ")");
+    }
+    if (env->Exists(files.Path(files.journal)))
+        JET_RETURN_IF_ERROR(env->Remove(files.Path(files.journal)));
+    const bool keyed = schema.key_fields > 0;
+    const bool blobs = HasBlobs(schema);
+    const std::string suffix = ".j2p-new";
+    if (keyed)
+        JET_RETURN_IF_ERROR(
+            WriteTemp(env, files.Path(files.px + suffix), BuildPrimaryIndex(h, {})));
+    if (blobs)
+        JET_RETURN_IF_ERROR(WriteTemp(env, files.Path(files.mb + suffix), BlobFile::NewHeader()));
+    JET_RETURN_IF_ERROR(WriteTemp(env, files.Path(files.db + suffix), h.raw));
+    // Companions first, the .DB last: the table exists once its .DB does.
+    if (keyed) {
+        JET_RETURN_IF_ERROR(env->Rename(files.Path(files.px + suffix), files.Path(files.px)));
+    } else if (env->Exists(files.Path(files.px))) {
+        JET_RETURN_IF_ERROR(env->Remove(files.Path(files.px)));
+    }
+    if (blobs) {
+        JET_RETURN_IF_ERROR(env->Rename(files.Path(files.mb + suffix), files.Path(files.mb)));
+    } else if (env->Exists(files.Path(files.mb))) {
+        JET_RETURN_IF_ERROR(env->Remove(files.Path(files.mb)));
+    }
+    JET_RETURN_IF_ERROR(env->SyncDir(dir));
+    JET_RETURN_IF_ERROR(env->Rename(files.Path(files.db + suffix), files.Path(files.db)));
+    return env->SyncDir(dir);
+}
+
+Status Table::Drop(Env* env, const std::string& dir, const std::u16string& name,
+                   int lock_timeout_ms) {
+    JET_ASSIGN_OR_RETURN(TableFiles files, TableFiles::Find(env, dir, name));
+    if (!files.exists) return NotFound(files);
+    auto lock = env->Lock(files.Path(files.lock), LockKind::kExclusive, lock_timeout_ms);
+    if (!lock.ok()) {
+        if (lock.status().code() == Code::kInUse) {
+            return Status(Code::kInUse, "表 " + files.label + " はほかのユーザーが使用中です");
+        }
+        return lock.status();
+    }
+    // The .DB goes first: from then on the table is gone, whatever happens to the rest.
+    JET_RETURN_IF_ERROR(env->Remove(files.Path(files.db)));
+    JET_RETURN_IF_ERROR(env->SyncDir(dir));
+    const std::string base = files.db.substr(0, files.db.size() - 3);
+    auto upper = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    };
+    JET_ASSIGN_OR_RETURN(auto entries, env->ListDir(dir));
+    for (const std::string& e : entries) {
+        if (e.size() <= base.size() + 1 || upper(e.substr(0, base.size() + 1)) != upper(base + "."))
+            continue;
+        const std::string ext = upper(e.substr(base.size() + 1));
+        const bool family = ext == "PX" || ext == "MB" || ext == "VAL" ||
+                            upper(files.journal) == upper(e) ||
+                            (ext.size() == 3 && (ext[0] == 'X' || ext[0] == 'Y') &&
+                             std::isalnum(static_cast<unsigned char>(ext[1])) &&
+                             std::isxdigit(static_cast<unsigned char>(ext[2])));
+        if (family) JET_RETURN_IF_ERROR(env->Remove(JoinPath(dir, e)));
+    }
+    return env->SyncDir(dir);
+}
+
+}  // namespace jet::paradox

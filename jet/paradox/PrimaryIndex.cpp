@@ -1,0 +1,163 @@
+// Building and reading the primary index. Layout in FORMAT.md.
+#include "jet/paradox/PrimaryIndex.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "jet/paradox/ByteOrder.h"
+#include "jet/paradox/DataBlock.h"
+
+namespace jet::paradox {
+
+namespace {
+
+constexpr std::uint16_t kPxHeaderSize = 0x800;
+
+int KeyBytes(const TableHeader& h) {
+    int n = 0;
+    for (int i = 0; i < h.schema.key_fields; ++i) n += FieldBytes(h.schema.fields[i]);
+    return n;
+}
+
+// Block numbers and counts are stored like Short fields: big-endian, top bit flipped.
+void PutShort(std::uint8_t* p, std::uint16_t v) { StoreBe(p, v ^ 0x8000u, 2); }
+std::uint16_t GetShort(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(LoadBe(p, 2) ^ 0x8000u);
+}
+
+Status Corrupt(const std::string& path, const std::string& what) {
+    return Status(Code::kCorrupt, "主索引のファイルが壊れています: " + path + " (" + what + ")");
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> BuildPrimaryIndex(const TableHeader& h,
+                                            const std::vector<IndexEntry>& leaves) {
+    const int key = KeyBytes(h);
+    const int rec = key + 6;
+    const int bs = h.block_size;
+    const int per_block = (bs - kBlockHeaderSize) / rec;
+    std::vector<std::vector<std::uint8_t>>
+        blocks;  // index blocks in file order (number = position + 1)
+    std::vector<IndexEntry> level = leaves;
+    int levels = 0;
+    std::uint16_t root = 0;
+    std::uint32_t total = 0;
+    while (!level.empty()) {
+        ++levels;
+        std::vector<IndexEntry> upper;
+        const std::size_t first = blocks.size();
+        for (std::size_t i = 0; i < level.size(); i += per_block) {
+            const std::size_t n = std::min<std::size_t>(per_block, level.size() - i);
+            DataBlock b;
+            b.bytes.assign(bs, 0);
+            std::uint32_t sum = 0;
+            for (std::size_t j = 0; j < n; ++j) {
+                const IndexEntry& e = level[i + j];
+                std::uint8_t* r = b.record(static_cast<int>(j), rec);
+                std::memcpy(r, e.key.data(), key);
+                PutShort(r + key, e.block);
+                PutShort(r + key + 2, e.count);
+                sum += e.count;
+            }
+            b.set_count(static_cast<int>(n), rec);
+            total += static_cast<std::uint32_t>(n);
+            blocks.push_back(std::move(b.bytes));
+            IndexEntry up;
+            up.key = level[i].key;
+            up.block = static_cast<std::uint16_t>(blocks.size());
+            up.count = static_cast<std::uint16_t>(std::min<std::uint32_t>(sum, 0x7FFF));
+            upper.push_back(std::move(up));
+        }
+        // Chain the blocks of this level.
+        for (std::size_t k = first; k < blocks.size(); ++k) {
+            StoreLe16(&blocks[k][0], k + 1 < blocks.size() ? static_cast<std::uint16_t>(k + 2) : 0);
+            StoreLe16(&blocks[k][2], k > first ? static_cast<std::uint16_t>(k) : 0);
+        }
+        if (upper.size() == 1) {
+            root = upper[0].block;
+            break;
+        }
+        level = std::move(upper);
+    }
+    std::vector<std::uint8_t> out(kPxHeaderSize, 0);
+    std::uint8_t* p = out.data();
+    StoreLe16(p + 0x00, static_cast<std::uint16_t>(rec));
+    StoreLe16(p + 0x02, kPxHeaderSize);
+    p[0x04] = 1;
+    p[0x05] = static_cast<std::uint8_t>(bs / 1024);
+    StoreLe32(p + 0x06, total);
+    const auto nblocks = static_cast<std::uint16_t>(blocks.size());
+    StoreLe16(p + 0x0A, nblocks);
+    StoreLe16(p + 0x0C, nblocks);
+    StoreLe16(p + 0x0E, nblocks ? 1 : 0);
+    StoreLe16(p + 0x10, nblocks);
+    StoreLe16(p + 0x1E, root);
+    p[0x20] = static_cast<std::uint8_t>(levels);
+    StoreLe16(p + 0x21, static_cast<std::uint16_t>(h.schema.key_fields));
+    p[0x2D] = 1;
+    p[0x39] = h.version;
+    StoreLe16(p + 0x3A, nblocks);
+    const int desc = 0x58;
+    for (int i = 0; i < h.schema.key_fields; ++i) {
+        p[desc + 2 * i] = static_cast<std::uint8_t>(h.schema.fields[i].type);
+        p[desc + 2 * i + 1] = static_cast<std::uint8_t>(h.schema.fields[i].size);
+    }
+    StoreLe16(p + 0x51, static_cast<std::uint16_t>(desc + 2 * h.schema.key_fields + 4 + 79));
+    for (auto& b : blocks) out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+Result<std::vector<IndexEntry>> ReadPrimaryIndex(const std::vector<std::uint8_t>& file,
+                                                 const TableHeader& h, const std::string& path) {
+    if (file.size() < 0x58) return Corrupt(path, "ヘッダーが短すぎます");
+    const std::uint8_t* p = file.data();
+    const int key = KeyBytes(h);
+    const int rec = LoadLe16(p);
+    const int header_size = LoadLe16(p + 2);
+    const int bs = p[5] * 1024;
+    if (p[4] != 1 || rec != key + 6 || bs < 1024 || bs > 4096 || header_size < 0x58 ||
+        static_cast<std::size_t>(header_size) > file.size()) {
+        return Corrupt(path, "ヘッダーが不正です");
+    }
+    const std::size_t nblocks = (file.size() - header_size) / bs;
+    const std::uint16_t root = LoadLe16(p + 0x1E);
+    const int levels = p[0x20];
+    std::vector<IndexEntry> out;
+    if (root == 0) return out;
+    if (root > nblocks || levels < 1 || levels > 16) return Corrupt(path, "根のブロックが不正です");
+    std::vector<bool> seen(nblocks + 1, false);
+    // Depth-first walk from the root; the lowest level's entries point into the .DB.
+    struct Frame {
+        std::uint16_t block;
+        int level;
+    };
+    std::vector<Frame> stack{{root, levels}};
+    while (!stack.empty()) {
+        Frame f = stack.back();
+        stack.pop_back();
+        if (f.block == 0 || f.block > nblocks || seen[f.block])
+            return Corrupt(path, "ブロックの参照が不正です");
+        seen[f.block] = true;
+        const std::uint8_t* b = p + header_size + static_cast<std::size_t>(f.block - 1) * bs;
+        const int n = DataBlock::CountOf(b, rec, bs);
+        if (n < 0) return Corrupt(path, "ブロックのレコード数が不正です");
+        std::vector<Frame> children;
+        for (int j = 0; j < n; ++j) {
+            const std::uint8_t* r = b + kBlockHeaderSize + j * rec;
+            if (f.level == 1) {
+                IndexEntry e;
+                e.key.assign(reinterpret_cast<const char*>(r), key);
+                e.block = GetShort(r + key);
+                e.count = GetShort(r + key + 2);
+                out.push_back(std::move(e));
+            } else {
+                children.push_back({GetShort(r + key), f.level - 1});
+            }
+        }
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
+    return out;
+}
+
+}  // namespace jet::paradox

@@ -1,0 +1,31 @@
+// PrimaryIndex: the .PX file of a keyed table, a tree whose lowest level holds, for each data
+// block in chain order, the key of its first record, its number and its record count. Built
+// whole from the data blocks after every change, and read back (with every link checked) to
+// look a key up or to check that it is in step with the .DB.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "jet/base/Status.h"
+#include "jet/paradox/TableHeader.h"
+
+namespace jet::paradox {
+
+struct IndexEntry {
+    std::string key;  // the encoded key fields of the block's first record
+    std::uint16_t block = 0;
+    std::uint16_t count = 0;
+};
+
+// The complete .PX file for a table with `header`'s key fields and these leaf entries.
+std::vector<std::uint8_t> BuildPrimaryIndex(const TableHeader& header,
+                                            const std::vector<IndexEntry>& leaves);
+
+// Reads the leaf entries of a .PX file in key order; kCorrupt naming `path` on a bad file.
+Result<std::vector<IndexEntry>> ReadPrimaryIndex(const std::vector<std::uint8_t>& file,
+                                                 const TableHeader& header,
+                                                 const std::string& path);
+
+}  // namespace jet::paradox

@@ -1,0 +1,50 @@
+// RecordCodec: turns a row of Values into the bytes of one record and back, field by field,
+// with the exact encodings of every field type. Nothing is cut or replaced: a value that does
+// not fit its field is an error naming the table, the column, the row and the value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "jet/base/Status.h"
+#include "jet/base/TextCodec.h"
+#include "jet/paradox/BlobFile.h"
+#include "jet/paradox/ParadoxTable.h"
+#include "jet/paradox/TableHeader.h"
+
+namespace jet::paradox {
+
+class RecordCodec {
+  public:
+    // `table` names the table in messages. The header and codec must outlive the codec.
+    RecordCodec(const TableHeader& header, TextCodec& codec, std::string table)
+        : h_(header), codec_(codec), table_(std::move(table)) {}
+
+    // Encodes `row` (one Value per field) into out[0 .. record_size). Long memo and binary values
+    // go to `blobs` (which may be null when the table has no such field). `row_number` is the
+    // 1-based number used in messages.
+    Status Encode(const Record& row, std::int64_t row_number, std::uint8_t* out, BlobFile* blobs);
+    // Decodes one record; `row` is resized to the field count and its Values are reused.
+    Status Decode(const std::uint8_t* rec, Record& row, BlobFile* blobs, const std::string& path);
+    // Encodes only the key fields of `row` into out (for lookups); same errors as Encode.
+    Status EncodeKey(const Record& row, std::int64_t row_number, std::uint8_t* out);
+    int key_bytes() const;
+
+    const std::string& table() const { return table_; }
+    // "表 T の列「C」(行 N) の値 V: detail"
+    Status FieldError(Code code, int field, std::int64_t row_number, const Value& v,
+                      const std::string& detail) const;
+
+  private:
+    Status EncodeField(int i, const Value& v, std::int64_t row_number, std::uint8_t* out,
+                       BlobFile* blobs);
+    Status DecodeField(int i, const std::uint8_t* p, Value& v, BlobFile* blobs,
+                       const std::string& path);
+
+    const TableHeader& h_;
+    TextCodec& codec_;
+    std::string table_;
+    std::string scratch_;
+};
+
+}  // namespace jet::paradox

@@ -1,0 +1,357 @@
+// Block-level edits of a table (see TableEditor.h; block layout in FORMAT.md).
+#include "jet/paradox/TableEditor.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace jet::paradox {
+
+namespace {
+Bookmark MakeBookmark(std::uint16_t block, int slot) {
+    return (static_cast<Bookmark>(block) << 16) | static_cast<Bookmark>(slot);
+}
+}  // namespace
+
+Status TableEditor::Corrupt(const std::string& what) const {
+    return Status(Code::kCorrupt, "表のファイルが壊れています: " + path_ + " (" + what + ")");
+}
+
+Status TableEditor::Load() {
+    chain_.clear();
+    records_ = 0;
+    const int rs = h_.record_size;
+    std::vector<bool> seen(h_.file_blocks + 1u, false);
+    std::vector<std::uint8_t> head(kBlockHeaderSize + key_bytes_);
+    std::uint16_t prev = 0;
+    for (std::uint16_t n = h_.first_block; n != 0;) {
+        if (n > h_.file_blocks || seen[n]) return Corrupt("ブロックの連鎖が壊れています");
+        seen[n] = true;
+        JET_RETURN_IF_ERROR(tx_.ReadPrefix(n, head.size(), head.data()));
+        const int count = DataBlock::CountOf(head.data(), rs, h_.block_size);
+        if (count < 0) return Corrupt("ブロック " + std::to_string(n) + " のレコード数が不正です");
+        if (LoadLe16(&head[2]) != prev)
+            return Corrupt("ブロック " + std::to_string(n) + " の前のブロックが不正です");
+        Link l{n, count,
+               std::string(reinterpret_cast<const char*>(&head[kBlockHeaderSize]), key_bytes_)};
+        chain_.push_back(std::move(l));
+        records_ += count;
+        prev = n;
+        n = LoadLe16(&head[0]);
+    }
+    if (records_ != h_.num_records) return Corrupt("レコード数がヘッダーと一致しません");
+    for (std::uint16_t n = h_.first_free; n != 0;) {
+        if (n > h_.file_blocks || seen[n]) return Corrupt("空きブロックの連鎖が壊れています");
+        seen[n] = true;
+        JET_RETURN_IF_ERROR(tx_.ReadPrefix(n, kBlockHeaderSize, head.data()));
+        n = LoadLe16(&head[0]);
+    }
+    // Empty blocks left in the chain would break the key search: take them out.
+    for (std::size_t i = 0; i < chain_.size();) {
+        if (chain_[i].count == 0 && chain_.size() > 1) {
+            JET_RETURN_IF_ERROR(DropEmpty(static_cast<int>(i)));
+        } else {
+            ++i;
+        }
+    }
+    return RefreshLastKey();
+}
+
+Status TableEditor::RefreshLastKey() {
+    last_key_.clear();
+    if (key_bytes_ == 0 || chain_.empty() || chain_.back().count == 0) return Status::Ok();
+    DataBlock b;
+    JET_RETURN_IF_ERROR(tx_.Read(chain_.back().block, b));
+    last_key_.assign(
+        reinterpret_cast<const char*>(b.record(chain_.back().count - 1, h_.record_size)),
+        key_bytes_);
+    return Status::Ok();
+}
+
+Status TableEditor::DropEmpty(int i) {
+    const int rs = h_.record_size;
+    if (i == 0) {
+        // The first block stays; the second one's records move into it.
+        JET_ASSIGN_OR_RETURN(DataBlock * first, tx_.Modify(chain_[0].block));
+        JET_ASSIGN_OR_RETURN(DataBlock * second, tx_.Modify(chain_[1].block));
+        const std::uint16_t after = second->next();
+        std::copy(second->bytes.begin() + kBlockHeaderSize, second->bytes.end(),
+                  first->bytes.begin() + kBlockHeaderSize);
+        first->set_next(after);
+        first->set_count(chain_[1].count, rs);
+        if (after) {
+            JET_ASSIGN_OR_RETURN(DataBlock * a, tx_.Modify(after));
+            a->set_prev(chain_[0].block);
+        }
+        chain_[0].count = chain_[1].count;
+        chain_[0].first_key = chain_[1].first_key;
+        const std::uint16_t freed = chain_[1].block;
+        chain_.erase(chain_.begin() + 1);
+        return Free(freed);
+    }
+    JET_ASSIGN_OR_RETURN(DataBlock * cur, tx_.Modify(chain_[i].block));
+    const std::uint16_t next = cur->next();
+    JET_ASSIGN_OR_RETURN(DataBlock * p, tx_.Modify(chain_[i - 1].block));
+    p->set_next(next);
+    if (next) {
+        JET_ASSIGN_OR_RETURN(DataBlock * a, tx_.Modify(next));
+        a->set_prev(chain_[i - 1].block);
+    }
+    const std::uint16_t freed = chain_[i].block;
+    chain_.erase(chain_.begin() + i);
+    return Free(freed);
+}
+
+Result<std::uint16_t> TableEditor::Allocate(DataBlock** out) {
+    std::uint16_t n;
+    if (h_.first_free != 0) {
+        n = h_.first_free;
+        JET_ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(n));
+        h_.first_free = b->next();
+        *out = b;
+    } else {
+        if (h_.file_blocks >= kMaxBlocks) {
+            return Status(Code::kOutOfRange,
+                          "表がいっぱいです (ブロック数が上限の 65535 に達しました): " + path_);
+        }
+        n = ++h_.file_blocks;
+        JET_ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(n));
+        *out = b;
+    }
+    std::fill((*out)->bytes.begin(), (*out)->bytes.end(), 0);
+    (*out)->set_count(0, h_.record_size);
+    return n;
+}
+
+Status TableEditor::Free(std::uint16_t n) {
+    JET_ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(n));
+    std::fill(b->bytes.begin(), b->bytes.end(), 0);
+    b->set_next(h_.first_free);
+    b->set_count(0, h_.record_size);
+    h_.first_free = n;
+    return Status::Ok();
+}
+
+int TableEditor::CompareWithLast(const std::uint8_t* key) const {
+    if (records_ == 0) return 1;
+    const int c = std::memcmp(key, last_key_.data(), key_bytes_);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int TableEditor::BlockFor(const std::uint8_t* key) const {
+    // The last block whose first key is <= key (the first block when there is none).
+    auto it = std::upper_bound(chain_.begin(), chain_.end(), key,
+                               [this](const std::uint8_t* k, const Link& l) {
+                                   return std::memcmp(k, l.first_key.data(), key_bytes_) < 0;
+                               });
+    const int i = static_cast<int>(it - chain_.begin()) - 1;
+    return i < 0 ? 0 : i;
+}
+
+int TableEditor::IndexOf(std::uint16_t block) const {
+    for (std::size_t i = 0; i < chain_.size(); ++i) {
+        if (chain_[i].block == block) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+Result<Bookmark> TableEditor::Append(const std::uint8_t* rec) {
+    const int rs = h_.record_size;
+    DataBlock* b = nullptr;
+    if (chain_.empty()) {
+        JET_ASSIGN_OR_RETURN(std::uint16_t n, Allocate(&b));
+        chain_.push_back({n, 0, {}});
+    } else {
+        Link& tail = chain_.back();
+        JET_ASSIGN_OR_RETURN(b, tx_.Modify(tail.block));
+        if (tail.count >= h_.RecordsPerBlock()) {
+            DataBlock* nb = nullptr;
+            const std::uint16_t old = tail.block;
+            JET_ASSIGN_OR_RETURN(std::uint16_t n, Allocate(&nb));
+            b->set_next(n);
+            nb->set_prev(old);
+            JET_RETURN_IF_ERROR(tx_.Flush(old));
+            chain_.push_back({n, 0, {}});
+            b = nb;
+        }
+    }
+    Link& tail = chain_.back();
+    std::memcpy(b->record(tail.count, rs), rec, rs);
+    if (tail.count == 0) tail.first_key.assign(reinterpret_cast<const char*>(rec), key_bytes_);
+    ++tail.count;
+    b->set_count(tail.count, rs);
+    ++records_;
+    if (key_bytes_) last_key_.assign(reinterpret_cast<const char*>(rec), key_bytes_);
+    return MakeBookmark(tail.block, tail.count - 1);
+}
+
+Result<Bookmark> TableEditor::InsertKeyed(const std::uint8_t* rec) {
+    const int c = CompareWithLast(rec);
+    if (c > 0) return Append(rec);
+    if (c == 0) return Status(Code::kDuplicateKey, "");
+    const int rs = h_.record_size;
+    const int bi = BlockFor(rec);
+    const std::uint16_t block = chain_[bi].block;
+    JET_ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(block));
+    int cnt = chain_[bi].count;
+    int lo = 0, hi = cnt;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (std::memcmp(b->record(mid, rs), rec, key_bytes_) < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    if (lo < cnt && std::memcmp(b->record(lo, rs), rec, key_bytes_) == 0) {
+        return Status(Code::kDuplicateKey, "");
+    }
+    std::uint16_t target = block;
+    int ti = bi;
+    DataBlock* tb = b;
+    if (cnt >= h_.RecordsPerBlock()) {
+        DataBlock* nb = nullptr;
+        JET_ASSIGN_OR_RETURN(std::uint16_t n, Allocate(&nb));
+        const int half = cnt / 2;
+        std::memcpy(nb->record(0, rs), b->record(half, rs),
+                    static_cast<std::size_t>(cnt - half) * rs);
+        nb->set_count(cnt - half, rs);
+        nb->set_next(b->next());
+        nb->set_prev(block);
+        if (b->next()) {
+            JET_ASSIGN_OR_RETURN(DataBlock * a, tx_.Modify(b->next()));
+            a->set_prev(n);
+        }
+        b->set_next(n);
+        b->set_count(half, rs);
+        chain_[bi].count = half;
+        chain_.insert(
+            chain_.begin() + bi + 1,
+            Link{n, cnt - half,
+                 std::string(reinterpret_cast<const char*>(nb->record(0, rs)), key_bytes_)});
+        if (lo > half) {
+            target = n;
+            ti = bi + 1;
+            tb = nb;
+            lo -= half;
+        }
+        cnt = chain_[ti].count;
+    }
+    std::memmove(tb->record(lo + 1, rs), tb->record(lo, rs),
+                 static_cast<std::size_t>(cnt - lo) * rs);
+    std::memcpy(tb->record(lo, rs), rec, rs);
+    ++chain_[ti].count;
+    tb->set_count(chain_[ti].count, rs);
+    if (lo == 0) chain_[ti].first_key.assign(reinterpret_cast<const char*>(rec), key_bytes_);
+    ++records_;
+    return MakeBookmark(target, lo);
+}
+
+Result<bool> TableEditor::Read(Bookmark bm, std::vector<std::uint8_t>& rec) {
+    const int i = IndexOf(static_cast<std::uint16_t>(bm >> 16));
+    const int slot = static_cast<int>(bm & 0xFFFF);
+    if (i < 0 || (bm >> 32) != 0 || slot >= chain_[i].count) return false;
+    DataBlock b;
+    JET_RETURN_IF_ERROR(tx_.Read(chain_[i].block, b));
+    rec.assign(b.record(slot, h_.record_size), b.record(slot, h_.record_size) + h_.record_size);
+    return true;
+}
+
+Result<bool> TableEditor::Find(const std::uint8_t* key, Bookmark* bm) {
+    if (records_ == 0) return false;
+    const int rs = h_.record_size;
+    const int bi = BlockFor(key);
+    DataBlock b;
+    JET_RETURN_IF_ERROR(tx_.Read(chain_[bi].block, b));
+    int lo = 0, hi = chain_[bi].count;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const int c = std::memcmp(b.record(mid, rs), key, key_bytes_);
+        if (c == 0) {
+            *bm = MakeBookmark(chain_[bi].block, mid);
+            return true;
+        }
+        if (c < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return false;
+}
+
+Status TableEditor::Each(const std::function<Result<bool>(Bookmark, const std::uint8_t*)>& f) {
+    DataBlock b;
+    for (const Link& l : chain_) {
+        JET_RETURN_IF_ERROR(tx_.Read(l.block, b));
+        for (int s = 0; s < l.count; ++s) {
+            JET_ASSIGN_OR_RETURN(bool stop,
+                                 f(MakeBookmark(l.block, s), b.record(s, h_.record_size)));
+            if (stop) return Status::Ok();
+        }
+    }
+    return Status::Ok();
+}
+
+Status TableEditor::Remove(Bookmark bm) {
+    const int rs = h_.record_size;
+    const int i = IndexOf(static_cast<std::uint16_t>(bm >> 16));
+    const int slot = static_cast<int>(bm & 0xFFFF);
+    if (i < 0 || slot >= chain_[i].count)
+        return Status(Code::kInternal, "ブックマークが不正です: " + path_);
+    JET_ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(chain_[i].block));
+    const int cnt = chain_[i].count;
+    std::memmove(b->record(slot, rs), b->record(slot + 1, rs),
+                 static_cast<std::size_t>(cnt - slot - 1) * rs);
+    std::memset(b->record(cnt - 1, rs), 0, rs);
+    --chain_[i].count;
+    --records_;
+    b->set_count(chain_[i].count, rs);
+    if (records_ == 0) {
+        Clear();
+        return Status::Ok();
+    }
+    if (chain_[i].count == 0) {
+        JET_RETURN_IF_ERROR(DropEmpty(i));
+    } else if (slot == 0) {
+        chain_[i].first_key.assign(reinterpret_cast<const char*>(b->record(0, rs)), key_bytes_);
+    }
+    return RefreshLastKey();
+}
+
+Status TableEditor::Overwrite(Bookmark bm, const std::uint8_t* rec) {
+    const int rs = h_.record_size;
+    const int i = IndexOf(static_cast<std::uint16_t>(bm >> 16));
+    const int slot = static_cast<int>(bm & 0xFFFF);
+    if (i < 0 || slot >= chain_[i].count)
+        return Status(Code::kInternal, "ブックマークが不正です: " + path_);
+    JET_ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(chain_[i].block));
+    std::memcpy(b->record(slot, rs), rec, rs);
+    if (slot == 0) chain_[i].first_key.assign(reinterpret_cast<const char*>(rec), key_bytes_);
+    return RefreshLastKey();
+}
+
+void TableEditor::Clear() {
+    chain_.clear();
+    records_ = 0;
+    last_key_.clear();
+    h_.first_free = 0;
+    h_.file_blocks = 0;
+}
+
+std::vector<IndexEntry> TableEditor::Leaves() const {
+    std::vector<IndexEntry> out;
+    out.reserve(chain_.size());
+    for (const Link& l : chain_)
+        out.push_back({l.first_key, l.block, static_cast<std::uint16_t>(l.count)});
+    return out;
+}
+
+void TableEditor::StoreCounters() {
+    h_.num_records = static_cast<std::uint32_t>(records_);
+    h_.first_block = chain_.empty() ? 0 : chain_.front().block;
+    h_.last_block = chain_.empty() ? 0 : chain_.back().block;
+    h_.blocks_in_use = static_cast<std::uint16_t>(chain_.size());
+    h_.StoreCounters();
+}
+
+}  // namespace jet::paradox

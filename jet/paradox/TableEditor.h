@@ -1,0 +1,78 @@
+// TableEditor: the block-level edits of one write to a table, on top of a WriteTransaction.
+// Keeps the chain of data blocks (number, record count and first key of each) in memory, puts
+// records in key order (splitting full blocks) or at the end, removes and overwrites records,
+// allocates blocks from the free list or past the end, and yields the primary index entries.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "jet/base/Status.h"
+#include "jet/paradox/ParadoxTable.h"
+#include "jet/paradox/PrimaryIndex.h"
+#include "jet/paradox/TableHeader.h"
+#include "jet/paradox/WriteTransaction.h"
+
+namespace jet::paradox {
+
+class TableEditor {
+  public:
+    // `header` is the caller's working copy; its counters are kept up to date by StoreCounters.
+    TableEditor(TableHeader& header, WriteTransaction& tx, std::string path, int key_bytes)
+        : h_(header), tx_(tx), path_(std::move(path)), key_bytes_(key_bytes) {}
+
+    // Walks the block chain and the free list, checking every link; kCorrupt naming the file.
+    Status Load();
+
+    // Inserts a record at its key position; kDuplicateKey (empty message) when the key exists.
+    Result<Bookmark> InsertKeyed(const std::uint8_t* rec);
+    // Adds a record after the last one.
+    Result<Bookmark> Append(const std::uint8_t* rec);
+    // Whether `key` is greater than every key in the table (so Append keeps key order), and
+    // whether it equals the greatest.
+    int CompareWithLast(const std::uint8_t* key) const;
+
+    // The record a bookmark names; false when it names none.
+    Result<bool> Read(Bookmark bm, std::vector<std::uint8_t>& rec);
+    // Finds the record with this key; false when there is none.
+    Result<bool> Find(const std::uint8_t* key, Bookmark* bm);
+    // Calls f for every record in chain order until it returns true.
+    Status Each(const std::function<Result<bool>(Bookmark, const std::uint8_t*)>& f);
+    Status Remove(Bookmark bm);
+    Status Overwrite(Bookmark bm, const std::uint8_t* rec);
+    // Empties the table (every block becomes unused; the file is cut back after the commit).
+    void Clear();
+
+    std::vector<IndexEntry> Leaves() const;
+    // Copies the chain's shape into the header's counters (and its raw bytes).
+    void StoreCounters();
+    std::int64_t records() const { return records_; }
+
+  private:
+    struct Link {
+        std::uint16_t block;
+        int count;
+        std::string first_key;
+    };
+    Result<std::uint16_t> Allocate(DataBlock** out);
+    Status Free(std::uint16_t n);
+    // Takes the empty block at chain index i out of the chain (the first block keeps its place
+    // and takes the second one's records instead, so that block 1 is never freed).
+    Status DropEmpty(int i);
+    Status RefreshLastKey();
+    int IndexOf(std::uint16_t block) const;
+    int BlockFor(const std::uint8_t* key) const;  // chain index whose range holds key
+    Status Corrupt(const std::string& what) const;
+
+    TableHeader& h_;
+    WriteTransaction& tx_;
+    std::string path_;
+    int key_bytes_;
+    std::vector<Link> chain_;
+    std::string last_key_;  // key of the table's last record (keyed tables)
+    std::int64_t records_ = 0;
+};
+
+}  // namespace jet::paradox

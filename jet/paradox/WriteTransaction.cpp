@@ -1,0 +1,192 @@
+// The write protocol of a table change; see Journal.h and FORMAT.md.
+#include "jet/paradox/WriteTransaction.h"
+
+#include "jet/paradox/TableFiles.h"
+
+namespace jet::paradox {
+
+Result<std::unique_ptr<WriteTransaction>> WriteTransaction::Begin(Env* env, const TableFiles& files,
+                                                                  const TableHeader& header,
+                                                                  bool needs_blobs) {
+    std::unique_ptr<WriteTransaction> t(new WriteTransaction());
+    t->env_ = env;
+    t->dir_ = files.dir;
+    t->db_name_ = files.db;
+    t->px_name_ = files.px;
+    t->mb_name_ = files.mb;
+    t->journal_name_ = files.journal;
+    t->header_ = header;
+    JET_ASSIGN_OR_RETURN(t->db_, env->Open(files.Path(files.db), OpenMode::kReadWrite));
+    JET_RETURN_IF_ERROR(t->db_->Size(&t->orig_db_size_));
+    // Blocks past the header's count are left over from a write that never committed.
+    const std::uint64_t used =
+        header.BlockOffset(static_cast<std::uint32_t>(header.file_blocks) + 1);
+    if (t->orig_db_size_ > used) {
+        JET_RETURN_IF_ERROR(t->db_->Truncate(used));
+        t->orig_db_size_ = used;
+    }
+    if (env->Exists(files.Path(files.px))) {
+        JET_ASSIGN_OR_RETURN(auto px, env->Open(files.Path(files.px), OpenMode::kRead));
+        std::uint64_t size = 0;
+        JET_RETURN_IF_ERROR(px->Size(&size));
+        t->orig_px_size_ = size;
+    }
+    if (needs_blobs) {
+        const std::string mb = files.Path(files.mb);
+        if (env->Exists(mb)) {
+            JET_ASSIGN_OR_RETURN(auto f, env->Open(mb, OpenMode::kReadWrite));
+            std::uint64_t size = 0;
+            JET_RETURN_IF_ERROR(f->Size(&size));
+            t->orig_mb_size_ = size;
+            t->blobs_ = std::make_unique<BlobFile>(std::move(f));
+            JET_RETURN_IF_ERROR(t->blobs_->CheckHeader());
+        } else {
+            JET_ASSIGN_OR_RETURN(auto f, env->Open(mb, OpenMode::kCreateNew));
+            const auto head = BlobFile::NewHeader();
+            JET_RETURN_IF_ERROR(f->WriteAt(0, head.data(), head.size()));
+            t->blobs_ = std::make_unique<BlobFile>(std::move(f));
+        }
+    }
+    return t;
+}
+
+WriteTransaction::~WriteTransaction() {
+    if (committed_) return;
+    if (journal_written_) {
+        (void)Rollback();
+        return;
+    }
+    // Nothing was overwritten: cut off what was added past the old ends (unreferenced anyway).
+    if (db_) (void)db_->Truncate(orig_db_size_);
+    if (blobs_) {
+        if (orig_mb_size_ == Journal::kAbsent) {
+            blobs_.reset();
+            (void)env_->Remove(JoinPath(dir_, mb_name_));
+        } else {
+            (void)blobs_->file()->Truncate(orig_mb_size_);
+        }
+    }
+}
+
+Result<DataBlock*> WriteTransaction::Modify(std::uint16_t n) {
+    auto it = pending_.find(n);
+    if (it != pending_.end()) return &it->second;
+    DataBlock b;
+    b.bytes.assign(header_.block_size, 0);
+    const std::uint64_t off = header_.BlockOffset(n);
+    std::uint64_t size = 0;
+    JET_RETURN_IF_ERROR(db_->Size(&size));
+    if (off < size) JET_RETURN_IF_ERROR(db_->ReadExact(off, b.bytes.data(), b.bytes.size()));
+    return &pending_.emplace(n, std::move(b)).first->second;
+}
+
+Status WriteTransaction::Read(std::uint16_t n, DataBlock& out) {
+    auto it = pending_.find(n);
+    if (it != pending_.end()) {
+        out.bytes = it->second.bytes;
+        return Status::Ok();
+    }
+    out.bytes.resize(header_.block_size);
+    return db_->ReadExact(header_.BlockOffset(n), out.bytes.data(), out.bytes.size());
+}
+
+Status WriteTransaction::ReadPrefix(std::uint16_t block, std::size_t n, std::uint8_t* out) {
+    auto it = pending_.find(block);
+    if (it != pending_.end()) {
+        std::copy(it->second.bytes.begin(), it->second.bytes.begin() + n, out);
+        return Status::Ok();
+    }
+    return db_->ReadExact(header_.BlockOffset(block), out, n);
+}
+
+Status WriteTransaction::Flush(std::uint16_t n) {
+    if (existed(n)) return Status::Ok();
+    auto it = pending_.find(n);
+    if (it == pending_.end()) return Status::Ok();
+    JET_RETURN_IF_ERROR(
+        db_->WriteAt(header_.BlockOffset(n), it->second.bytes.data(), it->second.bytes.size()));
+    pending_.erase(it);
+    return Status::Ok();
+}
+
+Status WriteTransaction::Rollback() {
+    db_.reset();
+    blobs_.reset();
+    auto r = Journal::Recover(env_, dir_, journal_name_);
+    return r.ok() ? Status::Ok() : r.status();
+}
+
+Status WriteTransaction::Commit(const TableHeader& header, const std::vector<std::uint8_t>* px,
+                                bool trim) {
+    Status s = CommitSteps(header, px, trim);
+    if (!s.ok() && journal_written_ && !committed_) {
+        // Put the files back now; should that fail too, the next open plays the journal back.
+        (void)Rollback();
+        committed_ = true;
+    }
+    return s;
+}
+
+Status WriteTransaction::CommitSteps(const TableHeader& header, const std::vector<std::uint8_t>* px,
+                                     bool trim) {
+    // 1. What will be overwritten, as it is now.
+    std::vector<Journal::Region> regions;
+    {
+        Journal::Region r;
+        r.bytes.resize(header_.header_size);
+        JET_RETURN_IF_ERROR(db_->ReadExact(0, r.bytes.data(), r.bytes.size()));
+        regions.push_back(std::move(r));
+    }
+    for (const auto& [n, block] : pending_) {
+        if (!existed(n)) continue;
+        Journal::Region r;
+        r.offset = header_.BlockOffset(n);
+        r.bytes.resize(header_.block_size);
+        JET_RETURN_IF_ERROR(db_->ReadExact(r.offset, r.bytes.data(), r.bytes.size()));
+        regions.push_back(std::move(r));
+    }
+    const std::string px_path = JoinPath(dir_, px_name_);
+    if (px && orig_px_size_ != Journal::kAbsent && orig_px_size_ > 0) {
+        JET_ASSIGN_OR_RETURN(auto f, env_->Open(px_path, OpenMode::kRead));
+        Journal::Region r;
+        r.file = 1;
+        r.bytes.resize(orig_px_size_);
+        JET_RETURN_IF_ERROR(f->ReadExact(0, r.bytes.data(), r.bytes.size()));
+        regions.push_back(std::move(r));
+    }
+    // 2. What was added past the old ends is made durable before anything is overwritten.
+    JET_RETURN_IF_ERROR(db_->Sync());
+    if (blobs_) JET_RETURN_IF_ERROR(blobs_->file()->Sync());
+    if (orig_mb_size_ == Journal::kAbsent && blobs_) JET_RETURN_IF_ERROR(env_->SyncDir(dir_));
+    // 3. The journal.
+    journal_written_ = true;
+    JET_RETURN_IF_ERROR(Journal::Write(env_, dir_, journal_name_, {db_name_, px_name_, mb_name_},
+                                       {orig_db_size_, orig_px_size_, orig_mb_size_}, regions));
+    // 4. The changes in place.
+    for (const auto& [n, block] : pending_) {
+        JET_RETURN_IF_ERROR(
+            db_->WriteAt(header_.BlockOffset(n), block.bytes.data(), block.bytes.size()));
+    }
+    JET_RETURN_IF_ERROR(db_->WriteAt(0, header.raw.data(), header.raw.size()));
+    JET_RETURN_IF_ERROR(db_->Sync());
+    if (px) {
+        JET_ASSIGN_OR_RETURN(
+            auto f, env_->Open(px_path, orig_px_size_ == Journal::kAbsent ? OpenMode::kCreate
+                                                                          : OpenMode::kReadWrite));
+        JET_RETURN_IF_ERROR(f->WriteAt(0, px->data(), px->size()));
+        JET_RETURN_IF_ERROR(f->Truncate(px->size()));
+        JET_RETURN_IF_ERROR(f->Sync());
+        if (orig_px_size_ == Journal::kAbsent) JET_RETURN_IF_ERROR(env_->SyncDir(dir_));
+    }
+    // 5. The commit point.
+    JET_RETURN_IF_ERROR(Journal::Commit(env_, dir_, journal_name_));
+    committed_ = true;
+    if (trim) {
+        // Past the commit, the tail is unreferenced: losing the cut in a crash does no harm.
+        (void)db_->Truncate(header.BlockOffset(static_cast<std::uint32_t>(header.file_blocks) + 1));
+        if (blobs_ && header.num_records == 0) (void)blobs_->file()->Truncate(kBlobChunk);
+    }
+    return Status::Ok();
+}
+
+}  // namespace jet::paradox

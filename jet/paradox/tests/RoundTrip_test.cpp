@@ -1,0 +1,201 @@
+// Round trips through the engine: every field type with its edge values, the text rules
+// (code page 932, lengths in code-page bytes, characters it cannot hold), and values whose
+// encoding would collide with blank.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+#include "jet/base/DateTime.h"
+#include "jet/paradox/tests/TestDir.h"
+
+namespace jet::paradox {
+namespace {
+
+using testing::Field;
+using testing::TestDir;
+
+TableSchema AllTypes() {
+    TableSchema s;
+    s.fields = {
+        Field("A", FieldType::kAlpha, 10),         Field("D", FieldType::kDate, 4),
+        Field("S", FieldType::kShort, 2),          Field("I", FieldType::kLong, 4),
+        Field("C", FieldType::kCurrency, 8),       Field("N", FieldType::kNumber, 8),
+        Field("L", FieldType::kLogical, 1),        Field("M", FieldType::kMemo, 15),
+        Field("B", FieldType::kBlob, 10),          Field("F", FieldType::kFormattedMemo, 11),
+        Field("O", FieldType::kOle, 12),           Field("G", FieldType::kGraphic, 10),
+        Field("T", FieldType::kTime, 4),           Field("TS", FieldType::kTimestamp, 8),
+        Field("AI", FieldType::kAutoIncrement, 4), Field("BCD", FieldType::kBcd, 2),
+        Field("Y", FieldType::kBytes, 4)};
+    s.code_page = 932;
+    return s;
+}
+
+Value Dec(bool neg, unsigned __int128 m, int scale) {
+    Decimal d;
+    d.negative = neg;
+    d.mantissa = m;
+    d.scale = static_cast<std::uint8_t>(scale);
+    return Value::Dec(d);
+}
+
+unsigned __int128 Nines(int n) {
+    unsigned __int128 v = 0;
+    for (int i = 0; i < n; ++i) v = v * 10 + 9;
+    return v;
+}
+
+TEST(RoundTrip, EveryTypeWithEdgeValues) {
+    TestDir dir;
+    ASSERT_TRUE(Table::Create(Env::Default(), dir.path(), u"all", AllTypes()).ok());
+    const std::string long_memo(5000, 'm');
+    const std::string long_blob(70000, '\x7f');
+    const std::int64_t max_day = DaysFromCivil({9999, 12, 31});
+    std::vector<Record> rows = {
+        // All blank (the autoincrement field is filled in).
+        Record(17, Value::Null()),
+        // Minimum values (the most negative of each integer type collides with blank).
+        {Value::Text(u"a"), Value::Date(0), Value::Int(-32767), Value::Int(-2147483647),
+         Value::Double(-DBL_MAX), Value::Double(-DBL_MIN), Value::Bool(false), Value::Text(u"x"),
+         Value::Bytes("\x01"), Value::Text(u"f"), Value::Bytes(std::string(2, '\0') + "o"),
+         Value::Bytes("g"), Value::Time(0), Value::Timestamp(0), Value::Int(1),
+         Dec(true, Nines(32), 2), Value::Bytes("\x01")},
+        // Maximum values; memo and binary values longer than their leaders go to the .MB.
+        {Value::Text(u"0123456789"), Value::Date(max_day), Value::Int(32767),
+         Value::Int(2147483647), Value::Double(DBL_MAX), Value::Double(-0.0), Value::Bool(true),
+         Value::Text(FromUtf8(long_memo)), Value::Bytes(long_blob),
+         Value::Text(FromUtf8("書式付きメモ、リーダーより長い文")),
+         Value::Bytes(std::string(3000, '\0')), Value::Bytes(std::string(9, 'g')),
+         Value::Time(kMsPerDay - 1), Value::Timestamp((max_day + 1) * kMsPerDay - 1),
+         Value::Int(2147483000), Dec(false, Nines(32), 2), Value::Bytes("\xff\xff\xff\xff")},
+        // Zero, which is not blank, and a value the BCD field holds exactly.
+        {Value::Text(u" "), Value::Date(693595), Value::Int(0), Value::Int(0), Value::Double(0.0),
+         Value::Double(0.0), Value::Bool(false), Value::Text(u"memo in leader"),
+         Value::Bytes(std::string("\0\1", 2)), Value::Text(u"f"), Value::Bytes("o"),
+         Value::Bytes("g"), Value::Time(43200000), Value::Timestamp(63'000'000'000'123),
+         Value::Null(), Dec(false, 0, 2), Value::Bytes(std::string("\0\0\0\1", 4))},
+    };
+    {
+        auto t = Table::Open(Env::Default(), dir.path(), u"ALL", Table::Access::kWrite);
+        ASSERT_TRUE(t.ok()) << t.status().message();
+        Status s = testing::AppendRows(**t, rows);
+        ASSERT_TRUE(s.ok()) << s.message();
+    }
+    auto read = testing::ReadTable(dir.path(), "all");
+    ASSERT_TRUE(read.ok()) << read.status().message();
+    ASSERT_EQ(read->rows.size(), rows.size());
+    // What is expected back: autoincrement filled, BCD at the field's scale, Bytes padded.
+    rows[0][14] = Value::Int(1);
+    rows[3][14] = Value::Int(2147483001);
+    rows[3][15] = Dec(false, 0, 2);
+    rows[1][16] = Value::Bytes(std::string("\x01\0\0\0", 4));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            EXPECT_TRUE(read->rows[r][c] == rows[r][c]) << "row " << r << " column " << c;
+        }
+    }
+}
+
+TEST(RoundTrip, JapaneseTextInCodePage932) {
+    TestDir dir;
+    TableSchema s;
+    s.fields = {Field("名前", FieldType::kAlpha, 255), Field("半角", FieldType::kAlpha, 3),
+                Field("メモ", FieldType::kMemo, 11)};
+    ASSERT_TRUE(Table::Create(Env::Default(), dir.path(), u"日本語", s).ok());
+    std::u16string full;
+    for (int i = 0; i < 127; ++i) full += u"漢";
+    full += u"a";  // 127 x 2 + 1 = 255 bytes: exactly the field
+    const std::u16string backslash = FromUtf8("\\~①髙﨑");
+    std::vector<Record> rows = {
+        {Value::Text(full), Value::Text(FromUtf8("ｱｲｳ")), Value::Text(backslash)},
+        {Value::Text(u""), Value::Null(), Value::Text(u"")}};
+    auto t = Table::Open(Env::Default(), dir.path(), u"日本語", Table::Access::kWrite);
+    ASSERT_TRUE(t.ok()) << t.status().message();
+    ASSERT_TRUE(testing::AppendRows(**t, rows).ok());
+    auto read = testing::ReadAll(**t);
+    ASSERT_TRUE(read.ok()) << read.status().message();
+    ASSERT_EQ(read->rows.size(), 2u);
+    EXPECT_TRUE(read->rows[0] == rows[0]);
+    // An empty text is stored as blank and reads back as NULL.
+    EXPECT_TRUE(read->rows[1] == Record(3, Value::Null()));
+}
+
+struct BadValue {
+    const char* what;
+    int column;
+    Value value;
+    Code code;
+    const char* in_message;
+};
+
+TEST(RoundTrip, ValuesThatDoNotFitFailNamingColumnRowAndValue) {
+    TestDir dir;
+    ASSERT_TRUE(Table::Create(Env::Default(), dir.path(), u"all", AllTypes()).ok());
+    std::u16string too_long;
+    for (int i = 0; i < 6; ++i) too_long += u"あ";  // 12 bytes in a 10-byte field
+    const std::vector<BadValue> cases = {
+        {"alpha too long in code-page bytes", 0, Value::Text(too_long), Code::kTooLong, "「A」"},
+        {"character outside code page 932", 0, Value::Text(FromUtf8("caf\xc3\xa9")),
+         Code::kNotRepresentable, "U+00E9"},
+        {"character outside the BMP", 0, Value::Text(FromUtf8("\xf0\x9f\x98\x80")),
+         Code::kNotRepresentable, "「A」"},
+        {"short that collides with blank", 2, Value::Int(-32768), Code::kOutOfRange, "-32768"},
+        {"long that collides with blank", 3, Value::Int(-2147483648LL), Code::kOutOfRange,
+         "-2147483648"},
+        {"long too large", 3, Value::Int(2147483648LL), Code::kOutOfRange, "「I」"},
+        {"number NaN", 5, Value::Double(std::nan("")), Code::kOutOfRange, "「N」"},
+        {"date before year 1", 1, Value::Date(-1), Code::kOutOfRange, "「D」"},
+        {"time past midnight", 12, Value::Time(kMsPerDay), Code::kOutOfRange, "「T」"},
+        {"bcd with too many decimals", 15, Dec(false, 12345, 3), Code::kNotRepresentable, "12.345"},
+        {"bytes too long", 16, Value::Bytes("12345"), Code::kTooLong, "「Y」"},
+        {"bytes that collide with blank", 16, Value::Bytes(std::string(2, '\0')),
+         Code::kNotRepresentable, "「Y」"},
+        {"text into a number", 5, Value::Text(u"1"), Code::kTypeMismatch, "「N」"},
+    };
+    auto t = Table::Open(Env::Default(), dir.path(), u"all", Table::Access::kWrite);
+    ASSERT_TRUE(t.ok());
+    for (const BadValue& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto app = (*t)->BeginAppend();
+        ASSERT_TRUE(app.ok()) << app.status().message();
+        ASSERT_TRUE((*app)->Add(Record(17, Value::Null())).ok());
+        Record row(17, Value::Null());
+        row[c.column] = c.value;
+        Status s = (*app)->Add(row);
+        EXPECT_EQ(s.code(), c.code) << s.message();
+        EXPECT_NE(s.message().find("行 2"), std::string::npos) << s.message();
+        EXPECT_NE(s.message().find("表 all"), std::string::npos) << s.message();
+        EXPECT_NE(s.message().find(c.in_message), std::string::npos) << s.message();
+        EXPECT_FALSE((*app)->Commit().ok());
+    }
+    // Nothing of the failed batches was stored.
+    EXPECT_EQ((*t)->row_count(), 0);
+    auto read = testing::ReadAll(**t);
+    ASSERT_TRUE(read.ok());
+    EXPECT_TRUE(read->rows.empty());
+}
+
+TEST(RoundTrip, OpenErrorsNameTheTable) {
+    TestDir dir;
+    auto missing = Table::Open(Env::Default(), dir.path(), u"ParaTest", Table::Access::kRead);
+    EXPECT_EQ(missing.status().code(), Code::kNotFound);
+    EXPECT_NE(missing.status().message().find("ParaTest"), std::string::npos);
+    for (const char16_t* bad : {u"../x", u"", u"a/b"}) {
+        EXPECT_EQ(
+            Table::Open(Env::Default(), dir.path(), bad, Table::Access::kRead).status().code(),
+            Code::kInvalidArgument);
+    }
+    ASSERT_TRUE(Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema()).ok());
+    EXPECT_EQ(Table::Create(Env::Default(), dir.path(), u"paratest", testing::FoodSchema()).code(),
+              Code::kInvalidArgument);
+    auto ro = Table::Open(Env::Default(), dir.path(), u"paratest", Table::Access::kRead);
+    ASSERT_TRUE(ro.ok());
+    EXPECT_EQ((*ro)->DeleteAll().status().code(), Code::kReadOnly);
+    EXPECT_TRUE(Table::Drop(Env::Default(), dir.path(), u"PARATEST").ok());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ParaTest.DB")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ParaTest.PX")));
+}
+
+}  // namespace
+}  // namespace jet::paradox

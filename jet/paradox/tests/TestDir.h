@@ -1,0 +1,87 @@
+// TestDir: a fresh temporary folder for one test, removed with everything in it afterwards;
+// and small helpers the engine's tests share (reading a whole table, making a schema).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "jet/base/TextCodec.h"
+#include "jet/paradox/ParadoxTable.h"
+
+namespace jet::paradox::testing {
+
+class TestDir {
+  public:
+    TestDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "j2p-px-XXXXXX").string();
+        path_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
+    }
+    ~TestDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TestDir(const TestDir&) = delete;
+    TestDir& operator=(const TestDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+inline FieldDef Field(const char* utf8_name, FieldType type, int size) {
+    return FieldDef{FromUtf8(utf8_name), type, static_cast<std::uint16_t>(size)};
+}
+
+// The shape of the program's table: 番号 Long (key), 食品群 A20, 食品名 A100, キロカロリ N.
+inline TableSchema FoodSchema(int key_fields = 1, int block_size = 4096) {
+    TableSchema s;
+    s.fields = {Field("番号", FieldType::kLong, 4), Field("食品群", FieldType::kAlpha, 20),
+                Field("食品名", FieldType::kAlpha, 100),
+                Field("キロカロリ", FieldType::kNumber, 8)};
+    s.key_fields = key_fields;
+    s.code_page = 932;
+    s.block_size = block_size;
+    return s;
+}
+
+inline Record FoodRow(std::int64_t id, const std::u16string& group, const std::u16string& name,
+                      double kcal) {
+    return {Value::Int(id), Value::Text(group), Value::Text(name), Value::Double(kcal)};
+}
+
+struct Rows {
+    std::vector<Record> rows;
+    std::vector<Bookmark> bookmarks;
+};
+
+inline Result<Rows> ReadAll(Table& t) {
+    Rows out;
+    JET_ASSIGN_OR_RETURN(auto cursor, t.Scan());
+    Record r;
+    Bookmark b;
+    while (true) {
+        JET_ASSIGN_OR_RETURN(bool more, cursor->Next(r, b));
+        if (!more) break;
+        out.rows.push_back(r);
+        out.bookmarks.push_back(b);
+    }
+    return out;
+}
+
+inline Result<Rows> ReadTable(const std::string& dir, const char* name) {
+    JET_ASSIGN_OR_RETURN(auto t,
+                         Table::Open(Env::Default(), dir, FromUtf8(name), Table::Access::kRead));
+    return ReadAll(*t);
+}
+
+inline Status AppendRows(Table& t, const std::vector<Record>& rows) {
+    JET_ASSIGN_OR_RETURN(auto app, t.BeginAppend());
+    for (const Record& r : rows) JET_RETURN_IF_ERROR(app->Add(r));
+    return app->Commit();
+}
+
+}  // namespace jet::paradox::testing

@@ -1,0 +1,157 @@
+// INSERT: column matching, type checks, then the streaming copy into one append batch.
+#include "jet/provider/InsertCommand.h"
+
+#include <memory>
+
+#include "jet/base/TextCodec.h"
+#include "jet/provider/JetErrors.h"
+#include "jet/provider/RowSource.h"
+#include "jet/sql/ValueConverter.h"
+
+namespace jet {
+
+namespace {
+
+int FindField(const paradox::TableSchema& schema, std::u16string_view name) {
+    for (std::size_t k = 0; k < schema.fields.size(); ++k) {
+        if (SameName(schema.fields[k].name, name)) return static_cast<int>(k);
+    }
+    return -1;
+}
+
+// The target field of each value position, by the names given.
+Result<std::vector<int>> TargetsByName(const paradox::TableSchema& schema,
+                                       const std::vector<std::u16string>& names,
+                                       const std::u16string& table) {
+    std::vector<int> out;
+    for (const std::u16string& name : names) {
+        const int k = FindField(schema, name);
+        if (k < 0) return errors::ColumnMissing(name, table);
+        for (int seen : out) {
+            if (seen == k) return errors::DuplicateColumn(name);
+        }
+        out.push_back(k);
+    }
+    return out;
+}
+
+struct Pair {
+    int source;
+    int target;
+    sql::ValueConverter converter;
+};
+
+}  // namespace
+
+Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertStatement& insert,
+                               const std::vector<Value>& parameters, Deadline& deadline,
+                               std::int64_t timeout_ms) {
+    const sql::TableRef& target_ref = insert.target;
+    if (target_ref.source.kind == sql::Source::Kind::kJetFile) {
+        return errors::JetWriteUnsupported(target_ref.name);
+    }
+    if (insert.parameter_count > static_cast<int>(parameters.size())) {
+        return errors::MissingParameter(static_cast<int>(parameters.size()));
+    }
+    JET_ASSIGN_OR_RETURN(auto target,
+                         access.OpenParadox(target_ref, paradox::Table::Access::kWrite));
+    const paradox::TableSchema& schema = target->schema();
+    const std::u16string& target_name = target_ref.name;
+
+    std::unique_ptr<RowSource> source;
+    std::vector<int> targets;
+    if (insert.select) {
+        if (access.SameParadoxTable(target_ref, insert.select->from)) {
+            return Status(Code::kUnsupported,
+                          "テーブル" + errors::Q(target_name) +
+                              " の行を同じテーブルへ挿入することには対応していません。");
+        }
+        JET_ASSIGN_OR_RETURN(source, OpenRowSource(access, *insert.select));
+        const auto& cols = source->columns();
+        if (!insert.columns.empty()) {
+            JET_ASSIGN_OR_RETURN(targets, TargetsByName(schema, insert.columns, target_name));
+            if (targets.size() != cols.size())
+                return errors::CountMismatch(targets.size(), cols.size());
+        } else {
+            // No column list: each source column goes to the target column of its name.
+            std::vector<std::u16string> names;
+            for (const SourceColumn& c : cols) names.push_back(c.info.name);
+            JET_ASSIGN_OR_RETURN(targets, TargetsByName(schema, names, target_name));
+        }
+    } else {
+        if (!insert.columns.empty()) {
+            JET_ASSIGN_OR_RETURN(targets, TargetsByName(schema, insert.columns, target_name));
+        } else {
+            for (std::size_t k = 0; k < schema.fields.size(); ++k)
+                targets.push_back(static_cast<int>(k));
+        }
+        for (const auto& row : insert.values) {
+            if (row.size() != targets.size())
+                return errors::CountMismatch(targets.size(), row.size());
+        }
+    }
+
+    std::unique_ptr<TextCodec> codec;
+    if (auto c = TextCodec::ForCodePage(schema.code_page); c.ok()) codec = std::move(c).value();
+
+    std::vector<Pair> pairs;
+    pairs.reserve(targets.size());
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        const paradox::FieldDef& field = schema.fields[static_cast<std::size_t>(targets[k])];
+        if (source) {
+            const SourceColumn& sc = source->columns()[k];
+            if (!sql::ValueConverter::Accepts(sc.value_type, field.type)) {
+                return errors::ColumnTypeMismatch(sc.info.name, sc.type_name, field.name,
+                                                  sql::ValueConverter::FieldTypeName(field));
+            }
+        }
+        pairs.push_back(
+            Pair{static_cast<int>(k), targets[k], sql::ValueConverter(field, codec.get())});
+    }
+
+    JET_ASSIGN_OR_RETURN(auto appender, target->BeginAppend());
+    paradox::Record record(schema.fields.size());
+    std::vector<Value> row;
+    std::int64_t n = 0;
+    auto convert_row = [&](std::vector<Value>& values) -> Status {
+        ++n;
+        for (Pair& p : pairs) {
+            Value& in = values[static_cast<std::size_t>(p.source)];
+            Value& out = record[static_cast<std::size_t>(p.target)];
+            Status s = p.converter.Convert(in, out);
+            if (!s.ok()) {
+                // `in` is untouched on failure, so the message shows the value as read.
+                return errors::BadValue(s, n,
+                                        schema.fields[static_cast<std::size_t>(p.target)].name,
+                                        target_name, sql::DescribeValue(in));
+            }
+        }
+        return Status::Ok();
+    };
+    if (source) {
+        std::uint64_t bm = 0;
+        while (true) {
+            if (deadline.ExpiredEvery256()) return errors::Timeout(timeout_ms);
+            JET_ASSIGN_OR_RETURN(bool more, source->Next(row, bm));
+            if (!more) break;
+            JET_RETURN_IF_ERROR(convert_row(row));
+            JET_RETURN_IF_ERROR(appender->Add(record));
+        }
+    } else {
+        for (const auto& operands : insert.values) {
+            if (deadline.Expired()) return errors::Timeout(timeout_ms);
+            row.clear();
+            for (const sql::Operand& o : operands) {
+                row.push_back(o.parameter >= 0 ? parameters[static_cast<std::size_t>(o.parameter)]
+                                               : o.literal);
+            }
+            JET_RETURN_IF_ERROR(convert_row(row));
+            JET_RETURN_IF_ERROR(appender->Add(record));
+        }
+    }
+    if (deadline.Expired()) return errors::Timeout(timeout_ms);
+    JET_RETURN_IF_ERROR(appender->Commit());
+    return appender->count();
+}
+
+}  // namespace jet

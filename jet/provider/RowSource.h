@@ -1,0 +1,48 @@
+// RowSource: the rows of the table a SELECT names, in a Jet file or a Paradox folder, as a
+// stream of the selected columns. Used by INSERT … SELECT and by row-returning statements.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/provider/Provider.h"
+#include "jet/provider/TableAccess.h"
+#include "jet/sql/Ast.h"
+
+namespace jet {
+
+struct SourceColumn {
+    provider::ColumnInfo info;
+    ValueType value_type = ValueType::kNull;  // the type of the values it delivers
+    std::string type_name;                    // "Text(50)", "Long", "Alpha(20)", … for messages
+    paradox::FieldDef paradox_field;          // for Paradox sources
+};
+
+class RowSource {
+  public:
+    virtual ~RowSource() = default;
+    const std::vector<SourceColumn>& columns() const { return columns_; }
+    const std::u16string& table_name() const { return table_name_; }
+    // Fills `row` with one value per selected column and `bm` with the row's bookmark (Paradox)
+    // or its position from 1 (Jet); false at the end, after which the table is released.
+    virtual Result<bool> Next(std::vector<Value>& row, std::uint64_t& bm) = 0;
+    // True once Next has returned false or failed: the table's file and lock are let go.
+    virtual bool finished() const = 0;
+
+  protected:
+    std::vector<SourceColumn> columns_;
+    std::u16string table_name_;
+};
+
+// Opens the table of `select` with its column list (every column in table order for *); a
+// column that the table lacks fails with kColumnNotFound naming both. When `open_table` is given
+// (the table the statement writes to is also its source), its rows are read through it.
+Result<std::unique_ptr<RowSource>> OpenRowSource(const TableAccess& access,
+                                                 const sql::SelectStatement& select,
+                                                 paradox::Table* open_table = nullptr);
+
+// The consumer's column description of a Paradox field.
+SourceColumn DescribeParadoxField(const paradox::FieldDef& field, bool key);
+
+}  // namespace jet

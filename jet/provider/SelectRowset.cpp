@@ -1,0 +1,151 @@
+// The rowset of a SELECT and its row changes.
+#include "jet/provider/SelectRowset.h"
+
+#include <cmath>
+
+#include "jet/base/TextCodec.h"
+#include "jet/provider/JetErrors.h"
+#include "jet/sql/ValueConverter.h"
+
+namespace jet {
+
+namespace {
+
+constexpr std::int64_t kExactDoubleMax = 9007199254740992;  // 2^53
+
+// A Money double as an exact amount, when it is one.
+void PresentMoney(Value& v) {
+    if (v.type != ValueType::kDouble || !std::isfinite(v.d)) return;
+    const double scaled = v.d * 10000.0;
+    if (std::fabs(scaled) > static_cast<double>(kExactDoubleMax)) return;
+    const std::int64_t s = std::llround(scaled);
+    if (static_cast<double>(s) / 10000.0 != v.d) return;
+    if (s == 0 && std::signbit(v.d)) return;  // -0.0 stays a double
+    v = Value::Currency(s);
+}
+
+class ParadoxRowChange final : public provider::IRowChange {
+  public:
+    ParadoxRowChange(const TableAccess& access, sql::TableRef table, const RowSource* source)
+        : access_(access), table_(std::move(table)), source_(source) {
+        for (const SourceColumn& c : source->columns()) fields_.push_back(c.paradox_field);
+    }
+
+    Result<provider::Bookmark> InsertRow(const provider::Row& values,
+                                         provider::Row* stored) override {
+        JET_ASSIGN_OR_RETURN(auto t, OpenForWrite());
+        JET_ASSIGN_OR_RETURN(paradox::Record rec, ToRecord(*t, values, /*skip_read_only=*/true));
+        paradox::Record back;
+        JET_ASSIGN_OR_RETURN(provider::Bookmark bm, t->Insert(rec, &back));
+        if (stored) {
+            Present(back);
+            *stored = std::move(back);
+        }
+        return bm;
+    }
+
+    Result<provider::Bookmark> UpdateRow(provider::Bookmark bm, const provider::Row& original,
+                                         const provider::Row& values) override {
+        JET_ASSIGN_OR_RETURN(auto t, OpenForWrite());
+        JET_ASSIGN_OR_RETURN(paradox::Record orig, ToRecord(*t, original, false));
+        JET_ASSIGN_OR_RETURN(paradox::Record rec, ToRecord(*t, values, false));
+        return t->Update(bm, orig, rec);
+    }
+
+    Status DeleteRow(provider::Bookmark bm, const provider::Row& original) override {
+        JET_ASSIGN_OR_RETURN(auto t, OpenForWrite());
+        JET_ASSIGN_OR_RETURN(paradox::Record orig, ToRecord(*t, original, false));
+        return t->Delete(bm, orig);
+    }
+
+    void Present(paradox::Record& rec) const {
+        for (std::size_t k = 0; k < rec.size() && k < fields_.size(); ++k) {
+            if (fields_[k].type == paradox::FieldType::kCurrency) PresentMoney(rec[k]);
+        }
+    }
+
+  private:
+    Result<std::unique_ptr<paradox::Table>> OpenForWrite() {
+        if (!source_->finished()) return errors::ReadWhileStreaming(table_.name);
+        JET_ASSIGN_OR_RETURN(auto t, access_.OpenParadox(table_, paradox::Table::Access::kWrite));
+        if (t->schema().fields.size() != fields_.size()) {
+            return Status(Code::kConflict, "テーブル" + errors::Q(table_.name) +
+                                               " の列の構成が読み込んだ後で変わりました。");
+        }
+        return t;
+    }
+
+    // The consumer's values as the table's record, by the conversion rules (row 1 in messages).
+    Result<paradox::Record> ToRecord(paradox::Table& t, const provider::Row& values,
+                                     bool skip_read_only) {
+        if (values.size() != fields_.size())
+            return errors::CountMismatch(fields_.size(), values.size());
+        std::unique_ptr<TextCodec> codec;
+        if (auto c = TextCodec::ForCodePage(t.schema().code_page); c.ok())
+            codec = std::move(c).value();
+        paradox::Record rec(fields_.size());
+        for (std::size_t k = 0; k < fields_.size(); ++k) {
+            if (skip_read_only && fields_[k].type == paradox::FieldType::kAutoIncrement) continue;
+            Value in = values[k];
+            sql::ValueConverter conv(fields_[k], codec.get());
+            Status s = conv.Convert(in, rec[k]);
+            if (!s.ok()) {
+                return errors::BadValue(s, 1, fields_[k].name, table_.name,
+                                        sql::DescribeValue(values[k]));
+            }
+        }
+        return rec;
+    }
+
+    TableAccess access_;
+    sql::TableRef table_;
+    const RowSource* source_;
+    std::vector<paradox::FieldDef> fields_;
+};
+
+class SelectRowset final : public provider::IRowset {
+  public:
+    SelectRowset(const TableAccess& access, const sql::TableRef& table,
+                 std::unique_ptr<RowSource> source, bool updatable)
+        : access_(access), source_(std::move(source)) {
+        for (const SourceColumn& c : source_->columns()) {
+            columns_.push_back(c.info);
+            money_.push_back(table.source.kind != sql::Source::Kind::kJetFile &&
+                             c.paradox_field.type == paradox::FieldType::kCurrency &&
+                             c.info.type == provider::DataType::kCurrency);
+        }
+        if (updatable) change_ = std::make_unique<ParadoxRowChange>(access_, table, source_.get());
+    }
+
+    const std::vector<provider::ColumnInfo>& Columns() const override { return columns_; }
+
+    Result<bool> Next(provider::Row& row, provider::Bookmark& bm) override {
+        JET_ASSIGN_OR_RETURN(bool more, source_->Next(row, bm));
+        if (more) {
+            for (std::size_t k = 0; k < money_.size(); ++k) {
+                if (money_[k]) PresentMoney(row[k]);
+            }
+        }
+        return more;
+    }
+
+    provider::IRowChange* RowChange() override { return change_.get(); }
+
+  private:
+    TableAccess access_;
+    std::unique_ptr<RowSource> source_;
+    std::vector<provider::ColumnInfo> columns_;
+    std::vector<bool> money_;
+    std::unique_ptr<ParadoxRowChange> change_;
+};
+
+}  // namespace
+
+std::unique_ptr<provider::IRowset> MakeSelectRowset(const TableAccess& access,
+                                                    const sql::TableRef& table,
+                                                    std::unique_ptr<RowSource> source,
+                                                    bool updatable) {
+    return std::make_unique<SelectRowset>(access, table, std::move(source), updatable);
+}
+
+}  // namespace jet

@@ -1,0 +1,71 @@
+// Opening the tables that statements name.
+#include "jet/provider/TableAccess.h"
+
+#include "jet/base/TextCodec.h"
+#include "jet/provider/JetErrors.h"
+
+namespace jet {
+
+namespace {
+char16_t Fold(char16_t c) {
+    if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
+    if (c >= u'\uFF41' && c <= u'\uFF5A') return static_cast<char16_t>(c - 32);
+    return c;
+}
+}  // namespace
+
+bool SameName(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (Fold(a[k]) != Fold(b[k])) return false;
+    }
+    return true;
+}
+
+Status CheckParadoxTableName(std::u16string_view name) {
+    if (name.empty() || name == u"." || name == u"..") return errors::BadTableName(name);
+    for (char16_t c : name) {
+        if (c == u'/' || c == u'\\' || c == 0) return errors::BadTableName(name);
+    }
+    return Status::Ok();
+}
+
+std::string TableAccess::FolderOf(const sql::TableRef& ref) const {
+    if (ref.source.kind == sql::Source::Kind::kParadoxFolder) return ToUtf8(ref.source.path);
+    return folder_;
+}
+
+Status TableAccess::CheckFolder(const std::string& folder) const {
+    if (!env_->IsDirectory(folder)) return errors::FolderMissing(folder);
+    return Status::Ok();
+}
+
+Result<std::unique_ptr<paradox::Table>> TableAccess::OpenParadox(
+    const sql::TableRef& ref, paradox::Table::Access access) const {
+    JET_RETURN_IF_ERROR(CheckParadoxTableName(ref.name));
+    const std::string folder = FolderOf(ref);
+    JET_RETURN_IF_ERROR(CheckFolder(folder));
+    auto table = paradox::Table::Open(env_, folder, ref.name, access);
+    if (!table.ok() && table.status().code() == Code::kNotFound) {
+        return errors::TableMissing(ref.name, "フォルダー" + errors::Q(folder));
+    }
+    return table;
+}
+
+Result<std::unique_ptr<mdb::Database>> TableAccess::OpenJet(const sql::TableRef& ref) const {
+    const std::string path = ToUtf8(ref.source.path);
+    if (!env_->Exists(path)) return errors::JetFileMissing(path);
+    auto db = mdb::Database::Open(env_, path);
+    if (!db.ok() && db.status().code() == Code::kNotFound) return errors::JetFileMissing(path);
+    return db;
+}
+
+bool TableAccess::SameParadoxTable(const sql::TableRef& a, const sql::TableRef& b) const {
+    if (a.source.kind == sql::Source::Kind::kJetFile ||
+        b.source.kind == sql::Source::Kind::kJetFile) {
+        return false;
+    }
+    return SameName(a.name, b.name) && FolderOf(a) == FolderOf(b);
+}
+
+}  // namespace jet

@@ -1,0 +1,49 @@
+// TableAccess: finds and opens the tables a statement names — Paradox tables in the session's
+// folder or in a folder named by IN, and Jet tables in a file named by IN — with the provider's
+// messages for what is missing. Names are only ever used as names: a Paradox table name that
+// could reach outside its folder is refused.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "jet/io/Env.h"
+#include "jet/mdb/MdbDatabase.h"
+#include "jet/paradox/ParadoxTable.h"
+#include "jet/sql/Ast.h"
+
+namespace jet {
+
+// Case-insensitive name comparison (ASCII and full-width Latin letters), as Jet matches table
+// and column names.
+bool SameName(std::u16string_view a, std::u16string_view b);
+
+// kInvalidArgument for an empty name, one holding '/', '\' or NUL, or "." / "..".
+Status CheckParadoxTableName(std::u16string_view name);
+
+class TableAccess {
+  public:
+    TableAccess(Env* env, std::string session_folder)
+        : env_(env), folder_(std::move(session_folder)) {}
+
+    Env* env() const { return env_; }
+    // The folder of a Paradox table reference (the session's, or the IN folder as given).
+    std::string FolderOf(const sql::TableRef& ref) const;
+
+    // Opens a Paradox table; kNotFound names the folder or the table.
+    Result<std::unique_ptr<paradox::Table>> OpenParadox(const sql::TableRef& ref,
+                                                        paradox::Table::Access access) const;
+    // Opens the Jet file of a reference with kJetFile source; kNotFound names the file.
+    Result<std::unique_ptr<mdb::Database>> OpenJet(const sql::TableRef& ref) const;
+    // The folder must exist (for CREATE and DROP).
+    Status CheckFolder(const std::string& folder) const;
+
+    // True when both references name the same Paradox table.
+    bool SameParadoxTable(const sql::TableRef& a, const sql::TableRef& b) const;
+
+  private:
+    Env* env_;
+    std::string folder_;
+};
+
+}  // namespace jet

@@ -1,0 +1,612 @@
+// Recursive-descent parser over the token list.
+#include "jet/sql/Parser.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "jet/base/DateTime.h"
+#include "jet/base/TextCodec.h"
+#include "jet/sql/Lexer.h"
+#include "jet/sql/SyntaxError.h"
+
+namespace jet::sql {
+
+namespace {
+
+constexpr std::string_view kReserved[] = {
+    "SELECT", "FROM",   "IN",   "INSERT", "INTO",    "VALUES", "DELETE",     "CREATE",
+    "DROP",   "TABLE",  "NULL", "NOT",    "PRIMARY", "KEY",    "CONSTRAINT", "WHERE",
+    "ORDER",  "GROUP",  "BY",   "AND",    "OR",      "AS",     "DISTINCT",   "TRUE",
+    "FALSE",  "UPDATE", "SET",  "JOIN",   "UNION",   "HAVING",
+};
+
+bool IsReserved(std::u16string_view word) {
+    for (std::string_view k : kReserved) {
+        if (EqualsKeyword(word, k)) return true;
+    }
+    return false;
+}
+
+std::string Utf8(std::u16string_view s) { return ToUtf8(s); }
+
+class Parser {
+  public:
+    Parser(std::u16string_view text, std::vector<Token> tokens)
+        : text_(text), toks_(std::move(tokens)) {}
+
+    Result<Statement> Run() {
+        const Token& t = Peek();
+        Result<Statement> r = Status(Code::kInternal, "");
+        if (IsKeyword(t, "SELECT")) {
+            auto s = ParseSelect();
+            if (!s.ok()) return s.status();
+            r = Statement(std::move(s).value());
+        } else if (IsKeyword(t, "INSERT")) {
+            r = ParseInsert();
+        } else if (IsKeyword(t, "DELETE")) {
+            r = ParseDelete();
+        } else if (IsKeyword(t, "CREATE")) {
+            r = ParseCreate();
+        } else if (IsKeyword(t, "DROP")) {
+            r = ParseDrop();
+        } else if (IsKeyword(t, "UPDATE") || IsKeyword(t, "ALTER") || IsKeyword(t, "TRANSFORM") ||
+                   IsKeyword(t, "PARAMETERS")) {
+            return UnsupportedError(text_, t.pos, Utf8(t.text) + " 文は実行できません");
+        } else if (t.kind == TokenKind::kEnd) {
+            return SyntaxError(text_, t.pos, "SQL 文が空です");
+        } else {
+            return SyntaxError(
+                text_, t.pos,
+                "SELECT、INSERT、DELETE、CREATE TABLE、DROP TABLE のいずれかで始まる文が必要です");
+        }
+        if (!r.ok()) return r;
+        if (IsSymbol(Peek(), u';')) Advance();
+        const Token& end = Peek();
+        if (end.kind != TokenKind::kEnd) {
+            if (IsKeyword(end, "WHERE") || IsKeyword(end, "ORDER") || IsKeyword(end, "GROUP") ||
+                IsKeyword(end, "HAVING") || IsKeyword(end, "UNION") || IsKeyword(end, "JOIN")) {
+                return UnsupportedError(text_, end.pos, Utf8(end.text) + " 句には対応していません");
+            }
+            return SyntaxError(text_, end.pos, "文の終わりの後に余分な語があります");
+        }
+        return r;
+    }
+
+  private:
+    const Token& Peek(std::size_t ahead = 0) const {
+        std::size_t k = at_ + ahead;
+        return k < toks_.size() ? toks_[k] : toks_.back();
+    }
+    const Token& Advance() {
+        const Token& t = Peek();
+        if (at_ < toks_.size() - 1) ++at_;
+        return t;
+    }
+    static bool IsKeyword(const Token& t, std::string_view k) {
+        return t.kind == TokenKind::kWord && EqualsKeyword(t.text, k);
+    }
+    static bool IsSymbol(const Token& t, char16_t c) {
+        return t.kind == TokenKind::kSymbol && t.text.size() == 1 && t.text[0] == c;
+    }
+    Status Expect(std::string_view keyword) {
+        if (!IsKeyword(Peek(), keyword)) {
+            return SyntaxError(text_, Peek().pos, std::string(keyword) + " が必要です");
+        }
+        Advance();
+        return Status::Ok();
+    }
+    Status ExpectSymbol(char16_t c) {
+        if (!IsSymbol(Peek(), c)) {
+            return SyntaxError(text_, Peek().pos,
+                               std::string("「") + static_cast<char>(c) + "」が必要です");
+        }
+        Advance();
+        return Status::Ok();
+    }
+
+    // A table or column name: an unquoted word that is not reserved, or a bracketed name.
+    Result<std::u16string> ParseName(std::string_view what) {
+        const Token& t = Peek();
+        if (t.kind == TokenKind::kBracketed) {
+            Advance();
+            return t.text;
+        }
+        if (t.kind == TokenKind::kWord) {
+            if (IsReserved(t.text)) {
+                return SyntaxError(
+                    text_, t.pos,
+                    std::string(what) +
+                        "が必要です (予約語を名前にするときは [ ] で囲んでください)");
+            }
+            Advance();
+            return t.text;
+        }
+        return SyntaxError(text_, t.pos, std::string(what) + "が必要です");
+    }
+
+    Result<std::vector<std::u16string>> ParseNameList(std::string_view what) {
+        std::vector<std::u16string> names;
+        while (true) {
+            JET_ASSIGN_OR_RETURN(auto name, ParseName(what));
+            names.push_back(std::move(name));
+            if (!IsSymbol(Peek(), u',')) break;
+            Advance();
+        }
+        return names;
+    }
+
+    Result<TableRef> ParseTableRef() {
+        TableRef ref;
+        ref.position = Peek().pos;
+        JET_ASSIGN_OR_RETURN(ref.name, ParseName("テーブル名"));
+        if (IsKeyword(Peek(), "IN")) {
+            Advance();
+            JET_ASSIGN_OR_RETURN(ref.source, ParseSource());
+        }
+        return ref;
+    }
+
+    // IN "file" | IN "" [Paradox 5.x;DATABASE=folder] | IN "folder" "Paradox 5.x;"
+    Result<Source> ParseSource() {
+        const Token& path_tok = Peek();
+        if (path_tok.kind != TokenKind::kString) {
+            return SyntaxError(text_, path_tok.pos,
+                               "IN の後に引用符で囲んだファイル名かフォルダ名が必要です");
+        }
+        Advance();
+        const Token& next = Peek();
+        Source src;
+        if (next.kind != TokenKind::kString && next.kind != TokenKind::kBracketed) {
+            if (path_tok.text.empty()) {
+                return SyntaxError(text_, path_tok.pos, "IN のデータベース ファイル名が空です");
+            }
+            src.kind = Source::Kind::kJetFile;
+            src.path = path_tok.text;
+            return src;
+        }
+        Advance();
+        // The connect text: the driver name, then ';'-separated key=value settings.
+        std::u16string_view connect = next.text;
+        std::size_t semi = connect.find(u';');
+        std::u16string_view driver = Trim(connect.substr(0, semi));
+        std::u16string database;
+        bool has_database = false;
+        while (semi != std::u16string_view::npos) {
+            std::size_t start = semi + 1;
+            semi = connect.find(u';', start);
+            std::u16string_view item = Trim(
+                connect.substr(start, semi == std::u16string_view::npos ? semi : semi - start));
+            if (item.empty()) continue;
+            std::size_t eq = item.find(u'=');
+            std::u16string_view key = Trim(item.substr(0, eq));
+            if (eq != std::u16string_view::npos && EqualsKeyword(key, "DATABASE")) {
+                database = std::u16string(Trim(item.substr(eq + 1)));
+                has_database = true;
+            } else {
+                return UnsupportedError(text_, next.pos,
+                                        "IN の接続設定「" + Utf8(item) + "」には対応していません");
+            }
+        }
+        if (driver.empty()) {
+            if (has_database || path_tok.text.empty()) {
+                return SyntaxError(text_, next.pos, "IN のデータベース ファイル名が空です");
+            }
+            src.kind = Source::Kind::kJetFile;
+            src.path = path_tok.text;
+            return src;
+        }
+        if (!IsParadoxDriver(driver)) {
+            return UnsupportedError(text_, next.pos,
+                                    "IN のドライバ「" + Utf8(driver) + "」には対応していません");
+        }
+        if (!path_tok.text.empty() && has_database && database != path_tok.text) {
+            return SyntaxError(text_, next.pos, "IN のフォルダが二通りに指定されています");
+        }
+        src.kind = Source::Kind::kParadoxFolder;
+        src.path = path_tok.text.empty() ? database : path_tok.text;
+        if (src.path.empty()) {
+            return SyntaxError(text_, next.pos, "IN の Paradox フォルダ (DATABASE=…) がありません");
+        }
+        return src;
+    }
+
+    static std::u16string_view Trim(std::u16string_view s) {
+        while (!s.empty() && (s.front() == u' ' || s.front() == u'\t')) s.remove_prefix(1);
+        while (!s.empty() && (s.back() == u' ' || s.back() == u'\t')) s.remove_suffix(1);
+        return s;
+    }
+
+    static bool IsParadoxDriver(std::u16string_view d) {
+        return EqualsKeyword(d, "PARADOX 3.X") || EqualsKeyword(d, "PARADOX 4.X") ||
+               EqualsKeyword(d, "PARADOX 5.X") || EqualsKeyword(d, "PARADOX 7.X");
+    }
+
+    Result<SelectStatement> ParseSelect() {
+        JET_RETURN_IF_ERROR(Expect("SELECT"));
+        SelectStatement s;
+        const Token& t = Peek();
+        if (IsKeyword(t, "DISTINCT") || IsKeyword(t, "TOP")) {
+            return UnsupportedError(text_, t.pos, Utf8(t.text) + " には対応していません");
+        }
+        if (IsSymbol(t, u'*')) {
+            Advance();
+            s.star = true;
+        } else {
+            JET_ASSIGN_OR_RETURN(s.columns, ParseNameList("列名か *"));
+        }
+        JET_RETURN_IF_ERROR(Expect("FROM"));
+        JET_ASSIGN_OR_RETURN(s.from, ParseTableRef());
+        if (IsSymbol(Peek(), u',')) {
+            return UnsupportedError(text_, Peek().pos,
+                                    "複数のテーブルからの SELECT には対応していません");
+        }
+        return s;
+    }
+
+    Result<Statement> ParseInsert() {
+        JET_RETURN_IF_ERROR(Expect("INSERT"));
+        JET_RETURN_IF_ERROR(Expect("INTO"));
+        InsertStatement ins;
+        JET_ASSIGN_OR_RETURN(ins.target, ParseTableRef());
+        if (IsSymbol(Peek(), u'(')) {
+            Advance();
+            JET_ASSIGN_OR_RETURN(ins.columns, ParseNameList("列名"));
+            JET_RETURN_IF_ERROR(ExpectSymbol(u')'));
+        }
+        if (IsKeyword(Peek(), "SELECT")) {
+            JET_ASSIGN_OR_RETURN(auto sel, ParseSelect());
+            ins.select = std::move(sel);
+        } else if (IsKeyword(Peek(), "VALUES")) {
+            Advance();
+            while (true) {
+                JET_RETURN_IF_ERROR(ExpectSymbol(u'('));
+                std::vector<Operand> row;
+                while (true) {
+                    if (IsSymbol(Peek(), u'?')) {
+                        Advance();
+                        row.push_back(Operand{Value::Null(), ins.parameter_count++});
+                    } else {
+                        JET_ASSIGN_OR_RETURN(Value v, ParseLiteral());
+                        row.push_back(Operand{std::move(v), -1});
+                    }
+                    if (!IsSymbol(Peek(), u',')) break;
+                    Advance();
+                }
+                JET_RETURN_IF_ERROR(ExpectSymbol(u')'));
+                ins.values.push_back(std::move(row));
+                if (!IsSymbol(Peek(), u',')) break;
+                Advance();
+            }
+        } else {
+            return SyntaxError(text_, Peek().pos, "SELECT か VALUES が必要です");
+        }
+        return Statement(std::move(ins));
+    }
+
+    Result<Value> ParseLiteral() {
+        const Token& t = Peek();
+        if (t.kind == TokenKind::kString) {
+            Advance();
+            return Value::Text(t.text);
+        }
+        if (IsKeyword(t, "NULL")) {
+            Advance();
+            return Value::Null();
+        }
+        if (IsKeyword(t, "TRUE") || IsKeyword(t, "YES") || IsKeyword(t, "ON")) {
+            Advance();
+            return Value::Bool(true);
+        }
+        if (IsKeyword(t, "FALSE") || IsKeyword(t, "NO") || IsKeyword(t, "OFF")) {
+            Advance();
+            return Value::Bool(false);
+        }
+        if (t.kind == TokenKind::kDate) {
+            Advance();
+            return ParseDateLiteral(t);
+        }
+        bool negative = false;
+        std::size_t sign_pos = t.pos;
+        if (IsSymbol(t, u'-') || IsSymbol(t, u'+')) {
+            negative = IsSymbol(t, u'-');
+            Advance();
+        }
+        const Token& num = Peek();
+        if (num.kind != TokenKind::kNumber) {
+            return SyntaxError(text_, num.pos, "値 (数値、文字列、日付、NULL) が必要です");
+        }
+        Advance();
+        return ParseNumber(num, negative, sign_pos);
+    }
+
+    Result<Value> ParseNumber(const Token& num, bool negative, std::size_t pos) {
+        std::string s = Utf8(num.text);
+        bool has_exp = s.find_first_of("eE") != std::string::npos;
+        bool has_point = s.find('.') != std::string::npos;
+        if (has_exp) {
+            std::string full = (negative ? "-" : "") + s;
+            double d = 0;
+            auto [p, ec] = std::from_chars(full.data(), full.data() + full.size(), d);
+            if (ec != std::errc() || p != full.data() + full.size() || !std::isfinite(d)) {
+                return SyntaxError(text_, pos, "数値「" + full + "」を表せません");
+            }
+            return Value::Double(d);
+        }
+        Decimal dec;
+        dec.negative = negative;
+        int digits = 0;
+        bool seen_point = false;
+        bool significant = false;
+        for (char ch : s) {
+            if (ch == '.') {
+                seen_point = true;
+                continue;
+            }
+            if (ch != '0') significant = true;
+            if (significant) ++digits;
+            if (digits > 38) {
+                return SyntaxError(text_, pos, "数値「" + s + "」の桁数が多すぎます (38 桁まで)");
+            }
+            dec.mantissa = dec.mantissa * 10 + static_cast<unsigned>(ch - '0');
+            if (seen_point) ++dec.scale;
+        }
+        if (dec.scale > 38)
+            return SyntaxError(text_, pos, "数値「" + s + "」の小数の桁数が多すぎます");
+        if (!has_point && dec.mantissa <= static_cast<unsigned __int128>(INT64_MAX)) {
+            auto v = static_cast<std::int64_t>(dec.mantissa);
+            return Value::Int(negative ? -v : v);
+        }
+        if (dec.mantissa == 0) dec.negative = false;
+        return Value::Dec(dec);
+    }
+
+    // #YYYY-MM-DD#, #YYYY-MM-DD HH:MM[:SS]#, #HH:MM[:SS]# ('/' may replace '-'), as a timestamp
+    // (a time alone falls on 1899-12-30, the day zero of Jet dates).
+    Result<Value> ParseDateLiteral(const Token& t) {
+        std::string s = Utf8(t.text);
+        auto bad = [&]() {
+            return SyntaxError(
+                text_, t.pos,
+                "日付「#" + s + "#」を読めません (#YYYY-MM-DD HH:MM:SS# の形で書いてください)");
+        };
+        std::size_t k = 0;
+        auto skip_blanks = [&]() {
+            while (k < s.size() && s[k] == ' ') ++k;
+        };
+        auto number = [&](int max_digits, int* out) {
+            int v = 0, n = 0;
+            while (k < s.size() && s[k] >= '0' && s[k] <= '9' && n < max_digits) {
+                v = v * 10 + (s[k++] - '0');
+                ++n;
+            }
+            *out = v;
+            return n > 0;
+        };
+        skip_blanks();
+        std::int64_t days = kOleEpochDays;
+        std::int64_t ms = 0;
+        bool has_date = s.find_first_of("-/") != std::string::npos;
+        if (has_date) {
+            int y, m, d;
+            if (!number(4, &y) || k >= s.size() || (s[k] != '-' && s[k] != '/')) return bad();
+            char sep = s[k++];
+            if (!number(2, &m) || k >= s.size() || s[k] != sep) return bad();
+            ++k;
+            if (!number(2, &d)) return bad();
+            if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31) return bad();
+            CivilDate cd{y, m, d};
+            days = DaysFromCivil(cd);
+            CivilDate back = CivilFromDays(days);
+            if (back.year != y || back.month != m || back.day != d) return bad();
+            skip_blanks();
+        }
+        if (k < s.size()) {
+            int h, mi, sec = 0;
+            if (!number(2, &h) || k >= s.size() || s[k] != ':') return bad();
+            ++k;
+            if (!number(2, &mi)) return bad();
+            if (k < s.size() && s[k] == ':') {
+                ++k;
+                if (!number(2, &sec)) return bad();
+            }
+            if (h > 23 || mi > 59 || sec > 59) return bad();
+            ms = ((h * 60LL + mi) * 60 + sec) * 1000;
+            skip_blanks();
+        } else if (!has_date) {
+            return bad();
+        }
+        if (k != s.size()) return bad();
+        return Value::Timestamp(days * kMsPerDay + ms);
+    }
+
+    Result<Statement> ParseDelete() {
+        JET_RETURN_IF_ERROR(Expect("DELETE"));
+        if (IsSymbol(Peek(), u'*')) Advance();
+        JET_RETURN_IF_ERROR(Expect("FROM"));
+        DeleteStatement del;
+        JET_ASSIGN_OR_RETURN(del.table, ParseTableRef());
+        return Statement(std::move(del));
+    }
+
+    Result<Statement> ParseDrop() {
+        JET_RETURN_IF_ERROR(Expect("DROP"));
+        if (!IsKeyword(Peek(), "TABLE")) {
+            return UnsupportedError(text_, Peek().pos,
+                                    "DROP TABLE のほかの DROP 文には対応していません");
+        }
+        Advance();
+        DropTableStatement drop;
+        JET_ASSIGN_OR_RETURN(drop.table, ParseTableRef());
+        return Statement(std::move(drop));
+    }
+
+    Result<Statement> ParseCreate() {
+        JET_RETURN_IF_ERROR(Expect("CREATE"));
+        if (!IsKeyword(Peek(), "TABLE")) {
+            return UnsupportedError(text_, Peek().pos,
+                                    "CREATE TABLE のほかの CREATE 文には対応していません");
+        }
+        Advance();
+        CreateTableStatement create;
+        JET_ASSIGN_OR_RETURN(create.table, ParseTableRef());
+        JET_RETURN_IF_ERROR(ExpectSymbol(u'('));
+        bool table_key = false;
+        while (true) {
+            if (IsKeyword(Peek(), "CONSTRAINT") || IsKeyword(Peek(), "PRIMARY")) {
+                const std::size_t at = Peek().pos;
+                if (IsKeyword(Peek(), "CONSTRAINT")) {
+                    Advance();
+                    JET_RETURN_IF_ERROR(ParseName("制約名").status());
+                }
+                JET_RETURN_IF_ERROR(Expect("PRIMARY"));
+                JET_RETURN_IF_ERROR(Expect("KEY"));
+                JET_RETURN_IF_ERROR(ExpectSymbol(u'('));
+                JET_ASSIGN_OR_RETURN(auto keys, ParseNameList("列名"));
+                JET_RETURN_IF_ERROR(ExpectSymbol(u')'));
+                if (table_key || !create.primary_key.empty()) {
+                    return SyntaxError(text_, at, "主キーが二度指定されています");
+                }
+                table_key = true;
+                create.primary_key = std::move(keys);
+            } else {
+                JET_ASSIGN_OR_RETURN(auto col, ParseColumn());
+                if (col.primary_key) {
+                    if (table_key)
+                        return SyntaxError(text_, Peek().pos, "主キーが二度指定されています");
+                    create.primary_key.push_back(col.name);
+                }
+                create.columns.push_back(std::move(col));
+            }
+            if (IsSymbol(Peek(), u',')) {
+                Advance();
+                continue;
+            }
+            break;
+        }
+        JET_RETURN_IF_ERROR(ExpectSymbol(u')'));
+        if (create.columns.empty()) return SyntaxError(text_, Peek().pos, "列の定義がありません");
+        return Statement(std::move(create));
+    }
+
+    Result<ColumnSpec> ParseColumn() {
+        ColumnSpec col;
+        JET_ASSIGN_OR_RETURN(col.name, ParseName("列名"));
+        const Token& t = Peek();
+        if (t.kind != TokenKind::kWord) return SyntaxError(text_, t.pos, "列の型名が必要です");
+        struct TypeName {
+            std::string_view name;
+            SqlType type;
+        };
+        static constexpr TypeName kTypes[] = {
+            {"TEXT", SqlType::kText},
+            {"CHAR", SqlType::kText},
+            {"VARCHAR", SqlType::kText},
+            {"CHARACTER", SqlType::kText},
+            {"MEMO", SqlType::kMemo},
+            {"LONGTEXT", SqlType::kMemo},
+            {"LONG", SqlType::kLong},
+            {"INTEGER", SqlType::kLong},
+            {"INT", SqlType::kLong},
+            {"SHORT", SqlType::kShort},
+            {"SMALLINT", SqlType::kShort},
+            {"BYTE", SqlType::kByte},
+            {"DOUBLE", SqlType::kDouble},
+            {"FLOAT", SqlType::kDouble},
+            {"REAL", SqlType::kDouble},
+            {"SINGLE", SqlType::kSingle},
+            {"CURRENCY", SqlType::kCurrency},
+            {"MONEY", SqlType::kCurrency},
+            {"DATETIME", SqlType::kDateTime},
+            {"DATE", SqlType::kDate},
+            {"TIME", SqlType::kTime},
+            {"BIT", SqlType::kBit},
+            {"YESNO", SqlType::kBit},
+            {"LOGICAL", SqlType::kBit},
+            {"COUNTER", SqlType::kCounter},
+            {"AUTOINCREMENT", SqlType::kCounter},
+            {"DECIMAL", SqlType::kDecimal},
+            {"NUMERIC", SqlType::kDecimal},
+            {"BINARY", SqlType::kBinary},
+            {"VARBINARY", SqlType::kBinary},
+            {"LONGBINARY", SqlType::kLongBinary},
+            {"OLEOBJECT", SqlType::kLongBinary},
+            {"IMAGE", SqlType::kLongBinary},
+        };
+        bool found = false;
+        for (const TypeName& tn : kTypes) {
+            if (EqualsKeyword(t.text, tn.name)) {
+                col.type = tn.type;
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return SyntaxError(text_, t.pos, "列の型名「" + Utf8(t.text) + "」を知りません");
+        Advance();
+        if (IsSymbol(Peek(), u'(')) {
+            const std::size_t at = Peek().pos;
+            Advance();
+            JET_ASSIGN_OR_RETURN(int size, ParseSmallInt());
+            col.size = size;
+            if (IsSymbol(Peek(), u',')) {
+                Advance();
+                JET_ASSIGN_OR_RETURN(int scale, ParseSmallInt());
+                col.scale = scale;
+            }
+            JET_RETURN_IF_ERROR(ExpectSymbol(u')'));
+            const bool sized = col.type == SqlType::kText || col.type == SqlType::kBinary ||
+                               col.type == SqlType::kDecimal;
+            if (!sized) return SyntaxError(text_, at, "この型には大きさを指定できません");
+            if (col.scale && col.type != SqlType::kDecimal) {
+                return SyntaxError(text_, at, "小数の桁数を指定できるのは DECIMAL だけです");
+            }
+        }
+        while (true) {
+            const Token& c = Peek();
+            if (IsKeyword(c, "NOT")) {
+                Advance();
+                JET_RETURN_IF_ERROR(Expect("NULL"));
+                col.not_null = true;
+            } else if (IsKeyword(c, "NULL")) {
+                Advance();
+            } else if (IsKeyword(c, "PRIMARY") || IsKeyword(c, "CONSTRAINT")) {
+                if (IsKeyword(c, "CONSTRAINT")) {
+                    Advance();
+                    JET_RETURN_IF_ERROR(ParseName("制約名").status());
+                }
+                JET_RETURN_IF_ERROR(Expect("PRIMARY"));
+                JET_RETURN_IF_ERROR(Expect("KEY"));
+                if (col.primary_key) return SyntaxError(text_, c.pos, "PRIMARY KEY が二度あります");
+                col.primary_key = true;
+            } else {
+                break;
+            }
+        }
+        return col;
+    }
+
+    Result<int> ParseSmallInt() {
+        const Token& t = Peek();
+        if (t.kind != TokenKind::kNumber ||
+            t.text.find_first_not_of(u"0123456789") != std::u16string::npos || t.text.size() > 9) {
+            return SyntaxError(text_, t.pos, "大きさには整数が必要です");
+        }
+        Advance();
+        return std::stoi(Utf8(t.text));
+    }
+
+    std::u16string_view text_;
+    std::vector<Token> toks_;
+    std::size_t at_ = 0;
+};
+
+}  // namespace
+
+Result<Statement> Parse(std::u16string_view text) {
+    JET_ASSIGN_OR_RETURN(auto tokens, Tokenize(text));
+    Parser p(text, std::move(tokens));
+    return p.Run();
+}
+
+}  // namespace jet::sql

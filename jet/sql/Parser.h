@@ -1,0 +1,18 @@
+// Parser: Jet SQL text (UTF-16, as the program sends it, trailing blanks and CR LF included) to
+// one Statement. Handles SELECT, INSERT … SELECT / VALUES, DELETE, CREATE TABLE and DROP TABLE
+// with the IN clause for outside Jet files and Paradox folders.
+#pragma once
+
+#include <string_view>
+
+#include "jet/base/Status.h"
+#include "jet/sql/Ast.h"
+
+namespace jet::sql {
+
+// The statement, or kSyntax with a Japanese message showing the line, the column and the text
+// where it breaks off; kUnsupported (also showing where) for Jet SQL this provider does not run
+// (WHERE, joins, UPDATE, other drivers' IN clauses and so on).
+Result<Statement> Parse(std::u16string_view text);
+
+}  // namespace jet::sql

@@ -1,0 +1,1 @@
+CREATE TABLE ParaTest (番号 LONG NOT NULL, 食品群 TEXT(20), 食品名 TEXT(40), キロカロリ DOUBLE, CONSTRAINT PrimaryKey PRIMARY KEY (番号))

@@ -1,0 +1,36 @@
+// CsvWriter: writes a rowset as CSV (RFC 4180, UTF-8, CR LF line ends) to a stdio stream: a
+// header row of the column names, then one line per row. Text values are always in double
+// quotes (a quote inside doubled); NULL is written as nothing or as a chosen text; numbers in
+// their shortest round-trip form, Currency with its four decimals, dates as YYYY-MM-DD,
+// timestamps as YYYY-MM-DD HH:MM:SS, times as HH:MM:SS (both with .mmm when the milliseconds are
+// not zero), Yes/No as 1 or 0, binary values as upper-case hex.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "db/provider/Provider.h"
+
+namespace jetsql {
+
+class CsvWriter {
+  public:
+    CsvWriter(std::FILE* out, std::string null_text)
+        : out_(out), null_text_(std::move(null_text)) {}
+
+    // Writes the header and every row; a failed read returns its Status (what was written so far
+    // stays written), a failed write returns kIoError.
+    jet::Status WriteAll(provider::IRowset& rowset);
+
+  private:
+    void Field(const jet::Value& v, const provider::ColumnInfo& column);
+    void Quoted(std::u16string_view text);
+    jet::Status Flush();
+
+    std::FILE* out_;
+    std::string null_text_;
+    std::string buf_;
+};
+
+}  // namespace jetsql

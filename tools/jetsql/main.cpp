@@ -1,0 +1,109 @@
+// jetsql: runs Jet SQL statements through the Jet provider from the command line.
+//
+//   jetsql [-c CONNECTION_TEXT] [-0 NULL_TEXT] [-t SECONDS] STATEMENT…
+//
+// Each statement runs in order over one session; rows go to standard output as CSV, the row
+// count of other statements to standard error. The first error is printed to standard error
+// and ends the program with exit code 1.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "db/provider/ConnectionProperties.h"
+#include "jet/base/TextCodec.h"
+#include "jet/provider/JetProvider.h"
+#include "jet/provider/TableAccess.h"
+#include "tools/jetsql/CsvWriter.h"
+
+namespace {
+
+constexpr const char* kDefaultConnection = "Data Source=.;Extended Properties=\"Paradox 5.x;\"";
+
+int Usage() {
+    std::fputs(
+        "使い方: jetsql [-c 接続文字列] [-0 NULLの表記] [-t 秒] SQL文…\n"
+        "  -c  データ ソースを開く接続文字列 (既定: Data Source=.;Extended Properties=\"Paradox "
+        "5.x;\")\n"
+        "  -0  結果の NULL を書く文字列 (既定: 空)\n"
+        "  -t  1 文あたりの制限時間 (秒、既定: 0 = 制限なし)\n"
+        "行を返す文の結果は CSV (UTF-8) "
+        "で標準出力へ、ほかの文の処理行数は標準エラー出力へ書きます。\n",
+        stderr);
+    return 2;
+}
+
+int Fail(const jet::Status& s) {
+    std::fprintf(stderr, "%s\n", s.message().c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string connection = kDefaultConnection;
+    std::string null_text;
+    long timeout_s = 0;
+    std::vector<std::string> statements;
+    for (int k = 1; k < argc; ++k) {
+        const std::string a = argv[k];
+        if ((a == "-c" || a == "-0" || a == "-t") && k + 1 < argc) {
+            const std::string v = argv[++k];
+            if (a == "-c") {
+                connection = v;
+            } else if (a == "-0") {
+                null_text = v;
+            } else {
+                char* end = nullptr;
+                timeout_s = std::strtol(v.c_str(), &end, 10);
+                if (v.empty() || *end != '\0' || timeout_s < 0 || timeout_s > 86'400 * 365)
+                    return Usage();
+            }
+        } else if (a == "-h" || a == "--help") {
+            Usage();
+            return 0;
+        } else if (a == "--") {
+            for (++k; k < argc; ++k) statements.emplace_back(argv[k]);
+        } else if (!a.empty() && a[0] == '-' && a.size() > 1 && statements.empty()) {
+            return Usage();
+        } else {
+            statements.push_back(a);
+        }
+    }
+    if (statements.empty()) return Usage();
+
+    auto props = provider::ConnectionProperties::Parse(jet::FromUtf8(connection));
+    if (!props.ok()) return Fail(props.status());
+    if (auto p = props->Get(u"Provider"); p && !p->empty()) {
+        const std::u16string name(jet::kJetProviderName);
+        const bool same = jet::SameName(*p, name);
+        if (!same) {
+            return Fail(jet::Status(jet::Code::kNotFound, "プロバイダー「" + jet::ToUtf8(*p) +
+                                                              "」は使えません (使えるのは " +
+                                                              jet::ToUtf8(name) + " だけです)。"));
+        }
+    }
+    auto provider = jet::MakeJetProvider(jet::Env::Default());
+    provider::OpenParams params;
+    params.properties = std::move(props).value();
+    auto source = provider->Open(params);
+    if (!source.ok()) return Fail(source.status());
+    auto session = (*source)->OpenSession();
+    if (!session.ok()) return Fail(session.status());
+
+    provider::CommandOptions options;
+    options.timeout = std::chrono::milliseconds(timeout_s * 1000);
+    jetsql::CsvWriter csv(stdout, null_text);
+    for (const std::string& text : statements) {
+        auto result = (*session)->Execute(jet::FromUtf8(text), options);
+        if (!result.ok()) return Fail(result.status());
+        if (result->rowset) {
+            jet::Status s = csv.WriteAll(*result->rowset);
+            if (!s.ok()) return Fail(s);
+        } else {
+            std::fprintf(stderr, "%lld\n", static_cast<long long>(result->rows_affected));
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,171 @@
+// CsvReader: a byte-at-a-time state machine over 1 MiB blocks.
+#include "tools/mkmdb/CsvReader.h"
+
+namespace mkmdb {
+
+namespace {
+constexpr std::size_t kBlock = 1 << 20;
+
+// Length of the valid UTF-8 prefix of s; s.size() when all of it is valid.
+std::size_t ValidUtf8(const std::string& s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t n;
+        std::uint32_t cp;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            n = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 4;
+            cp = c & 0x07;
+        } else {
+            return i;
+        }
+        if (i + n > s.size()) return i;
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) return i;
+            cp = cp << 6 | (d & 0x3F);
+        }
+        const bool overlong =
+            (n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
+        if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return i;
+        i += n;
+    }
+    return s.size();
+}
+}  // namespace
+
+jet::Result<std::unique_ptr<CsvReader>> CsvReader::Open(jet::Env* env, const std::string& path) {
+    if (env->IsDirectory(path)) {
+        return jet::Status(jet::Code::kInvalidArgument,
+                           "CSV ファイルではなくフォルダーです: " + path);
+    }
+    JET_ASSIGN_OR_RETURN(auto file, env->Open(path, jet::OpenMode::kRead));
+    return std::unique_ptr<CsvReader>(new CsvReader(std::move(file), path));
+}
+
+jet::Status CsvReader::Error(jet::Code code, std::uint64_t line, std::size_t field,
+                             const std::string& what) const {
+    return jet::Status(code, path_ + " の " + std::to_string(line) + " 行目 " +
+                                 std::to_string(field) + " 列目: " + what);
+}
+
+jet::Result<int> CsvReader::Peek() {
+    if (pos_ == buf_.size()) {
+        if (eof_) return -1;
+        buf_.resize(kBlock);
+        std::size_t got = 0;
+        JET_RETURN_IF_ERROR(file_->ReadAt(offset_, buf_.data(), kBlock, &got));
+        buf_.resize(got);
+        offset_ += got;
+        pos_ = 0;
+        if (got < kBlock) eof_ = true;
+        if (got == 0) return -1;
+    }
+    return static_cast<unsigned char>(buf_[pos_]);
+}
+
+jet::Result<int> CsvReader::Get() {
+    JET_ASSIGN_OR_RETURN(int c, Peek());
+    if (c >= 0) ++pos_;
+    return c;
+}
+
+jet::Result<bool> CsvReader::Next(std::vector<CsvField>& fields) {
+    fields.clear();
+    if (!started_) {
+        started_ = true;
+        // Skip a UTF-8 byte-order mark.
+        JET_ASSIGN_OR_RETURN(int c, Peek());
+        if (c == 0xEF && pos_ + 2 < buf_.size() &&
+            static_cast<unsigned char>(buf_[pos_ + 1]) == 0xBB &&
+            static_cast<unsigned char>(buf_[pos_ + 2]) == 0xBF) {
+            pos_ += 3;
+        }
+    }
+    JET_ASSIGN_OR_RETURN(int first, Peek());
+    if (first < 0) return false;
+    record_line_ = line_;
+    CsvField field;
+    field.line = line_;
+    enum { kStart, kUnquoted, kQuoted, kAfterQuote } state = kStart;
+    auto finish_field = [&]() -> jet::Status {
+        const std::size_t valid = ValidUtf8(field.text);
+        if (valid != field.text.size()) {
+            return Error(jet::Code::kCorrupt, field.line, fields.size() + 1,
+                         "UTF-8 として正しくないバイトがあります (フィールドの " +
+                             std::to_string(valid + 1) + " バイト目)");
+        }
+        fields.push_back(std::move(field));
+        field = CsvField();
+        field.line = line_;
+        return jet::Status::Ok();
+    };
+    while (true) {
+        JET_ASSIGN_OR_RETURN(int c, Get());
+        if (state == kQuoted) {
+            if (c < 0) {
+                return Error(jet::Code::kSyntax, field.line, fields.size() + 1,
+                             "引用符が閉じられないままファイルが終わっています");
+            }
+            if (c == '"') {
+                JET_ASSIGN_OR_RETURN(int d, Peek());
+                if (d == '"') {
+                    (void)Get();
+                    field.text.push_back('"');
+                } else {
+                    state = kAfterQuote;
+                }
+            } else {
+                if (c == '\n') ++line_;
+                field.text.push_back(static_cast<char>(c));
+            }
+            continue;
+        }
+        if (c == ',') {
+            JET_RETURN_IF_ERROR(finish_field());
+            state = kStart;
+            continue;
+        }
+        if (c < 0 || c == '\n' || c == '\r') {
+            if (c == '\r') {
+                JET_ASSIGN_OR_RETURN(int d, Peek());
+                if (d != '\n') {
+                    return Error(jet::Code::kSyntax, line_, fields.size() + 1,
+                                 "改行 (CR) の後に LF がありません");
+                }
+                (void)Get();
+            }
+            if (c >= 0) ++line_;
+            const std::uint64_t keep = line_;
+            JET_RETURN_IF_ERROR(finish_field());
+            line_ = keep;
+            return true;
+        }
+        if (state == kAfterQuote) {
+            return Error(jet::Code::kSyntax, line_, fields.size() + 1,
+                         "閉じ引用符の後に区切り (,) か改行が必要です");
+        }
+        if (c == '"') {
+            if (state == kStart) {
+                state = kQuoted;
+                field.quoted = true;
+                continue;
+            }
+            return Error(jet::Code::kSyntax, line_, fields.size() + 1,
+                         "引用符で囲まれていないフィールドの中に引用符があります");
+        }
+        state = kUnquoted;
+        field.text.push_back(static_cast<char>(c));
+    }
+}
+
+}  // namespace mkmdb
