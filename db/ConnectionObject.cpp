@@ -28,11 +28,10 @@ void ConnectionObject::Open(const ProviderCatalog& catalog, const Settings& sett
     params.properties.Set(u"Provider", name);
     auto found = catalog.Find(name);
     if (!found) {
-        throw EOleException(
-            QStringLiteral("プロバイダー '%1' "
-                           "が見つかりません。正しくインストールされていない可能性があります。")
-                .arg(Q(name)),
-            static_cast<std::int32_t>(0x800A0E7A), Q(name));
+        throw EOleException(QStringLiteral("プロバイダー '%1' "
+                                           "が見つかりません。Provider の名前を確かめてください。")
+                                .arg(Q(name)),
+                            static_cast<std::int32_t>(0x800A0E7A), Q(name));
     }
     params.mode = settings.mode;
     params.user_id = U16(settings.user);
