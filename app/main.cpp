@@ -1,2 +1,19 @@
-// Program start (placeholder until the window lands).
-int main() { return 0; }
+// jet2paradox: the program start. Creates the main window and runs the application until the
+// window is closed.
+#include "app/Unit1.h"
+#include "forms/Platform.h"
+#include "forms/TApplication.h"
+
+namespace {
+
+void Jet2Paradox(TApplication* Application) {
+    TForm1* Form1 = nullptr;
+    Application->Initialize();
+    Application->MainFormOnTaskBar = true;
+    Application->CreateForm(Form1);
+    Application->Run();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) { return RunProgram(argc, argv, Jet2Paradox); }

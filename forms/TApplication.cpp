@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -120,8 +121,9 @@ void TApplication::ShowException(const Exception* E) {
 }
 
 int TApplication::MessageBox(const QString& Text, const QString& Caption, int Flags) {
-    QMessageBox box(BoxIcon(Flags), Caption, Text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    const QPointer<QWidget> owner = QApplication::activeWindow();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    QMessageBox box(BoxIcon(Flags), Caption, Text, QMessageBox::NoButton, owner.data());
     box.setWindowModality(Qt::ApplicationModal);
     struct Choice {
         QMessageBox::StandardButton button;
@@ -148,6 +150,12 @@ int TApplication::MessageBox(const QString& Text, const QString& Caption, int Fl
     box.setDefaultButton(choices.front().button);
     if (choices.size() > 1) box.setEscapeButton(choices.back().button);
     const int pressed = box.exec();
+    box.hide();
+    // The window and the control that had the focus get it back.
+    if (owner && owner->isVisible()) {
+        owner->activateWindow();
+        if (focus && owner->isAncestorOf(focus)) focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
     for (const Choice& c : choices) {
         if (pressed == c.button) return c.result;
     }
