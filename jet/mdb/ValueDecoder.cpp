@@ -19,8 +19,7 @@ ValueDecoder::ValueDecoder(PageFile& file, const JetFormat& format, TextCodec* c
 
 Status ValueDecoder::Decode(const ColumnLayout& c, const std::uint8_t* p, std::uint32_t n,
                             Value& v) {
-    const std::uint32_t width = FixedWidth(c.def.type);
-    if (width != 0 && n < width) {
+    if (n < c.width) {
         return Status(Code::kCorrupt,
                       "値の長さ (" + std::to_string(n) + " バイト) が型に合いません");
     }
