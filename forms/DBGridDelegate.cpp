@@ -3,8 +3,6 @@
 
 #include <QLineEdit>
 
-#include "forms/CellFormatter.h"
-
 DBGridDelegate::DBGridDelegate(DBGridModel* model, ErrorHandler on_error, QObject* parent)
     : QStyledItemDelegate(parent), model_(model), on_error_(std::move(on_error)) {}
 
@@ -24,8 +22,7 @@ QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
     const auto& col = model_->Columns()[static_cast<size_t>(index.column())];
-    if (col.type == provider::DataType::kText && col.size > 0)
-        edit->setMaxLength(static_cast<int>(col.size));
+    if (col.max_length > 0) edit->setMaxLength(col.max_length);
     return edit;
 }
 
@@ -45,9 +42,8 @@ void DBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
     const QString text = edit->text();
     if (text == index.data(Qt::EditRole).toString())
         return;  // nothing typed: the field keeps its value
-    const auto& col = model_->Columns()[static_cast<size_t>(index.column())];
     try {
-        src->SetValue(index.column(), CellFormatter::Parse(text, col));
+        src->SetText(index.column(), text);
     } catch (const Exception& e) {
         last_write_failed_ = true;
         on_error_(e);

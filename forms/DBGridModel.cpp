@@ -1,8 +1,6 @@
 // The grid's item model.
 #include "forms/DBGridModel.h"
 
-#include "forms/CellFormatter.h"
-
 DBGridModel::DBGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void DBGridModel::SetSource(DBGridSource* source) {
@@ -74,12 +72,15 @@ int DBGridModel::columnCount(const QModelIndex& parent) const {
 QVariant DBGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !active_ || index.column() >= static_cast<int>(columns_.size()))
         return QVariant();
-    const auto& col = columns_[static_cast<size_t>(index.column())];
     switch (role) {
         case Qt::DisplayRole:
-            return CellFormatter::Display(source_->ValueAt(index.row(), index.column()), col.type);
+            return source_->DisplayText(index.row(), index.column());
         case Qt::EditRole:
-            return CellFormatter::EditText(source_->ValueAt(index.row(), index.column()), col.type);
+            return source_->EditText(index.row(), index.column());
+        case Qt::TextAlignmentRole:
+            return columns_[static_cast<size_t>(index.column())].right_align
+                       ? int(Qt::AlignRight | Qt::AlignVCenter)
+                       : int(Qt::AlignLeft | Qt::AlignVCenter);
         default:
             return QVariant();
     }
@@ -107,7 +108,6 @@ Qt::ItemFlags DBGridModel::flags(const QModelIndex& index) const {
     if (!active_) return Qt::ItemIsEnabled;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const auto& col = columns_[static_cast<size_t>(index.column())];
-    if (source_->CanModify() && !col.read_only && CellFormatter::EditableInCell(col.type))
-        f |= Qt::ItemIsEditable;
+    if (source_->CanModify() && !col.read_only && !col.blob) f |= Qt::ItemIsEditable;
     return f;
 }

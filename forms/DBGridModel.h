@@ -23,7 +23,7 @@ class DBGridModel : public QAbstractTableModel {
     bool ShowsRecords() const { return active_; }
     const std::vector<DBGridSource::Column>& Columns() const { return columns_; }
 
-    // Brings the model up to date after the source reported `change`.
+    // Brings the model up to date after the source reported `change` (not kUpdateData).
     void Refresh(DBGridSource::Change change);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -1,14 +1,12 @@
 // DBGridSource: the dataset as the data-aware grid sees it. Fields by position, records by
-// position, the current record with its edit buffer and state, and the record operations the
-// grid starts on the user's behalf. Operations that fail throw Exception (the message says what
+// position as the grid shows them (a record being inserted at its place), the current record
+// with its edit state, and the record operations the grid starts on the user's behalf. Texts
+// are the fields' own text forms. Operations that fail throw Exception (the message says what
 // went wrong and names the object at fault) and leave the dataset as it was.
 #pragma once
 
 #include <QString>
 #include <cstdint>
-
-#include "db/provider/Provider.h"
-#include "jet/base/Value.h"
 
 class DBGridSource {
   public:
@@ -16,25 +14,29 @@ class DBGridSource {
 
     struct Column {
         QString name;
-        provider::DataType type = provider::DataType::kText;
-        std::uint32_t size = 0;  // maximum characters or bytes of bounded text and binary
-        std::uint8_t scale = 0;  // digits after the point of an exact decimal
-        bool read_only = false;  // filled by the table (an autoincrement number)
+        int display_width = 10;    // characters a column shows by default
+        int max_length = 0;        // characters the cell takes (0: no limit of its own)
+        bool read_only = false;    // filled by the table (an autoincrement number)
+        bool blob = false;         // memo or binary: a placeholder, not edited in the cell
+        bool right_align = false;  // numbers
     };
 
     // What the source tells the grid. Nothing is told while the dataset's controls are disabled;
-    // when they are enabled again, one kDataSet (or kActive) brings the grid up to date.
+    // when they are enabled again, one kDataSet or kActive brings the grid up to date.
     enum class Change : std::uint8_t {
-        kActive,   // opened or closed: fields and records are all new
-        kDataSet,  // any number of records changed, came or went
-        kRecord,   // the current record's values changed
-        kState,    // browse, edit or insert
-        kScrolled  // another record became current
+        kActive,     // opened or closed, or fields made anew: everything is new
+        kDataSet,    // any number of records changed, came or went
+        kRecord,     // the current record's values changed
+        kState,      // browse, edit or insert
+        kScrolled,   // another record became current
+        kUpdateData  // a post is about to happen: write what the cell editor holds
     };
     class Listener {
       public:
         virtual ~Listener() = default;
         virtual void SourceChanged(Change change) = 0;
+        // The source is being destroyed: forget it without calling it again.
+        virtual void SourceDestroyed() = 0;
     };
 
     virtual ~DBGridSource() = default;
@@ -49,8 +51,10 @@ class DBGridSource {
     virtual int RowCount() const = 0;
     // The current record's position, -1 when there is none.
     virtual int CurrentRow() const = 0;
-    // One cell; for the current record in edit or insert state, the edit buffer.
-    virtual jet::Value ValueAt(int row, int column) const = 0;
+    // One cell as shown, and as an editor starts with; for the current record in edit or insert
+    // state, from the edit buffer.
+    virtual QString DisplayText(int row, int column) const = 0;
+    virtual QString EditText(int row, int column) const = 0;
 
     // True when the result takes changes at all.
     virtual bool CanModify() const = 0;
@@ -59,7 +63,8 @@ class DBGridSource {
     // True when the record in edit or insert state has a changed field.
     virtual bool Modified() const = 0;
 
-    // Makes the record at `row` current; leaves an edit first the way CheckBrowseMode does.
+    // Makes the record shown at `row` current. Leaves an edit first (a modified record is
+    // posted, an untouched one dropped); `row` counts as before that.
     virtual void MoveTo(int row) = 0;
     virtual void Edit() = 0;
     // A new record before the current one (Insert) or after the last (Append).
@@ -67,9 +72,9 @@ class DBGridSource {
     virtual void Append() = 0;
     virtual void Post() = 0;
     virtual void Cancel() = 0;
+    // Deletes the current record (drops it while it is being inserted).
     virtual void Delete() = 0;
-    // Posts a modified record, drops an unmodified one; nothing in browse state.
-    virtual void CheckBrowseMode() = 0;
-    // Sets one field of the record in edit or insert state.
-    virtual void SetValue(int column, const jet::Value& value) = 0;
+    // Sets one field of the record in edit or insert state from the text the user typed;
+    // throws when the text is no value of the field.
+    virtual void SetText(int column, const QString& text) = 0;
 };

@@ -9,43 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "forms/CellFormatter.h"
-
 namespace {
-
-using provider::DataType;
-
-// How many characters a column of this type shows by default.
-int DisplayChars(const DBGridSource::Column& c) {
-    switch (c.type) {
-        case DataType::kText:
-            return c.size == 0 ? 20 : static_cast<int>(std::min<std::uint32_t>(c.size, 64));
-        case DataType::kBoolean:
-            return 5;
-        case DataType::kUInt8:
-        case DataType::kInt16:
-            return 6;
-        case DataType::kInt32:
-            return 11;
-        case DataType::kInt64:
-            return 15;
-        case DataType::kSingle:
-        case DataType::kDouble:
-        case DataType::kCurrency:
-        case DataType::kDecimal:
-            return 10;
-        case DataType::kDate:
-            return 10;
-        case DataType::kTime:
-            return 8;
-        case DataType::kTimestamp:
-            return 19;
-        case DataType::kGuid:
-            return 38;
-        default:
-            return 10;
-    }
-}
 
 constexpr int kIndicatorWidth = 14;
 constexpr int kEmptyColumnWidth = 64;
@@ -147,7 +111,8 @@ void DBGridView::ApplyColumnWidths() {
     const int avg = std::max(1, cell.averageCharWidth());
     for (int i = 0; i < static_cast<int>(cols.size()) && i < titles->count(); ++i) {
         const auto& c = cols[static_cast<size_t>(i)];
-        const int w = std::max(DisplayChars(c) * avg, title.horizontalAdvance(c.name)) + 6;
+        const int w =
+            std::max(std::min(c.display_width, 64) * avg, title.horizontalAdvance(c.name)) + 6;
         titles->resizeSection(i, w);
     }
 }
@@ -161,7 +126,7 @@ void DBGridView::changeEvent(QEvent* event) {
 }
 
 void DBGridView::Report(const Exception& e) {
-    if (on_error_) on_error_(e);
+    if (on_error_ && !dynamic_cast<const EAbort*>(&e)) on_error_(e);
 }
 
 bool DBGridView::Try(const std::function<void()>& op) {
@@ -175,6 +140,11 @@ bool DBGridView::Try(const std::function<void()>& op) {
 }
 
 void DBGridView::SourceChanged(DBGridSource::Change change) {
+    if (change == DBGridSource::Change::kUpdateData) {
+        // A text the field refused stops the post; the user has been told already.
+        if (!CommitEditor()) throw EAbort();
+        return;
+    }
     const bool reset =
         change == DBGridSource::Change::kActive || model_.ShowsRecords() != model_.Active();
     syncing_ = true;
@@ -182,6 +152,13 @@ void DBGridView::SourceChanged(DBGridSource::Change change) {
     syncing_ = false;
     if (reset) ApplyColumnWidths();
     SyncCurrent();
+}
+
+void DBGridView::SourceDestroyed() {
+    syncing_ = true;
+    model_.SetSource(nullptr);
+    syncing_ = false;
+    ApplyColumnWidths();
 }
 
 void DBGridView::SyncCurrent() {
@@ -281,6 +258,21 @@ void DBGridView::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+void DBGridView::inputMethodEvent(QInputMethodEvent* event) {
+    // Text from an input method (Japanese) opens the editor like a typed key and goes into it,
+    // replacing the cell's text.
+    const bool text = !event->commitString().isEmpty() || !event->preeditString().isEmpty();
+    if (text && !indexWidget(currentIndex()) && (editTriggers() & AnyKeyPressed) &&
+        edit(currentIndex(), AnyKeyPressed, event)) {
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
+            QApplication::sendEvent(editor, event);
+            return;
+        }
+    }
+    QTableView::inputMethodEvent(event);
+}
+
 void DBGridView::Appending() {
     DBGridSource* src = Source();
     // Already on a new record that nothing was typed into: stay on it.
@@ -291,13 +283,17 @@ void DBGridView::Appending() {
 void DBGridView::ConfirmDelete() {
     DBGridSource* src = Source();
     if (options_ & DBGridOption::kConfirmDelete) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("確認"),
-                        QStringLiteral("レコードを削除しますか？"),
-                        QMessageBox::Ok | QMessageBox::Cancel, this);
-        box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
-        box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
-        box.setDefaultButton(QMessageBox::Ok);
-        if (box.exec() != QMessageBox::Ok) return;
+        const QString question = QStringLiteral("レコードを削除しますか？");
+        if (confirm_) {
+            if (!confirm_(question)) return;
+        } else {
+            QMessageBox box(QMessageBox::Question, QStringLiteral("確認"), question,
+                            QMessageBox::Ok | QMessageBox::Cancel, this);
+            box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+            box.setDefaultButton(QMessageBox::Ok);
+            if (box.exec() != QMessageBox::Ok) return;
+        }
     }
     Try([&] { src->Delete(); });
 }
@@ -309,8 +305,10 @@ bool DBGridView::Owns(const QWidget* w) const {
 }
 
 void DBGridView::FocusChanged(QWidget* old, QWidget* now) {
-    if (!Owns(old) || Owns(now) || !(options_ & DBGridOption::kCancelOnExit)) return;
-    if (!model_.ShowsRecords()) return;
+    // Only a move to another control of the same window leaves the grid; a box opened over the
+    // window (the delete question, an error) does not.
+    if (!Owns(old) || !now || Owns(now) || now->window() != window()) return;
+    if (!(options_ & DBGridOption::kCancelOnExit) || !model_.ShowsRecords()) return;
     DBGridSource* src = Source();
     if (src->GetState() == DBGridSource::State::kInsert && !src->Modified())
         Try([&] { src->Cancel(); });

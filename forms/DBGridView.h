@@ -55,6 +55,11 @@ class DBGridView : public QTableView, private DBGridSource::Listener {
     // set they are dropped, and the operation that failed is left undone.
     void SetErrorHandler(ErrorHandler handler) { on_error_ = std::move(handler); }
 
+    // Asks the user to confirm a deletion; true for OK. Until one is set, a box of the grid's own.
+    void SetConfirmer(std::function<bool(const QString& question)> confirm) {
+        confirm_ = std::move(confirm);
+    }
+
     // Raised by a click on a column title (with the column's index).
     std::function<void(int column)> OnTitleClick;
 
@@ -62,12 +67,14 @@ class DBGridView : public QTableView, private DBGridSource::Listener {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void changeEvent(QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
   private:
     void SourceChanged(DBGridSource::Change change) override;
+    void SourceDestroyed() override;
     void Report(const Exception& e);
     // Runs a record operation, reporting its failure; true when it succeeded.
     bool Try(const std::function<void()>& op);
@@ -86,6 +93,7 @@ class DBGridView : public QTableView, private DBGridSource::Listener {
     DBGridDelegate delegate_;
     DBGridOptions options_ = kDefaultOptions;
     ErrorHandler on_error_;
+    std::function<bool(const QString&)> confirm_;
     bool title_font_set_ = false;
     bool syncing_ = false;  // the view follows the source; no record operation from it
 };

@@ -14,125 +14,75 @@
 #include <QTimer>
 #include <optional>
 
+#include "db/TDataSet.h"
+#include "forms/TDataSource.h"
+
 namespace {
 
 using jet::Value;
+using provider::ColumnInfo;
 using provider::DataType;
 using State = DBGridSource::State;
-using Change = DBGridSource::Change;
 
-class MemorySource : public DBGridSource {
+}  // namespace
+
+namespace jet {
+// Readable values in failure messages.
+void PrintTo(const Value& v, std::ostream* os) {
+    if (v.is_null())
+        *os << "NULL";
+    else if (v.type == ValueType::kText)
+        *os << QString::fromStdU16String(v.text).toStdString();
+    else
+        *os << "type " << int(v.type) << " i " << v.i << " d " << v.d;
+}
+}  // namespace jet
+
+namespace {
+
+// A dataset whose "table" is a list of rows in memory, written through the dataset's own
+// writers with the optimistic check a provider makes.
+class ListDataSet : public TDataSet {
   public:
-    std::vector<Column> columns;
-    std::vector<std::vector<Value>> rows;
-    State state = State::kInactive;
-    int current = -1;
-    std::vector<Value> buffer;
-    bool modified = false;
-    bool fail_post = false;
-    mutable long reads = 0;
-    Listener* listener = nullptr;
+    using TDataSet::TDataSet;
+    std::vector<ColumnInfo> columns;
+    std::vector<provider::Row> table;  // by bookmark; an empty row is a deleted one
+    bool read_only = false;
+    int writes = 0;
 
-    void Open() {
-        state = State::kBrowse;
-        current = rows.empty() ? -1 : 0;
-        Tell(Change::kActive);
+  protected:
+    void OpenCursor(std::vector<ColumnInfo>& cols, RecordStore& rows) override {
+        cols = columns;
+        rows = RecordStore(static_cast<int>(columns.size()));
+        for (size_t bm = 0; bm < table.size(); ++bm)
+            if (!table[bm].empty()) rows.Append(table[bm], bm);
     }
-    void Close() {
-        state = State::kInactive;
-        current = -1;
-        Tell(Change::kActive);
+    void CloseCursor() override {}
+    bool CursorCanModify() const override { return !read_only; }
+    provider::Bookmark WriteInsert(const provider::Row& values, provider::Row& stored) override {
+        stored = values;
+        stored[0] = Value::Int(static_cast<std::int64_t>(table.size()) + 1);  // autoincrement
+        table.push_back(stored);
+        ++writes;
+        return table.size() - 1;
     }
-
-    void SetListener(Listener* l) override { listener = l; }
-    State GetState() const override { return state; }
-    int ColumnCount() const override { return static_cast<int>(columns.size()); }
-    Column ColumnAt(int c) const override { return columns[static_cast<size_t>(c)]; }
-    int RowCount() const override { return static_cast<int>(rows.size()); }
-    int CurrentRow() const override { return current; }
-    Value ValueAt(int row, int column) const override {
-        ++reads;
-        if (row == current && state != State::kBrowse) return buffer[static_cast<size_t>(column)];
-        return rows[static_cast<size_t>(row)][static_cast<size_t>(column)];
+    provider::Bookmark WriteUpdate(provider::Bookmark bm, const provider::Row& original,
+                                   const provider::Row& values) override {
+        Check(bm, original);
+        table[bm] = values;
+        ++writes;
+        return bm;
     }
-    bool CanModify() const override { return true; }
-    bool AutoEdit() const override { return true; }
-    bool Modified() const override { return modified; }
-
-    void MoveTo(int row) override {
-        const bool dropped_before = state == State::kInsert && !modified && current < row;
-        CheckBrowseMode();
-        current = dropped_before ? row - 1 : row;
-        Tell(Change::kScrolled);
-    }
-    void Edit() override {
-        if (state != State::kBrowse) return;
-        if (rows.empty()) return Insert();
-        buffer = rows[static_cast<size_t>(current)];
-        state = State::kEdit;
-        Tell(Change::kState);
-    }
-    void Insert() override { NewRecord(std::max(current, 0)); }
-    void Append() override {
-        CheckBrowseMode();
-        NewRecord(RowCount());
-    }
-    void Post() override {
-        if (state == State::kBrowse) return;
-        if (fail_post)
-            throw Exception(QStringLiteral("レコードは他のユーザーによって変更されています"));
-        rows[static_cast<size_t>(current)] = buffer;
-        state = State::kBrowse;
-        modified = false;
-        Tell(Change::kState);
-    }
-    void Cancel() override {
-        if (state == State::kInsert) {
-            rows.erase(rows.begin() + current);
-            if (current >= RowCount()) current = RowCount() - 1;
-            state = State::kBrowse;
-            modified = false;
-            Tell(Change::kDataSet);
-            return;
-        }
-        state = State::kBrowse;
-        modified = false;
-        Tell(Change::kRecord);
-        Tell(Change::kState);
-    }
-    void Delete() override {
-        if (state == State::kInsert) return Cancel();
-        rows.erase(rows.begin() + current);
-        state = State::kBrowse;
-        modified = false;
-        if (current >= RowCount()) current = RowCount() - 1;
-        Tell(Change::kDataSet);
-    }
-    void CheckBrowseMode() override {
-        if (state == State::kBrowse) return;
-        if (modified)
-            Post();
-        else
-            Cancel();
-    }
-    void SetValue(int column, const Value& v) override {
-        buffer[static_cast<size_t>(column)] = v;
-        modified = true;
-        Tell(Change::kRecord);
+    void WriteDelete(provider::Bookmark bm, const provider::Row& original) override {
+        Check(bm, original);
+        table[bm].clear();
+        ++writes;
     }
 
   private:
-    void NewRecord(int at) {
-        CheckBrowseMode();
-        rows.insert(rows.begin() + at, std::vector<Value>(columns.size()));
-        buffer = rows[static_cast<size_t>(at)];
-        current = at;
-        state = State::kInsert;
-        modified = false;
-        Tell(Change::kDataSet);
-    }
-    void Tell(Change c) {
-        if (listener) listener->SourceChanged(c);
+    void Check(provider::Bookmark bm, const provider::Row& original) const {
+        if (table[bm] != original)
+            throw Exception(QStringLiteral("レコードは他のユーザーによって変更されています"));
     }
 };
 
@@ -167,12 +117,14 @@ class DBGridViewTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { App(); }
     void SetUp() override {
-        src.columns = {{QStringLiteral("番号"), DataType::kInt32, 0, 0, true},
-                       {QStringLiteral("食品名"), DataType::kText, 20, 0, false},
-                       {QStringLiteral("メモ"), DataType::kMemo, 0, 0, false}};
-        src.rows = {{Value::Int(1), Value::Text(u"りんご"), Value::Null()},
-                    {Value::Int(2), Value::Text(u"みかん"), Value::Text(u"甘い")},
-                    {Value::Int(3), Value::Text(u"ぶどう"), Value::Null()}};
+        data.columns = {{u"番号", DataType::kInt32, 0, 0, 0, false, true, false},
+                        {u"食品名", DataType::kText, 20},
+                        {u"メモ", DataType::kMemo},
+                        {u"キロカロリ", DataType::kInt32}};
+        data.table = {{Value::Int(1), Value::Text(u"りんご"), Value::Null(), Value::Int(54)},
+                      {Value::Int(2), Value::Text(u"みかん"), Value::Text(u"甘い"), Value::Int(46)},
+                      {Value::Int(3), Value::Text(u"ぶどう"), Value::Null(), Value::Null()}};
+        source.SetDataSet(&data);
         window.resize(420, 320);
         grid = new DBGridView(&window);
         grid->resize(400, 300);
@@ -182,37 +134,41 @@ class DBGridViewTest : public ::testing::Test {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         grid->setFocus();
-        src.Open();
-        grid->SetSource(&src);
+        data.Open();
+        grid->SetSource(&source);
     }
     QString Cell(int r, int c) { return grid->model()->index(r, c).data().toString(); }
     QString Mark(int r) {
         return grid->model()->headerData(r, Qt::Vertical, Qt::DisplayRole).toString();
+    }
+    QString Stored(size_t bm, int c) { return TextOf(data.table[bm][static_cast<size_t>(c)]); }
+    static QString TextOf(const Value& v) {
+        return v.type == jet::ValueType::kText ? QString::fromStdU16String(v.text) : QString();
     }
     void Click(int r, int c) {
         const QRect rect = grid->visualRect(grid->model()->index(r, c));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
     }
     void Type(const QString& text) {
-        // Typed as an input method commits it, since Japanese key clicks cannot be synthesised.
+        // Committed as an input method does, to the grid (which opens its editor) or to the open
+        // editor, since Japanese key clicks cannot be synthesised.
         QWidget* target = QApplication::focusWidget();
-        if (target == grid) {
-            // F2 opens the editor, unless a click on the current cell is about to open it.
-            QTest::keyClick(grid, Qt::Key_F2);
-            (void)QTest::qWaitFor(
-                [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 2000);
-            target = QApplication::focusWidget();
-        }
-        auto* line = qobject_cast<QLineEdit*>(target);
-        ASSERT_NE(line, nullptr);
-        line->selectAll();
+        if (auto* line = qobject_cast<QLineEdit*>(target)) line->selectAll();
         QInputMethodEvent ev;
         ev.setCommitString(text);
-        QApplication::sendEvent(line, &ev);
+        QApplication::sendEvent(target, &ev);
+        auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(), text);
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), mods);
     }
 
     std::vector<QString> errors;
-    MemorySource src;
+    TComponent owner{nullptr};
+    ListDataSet& data = *new ListDataSet(&owner);
+    TDataSource& source = *new TDataSource(&owner);
     QWidget window;
     DBGridView* grid = nullptr;
     QLineEdit* other = nullptr;
@@ -220,10 +176,12 @@ class DBGridViewTest : public ::testing::Test {
 
 TEST_F(DBGridViewTest, EmptyStateIsOneBlankColumnAndOneBlankRow) {
     for (bool bound : {false, true}) {
-        if (bound)
-            src.Close();
-        else
+        if (bound) {
+            grid->SetSource(&source);
+            data.Close();
+        } else {
             grid->SetSource(nullptr);
+        }
         QAbstractItemModel* m = grid->model();
         ASSERT_EQ(m->columnCount(), 1);
         ASSERT_EQ(m->rowCount(), 1);
@@ -232,96 +190,124 @@ TEST_F(DBGridViewTest, EmptyStateIsOneBlankColumnAndOneBlankRow) {
         EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
         QTest::keyClick(grid, Qt::Key_Insert);
         QTest::keyClick(grid, Qt::Key_Down);
-        EXPECT_EQ(src.rows.size(), 3u);
+        QTest::keyClick(grid, Qt::Key_X);
+        EXPECT_TRUE(errors.empty());
     }
+    EXPECT_EQ(data.writes, 0);
 }
 
 TEST_F(DBGridViewTest, ShowsFieldsAsColumnsAndRecordsAsRows) {
     QAbstractItemModel* m = grid->model();
-    ASSERT_EQ(m->columnCount(), 3);
+    ASSERT_EQ(m->columnCount(), 4);
     ASSERT_EQ(m->rowCount(), 3);
     EXPECT_EQ(m->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
               QStringLiteral("食品名"));
     EXPECT_EQ(Cell(1, 1), QStringLiteral("みかん"));
-    EXPECT_EQ(Cell(1, 2), QStringLiteral("(MEMO)"));
+    EXPECT_EQ(Cell(1, 3), QStringLiteral("46"));
+    EXPECT_EQ(Cell(2, 3), QString());  // NULL
+    EXPECT_EQ(Cell(1, 2), data.Fields(2)->TextOf(Value::Text(u"甘い"), true));
+    EXPECT_NE(Cell(1, 2), QStringLiteral("甘い"));
     EXPECT_EQ(Mark(0), QString(QChar(DBGridModel::kCurrentMark)));
     EXPECT_EQ(Mark(1), QString());
-    // The read-only number and the memo take no typing; the name does.
+    // The autoincrement number and the memo take no typing; the name does.
     EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_FALSE(m->flags(m->index(0, 2)) & Qt::ItemIsEditable);
     EXPECT_TRUE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
     Click(2, 0);
-    EXPECT_EQ(src.current, 2);
+    EXPECT_EQ(data.RecNo(), 3);
     EXPECT_EQ(Mark(2), QString(QChar(DBGridModel::kCurrentMark)));
     EXPECT_EQ(Mark(0), QString());
+    // Moving the dataset moves the grid.
+    data.First();
+    EXPECT_EQ(grid->currentIndex().row(), 0);
 }
 
 TEST_F(DBGridViewTest, TypingEditsTheRowAndMovingAwayPostsIt) {
     Click(0, 1);
     QTest::keyClick(grid, Qt::Key_X);  // a printable key opens the editor and starts the edit
-    EXPECT_EQ(src.state, State::kEdit);
+    EXPECT_EQ(data.State(), dsEdit);
     EXPECT_EQ(Mark(0), QString(QChar(DBGridModel::kEditMark)));
     Type(QStringLiteral("なし"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    QTRY_COMPARE(src.state, State::kBrowse);
-    EXPECT_EQ(src.current, 1);
-    EXPECT_EQ(src.rows[0][1], Value::Text(u"なし"));
+    Key(Qt::Key_Tab);  // over the memo to the next cell of the same row: nothing posted yet
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 3));
+    EXPECT_EQ(data.State(), dsEdit);
+    EXPECT_EQ(data.writes, 0);
+    Type(QStringLiteral("40"));
+    Key(Qt::Key_Down);
+    QTRY_COMPARE(data.State(), dsBrowse);
+    EXPECT_EQ(data.RecNo(), 2);
+    EXPECT_EQ(data.writes, 1);
+    EXPECT_EQ(Stored(0, 1), QStringLiteral("なし"));
+    EXPECT_EQ(data.table[0][3], Value::Int(40));
     EXPECT_EQ(Cell(0, 1), QStringLiteral("なし"));
 }
 
 TEST_F(DBGridViewTest, EscCancelsTheEdit) {
     Click(1, 1);
     Type(QStringLiteral("変更"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTRY_VERIFY(src.modified);
-    QTest::keyClick(grid, Qt::Key_Escape);
-    EXPECT_EQ(src.state, State::kBrowse);
-    EXPECT_EQ(src.rows[1][1], Value::Text(u"みかん"));
+    Key(Qt::Key_Return);
+    QTRY_VERIFY(data.Modified());
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(data.State(), dsBrowse);
     EXPECT_EQ(Cell(1, 1), QStringLiteral("みかん"));
     // Esc inside the editor, with nothing else changed, ends the edit too.
     Type(QStringLiteral("また"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_EQ(src.state, State::kBrowse);
-    EXPECT_EQ(src.rows[1][1], Value::Text(u"みかん"));
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(data.State(), dsBrowse);
+    Click(0, 1);
+    EXPECT_EQ(data.writes, 0);
+    EXPECT_EQ(Stored(1, 1), QStringLiteral("みかん"));
 }
 
 TEST_F(DBGridViewTest, DownPastTheLastRowAppendsAndAnUntouchedRowIsDropped) {
     Click(2, 1);
     QTest::keyClick(grid, Qt::Key_Down);
-    ASSERT_EQ(src.state, State::kInsert);
+    ASSERT_EQ(data.State(), dsInsert);
     ASSERT_EQ(grid->model()->rowCount(), 4);
     EXPECT_EQ(grid->currentIndex().row(), 3);
     EXPECT_EQ(Mark(3), QString(QChar(DBGridModel::kInsertMark)));
     QTest::keyClick(grid, Qt::Key_Down);  // still on the untouched new row
     EXPECT_EQ(grid->model()->rowCount(), 4);
     other->setFocus();  // leaving the grid drops it
-    EXPECT_EQ(src.state, State::kBrowse);
+    EXPECT_EQ(data.State(), dsBrowse);
     EXPECT_EQ(grid->model()->rowCount(), 3);
-    EXPECT_EQ(src.rows.size(), 3u);
 
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Down);
     Type(QStringLiteral("もも"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-    QTRY_COMPARE(src.state, State::kBrowse);
-    ASSERT_EQ(src.rows.size(), 4u);
-    EXPECT_EQ(src.rows[3][1], Value::Text(u"もも"));
-    EXPECT_EQ(src.current, 2);
+    Key(Qt::Key_Up);
+    QTRY_COMPARE(data.State(), dsBrowse);
+    EXPECT_EQ(data.writes, 1);
+    ASSERT_EQ(data.table.size(), 4u);
+    EXPECT_EQ(Stored(3, 1), QStringLiteral("もも"));
+    EXPECT_EQ(Cell(3, 0), QStringLiteral("4"));  // filled in by the table
+    EXPECT_EQ(data.RecNo(), 3);
 }
 
 TEST_F(DBGridViewTest, InsertStartsANewRowAtTheCurrentOne) {
     Click(1, 1);
     QTest::keyClick(grid, Qt::Key_Insert);
-    ASSERT_EQ(src.state, State::kInsert);
+    ASSERT_EQ(data.State(), dsInsert);
     EXPECT_EQ(grid->currentIndex().row(), 1);
     EXPECT_EQ(Cell(2, 1), QStringLiteral("みかん"));
+    // Moving off it untouched drops it, and the row below is the one that was clicked.
+    Click(2, 1);
+    EXPECT_EQ(data.State(), dsBrowse);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(data.RecNo(), 2);
+    EXPECT_EQ(data.Fields(1)->AsString(), QStringLiteral("みかん"));
+
+    QTest::keyClick(grid, Qt::Key_Insert);
     Type(QStringLiteral("なし"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    QTRY_COMPARE(src.state, State::kBrowse);
-    ASSERT_EQ(src.rows.size(), 4u);
-    EXPECT_EQ(src.rows[1][1], Value::Text(u"なし"));
-    EXPECT_EQ(src.current, 2);
+    Key(Qt::Key_Down);
+    QTRY_COMPARE(data.State(), dsBrowse);
+    EXPECT_EQ(data.writes, 1);
+    EXPECT_EQ(Cell(1, 1), QStringLiteral("なし"));
     EXPECT_EQ(Cell(2, 1), QStringLiteral("みかん"));
+    EXPECT_EQ(Cell(3, 1), QStringLiteral("ぶどう"));
+    EXPECT_EQ(data.RecNo(), 3);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
 }
 
 TEST_F(DBGridViewTest, CtrlDeleteAsksFirst) {
@@ -331,58 +317,109 @@ TEST_F(DBGridViewTest, CtrlDeleteAsksFirst) {
         AnswerNextBox(QString::fromUtf8(answer), &asked);
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
         EXPECT_EQ(asked, QStringLiteral("レコードを削除しますか？"));
+        if (data.writes == 0) {
+            EXPECT_EQ(grid->model()->rowCount(), 3);
+        }
     }
-    ASSERT_EQ(src.rows.size(), 2u);
-    EXPECT_EQ(src.rows[1][1], Value::Text(u"ぶどう"));
+    EXPECT_EQ(data.writes, 1);
+    EXPECT_TRUE(data.table[1].empty());
     EXPECT_EQ(grid->model()->rowCount(), 2);
     EXPECT_EQ(Cell(1, 1), QStringLiteral("ぶどう"));
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+
+    // On a new record nothing was typed into, the deletion drops that record alone (the box
+    // taking the focus does not drop it first and leave the deletion to the next record).
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(data.State(), dsInsert);
+    QString asked;
+    AnswerNextBox(QStringLiteral("OK"), &asked);
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(data.State(), dsBrowse);
+    EXPECT_EQ(data.writes, 1);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(Stored(2, 1), QStringLiteral("ぶどう"));
 }
 
-TEST_F(DBGridViewTest, AFailedPostIsReportedAndKeepsTheEdit) {
+TEST_F(DBGridViewTest, AConflictingPostIsReportedAndKeepsTheEdit) {
     Click(0, 1);
     Type(QStringLiteral("変更"));
-    src.fail_post = true;
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    data.table[0][1] = Value::Text(u"他の人");  // changed behind the dataset's back
+    Key(Qt::Key_Down);
     QTRY_COMPARE(errors.size(), size_t{1});
     EXPECT_TRUE(errors[0].contains(QStringLiteral("変更されています")));
-    EXPECT_EQ(src.state, State::kEdit);
-    EXPECT_EQ(src.current, 0);
+    EXPECT_EQ(data.State(), dsEdit);
+    EXPECT_EQ(data.RecNo(), 1);
     EXPECT_EQ(grid->currentIndex().row(), 0);
     EXPECT_EQ(Cell(0, 1), QStringLiteral("変更"));
-    EXPECT_EQ(src.rows[0][1], Value::Text(u"りんご"));
+    EXPECT_EQ(Stored(0, 1), QStringLiteral("他の人"));
+    EXPECT_EQ(data.writes, 0);
 }
 
 TEST_F(DBGridViewTest, ARefusedTextIsReportedAndOfferedAgain) {
-    src.columns[0].read_only = false;
-    src.Open();
-    Click(0, 0);
+    Click(0, 3);
     Type(QStringLiteral("十"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    Key(Qt::Key_Down);
     QTRY_COMPARE(errors.size(), size_t{1});
-    EXPECT_TRUE(errors[0].contains(QStringLiteral("番号")));
-    EXPECT_EQ(src.current, 0);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("キロカロリ"))) << errors[0].toStdString();
+    EXPECT_EQ(data.RecNo(), 1);
     QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
     EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), QStringLiteral("十"));
-    EXPECT_EQ(src.rows[0][0], Value::Int(1));
+    Type(QStringLiteral("10"));
+    Key(Qt::Key_Down);
+    QTRY_COMPARE(data.State(), dsBrowse);
+    EXPECT_EQ(data.table[0][3], Value::Int(10));
 }
 
-TEST_F(DBGridViewTest, AMillionRowsOpenWithoutTouchingEveryRow) {
-    MemorySource big;
-    big.columns = src.columns;
-    big.rows.assign(1'000'000, {Value::Int(7), Value::Text(u"大きい"), Value::Null()});
-    big.Open();
+TEST_F(DBGridViewTest, AReadOnlyResultTakesNoChanges) {
+    data.Close();
+    data.read_only = true;
+    data.Open();
+    Click(0, 1);
+    QTest::keyClick(grid, Qt::Key_X);
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    Click(2, 1);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(data.State(), dsBrowse);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(DBGridViewTest, SuppressedUpdatesArriveOnceControlsAreEnabled) {
+    data.DisableControls();
+    data.Close();
+    data.table.push_back({Value::Int(4), Value::Text(u"もも"), Value::Null(), Value::Null()});
+    data.Open();
+    EXPECT_EQ(grid->model()->rowCount(), 3);  // told nothing yet
+    data.EnableControls();
+    ASSERT_EQ(grid->model()->rowCount(), 4);
+    EXPECT_EQ(Cell(3, 1), QStringLiteral("もも"));
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    data.DisableControls();
+    data.Close();
+    data.EnableControls();
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->model()->columnCount(), 1);
+}
+
+TEST_F(DBGridViewTest, AMillionRowsOpenAndScrollWithoutWaiting) {
+    data.Close();
+    data.table.assign(1'000'000,
+                      {Value::Int(7), Value::Text(u"大きい"), Value::Null(), Value::Int(1)});
+    data.DisableControls();
+    data.Open();
     QElapsedTimer t;
     t.start();
-    grid->SetSource(&big);
+    data.EnableControls();
     grid->repaint();
-    EXPECT_LT(t.elapsed(), 2000);
-    EXPECT_GT(big.reads, 0);
-    EXPECT_LT(big.reads, 2000);
+    const qint64 shown = t.elapsed();
     grid->scrollToBottom();
     grid->repaint();
+    EXPECT_LT(shown, 500);
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(grid->model()->rowCount(), 1'000'000);
     EXPECT_EQ(Cell(999'999, 1), QStringLiteral("大きい"));
-    EXPECT_LT(big.reads, 4000);
-    grid->SetSource(&src);
 }
 
 }  // namespace
