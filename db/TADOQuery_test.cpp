@@ -9,46 +9,31 @@
 #include "db/EDatabaseError.h"
 #include "db/EOleException.h"
 #include "db/TADOConnection.h"
-#include "db/testing/PxOracle.h"
-#include "db/testing/TempDir.h"
+#include "db/testing/ParadoxFolder.h"
 #include "jet/base/TextCodec.h"
-#include "jet/paradox/ParadoxTable.h"
 
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-// A Paradox folder holding ParaTest (番号 Long, 食品群 Alpha 20, 食品名 Alpha 40, キロカロリ
-// Short) with the given rows, made by our engine and read back by pxlib.
-struct Folder {
-    TempDir tmp;
-    std::string data = tmp.Sub("Data");
-    QString text = QStringLiteral(
-                       "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;"
-                       "Extended Properties=\"Paradox 5.x;\"")
-                       .arg(QString::fromStdString(data));
-
-    explicit Folder(const Rows& rows) {
-        using namespace jet::paradox;
-        TableSchema schema;
-        schema.fields = {{u"番号", FieldType::kLong, 4},
-                         {u"食品群", FieldType::kAlpha, 20},
-                         {u"食品名", FieldType::kAlpha, 40},
-                         {u"キロカロリ", FieldType::kShort, 2}};
-        jet::Env* env = jet::Env::Default();
-        EXPECT_TRUE(Table::Create(env, data, u"ParaTest", schema).ok());
-        auto t = Table::Open(env, data, u"ParaTest", Table::Access::kWrite);
-        EXPECT_TRUE(t.ok());
-        auto app = (*t)->BeginAppend();
-        EXPECT_TRUE(app.ok());
+// ParaTest (番号 Long, 食品群 Alpha 20, 食品名 Alpha 40, キロカロリ Short) with the given rows.
+struct Folder : ParadoxFolder {
+    explicit Folder(const Rows& rows)
+        : ParadoxFolder(u"ParaTest",
+                        {{u"番号", jet::paradox::FieldType::kLong, 4},
+                         {u"食品群", jet::paradox::FieldType::kAlpha, 20},
+                         {u"食品名", jet::paradox::FieldType::kAlpha, 40},
+                         {u"キロカロリ", jet::paradox::FieldType::kShort, 2}},
+                        Records(rows)) {}
+    static std::vector<jet::paradox::Record> Records(const Rows& rows) {
+        std::vector<jet::paradox::Record> out;
         for (const auto& r : rows) {
-            Record rec = {jet::Value::Int(std::stoi(r[0])), jet::Value::Text(jet::FromUtf8(r[1])),
-                          jet::Value::Text(jet::FromUtf8(r[2])), jet::Value::Int(std::stoi(r[3]))};
-            EXPECT_TRUE((*app)->Add(rec).ok());
+            out.push_back({jet::Value::Int(std::stoi(r[0])), jet::Value::Text(jet::FromUtf8(r[1])),
+                           jet::Value::Text(jet::FromUtf8(r[2])),
+                           jet::Value::Int(std::stoi(r[3]))});
         }
-        EXPECT_TRUE((*app)->Commit().ok());
+        return out;
     }
-    Rows File() const { return ReadWithPxlib(data + "/ParaTest.DB"); }
 };
 
 const Rows kFood = {{"1", "穀類", "こめ［水稲穀粒］玄米", "346"},
