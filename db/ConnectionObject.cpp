@@ -1,6 +1,7 @@
 // Opening a data source and a session through a provider, and running statements in it.
 #include "db/ConnectionObject.h"
 
+#include "db/EDatabaseError.h"
 #include "db/EOleException.h"
 #include "jet/base/TextCodec.h"
 
@@ -28,11 +29,10 @@ void ConnectionObject::Open(const ProviderCatalog& catalog, const Settings& sett
     params.properties.Set(u"Provider", name);
     auto found = catalog.Find(name);
     if (!found) {
-        throw EOleException(
-            QStringLiteral("プロバイダー '%1' "
-                           "が見つかりません。正しくインストールされていない可能性があります。")
-                .arg(Q(name)),
-            static_cast<std::int32_t>(0x800A0E7A), Q(name));
+        throw EOleException(QStringLiteral("プロバイダー '%1' "
+                                           "が見つかりません。Provider の名前を確かめてください。")
+                                .arg(Q(name)),
+                            static_cast<std::int32_t>(0x800A0E7A), Q(name));
     }
     params.mode = settings.mode;
     params.user_id = U16(settings.user);
@@ -60,6 +60,9 @@ QString ConnectionObject::ReportedConnectionString() const {
 
 provider::CommandResult ConnectionObject::Execute(const QString& text,
                                                   const provider::CommandOptions& options) {
+    if (!session_) {
+        throw EDatabaseError(QStringLiteral("接続が開いていないため文を実行できません"));
+    }
     auto r = session_->Execute(U16(text), options);
     if (!r.ok()) throw EOleException::FromStatus(r.status(), provider_name_);
     return std::move(r).value();

@@ -57,7 +57,11 @@ TADOQuery::TADOQuery(TComponent* AOwner) : TDataSet(AOwner), catalog_(ProviderCa
 }
 
 TADOQuery::~TADOQuery() {
-    Close();
+    try {
+        Close();
+    } catch (...) {
+        // A link that fails while hearing of the close must not stop the destruction.
+    }
     sql_.OnChange = nullptr;
     if (connection_) connection_->UnregisterQuery(this);
     connection_ = nullptr;
@@ -268,8 +272,10 @@ void TADOQuery::WriteDelete(provider::Bookmark bookmark, const provider::Row& or
 void TADOQuery::ConnectionClosing() { Close(); }
 
 void TADOQuery::ConnectionDestroyed() {
-    TADOConnection* c = connection_;
     connection_ = nullptr;
-    Close();
-    (void)c;
+    try {
+        Close();
+    } catch (...) {
+        // The connection is going away whatever its listeners do.
+    }
 }

@@ -252,7 +252,8 @@ void TField::SetValue(const QVariant& value) {
             const QDateTime dt = value.toDateTime();
             const QDate d = dt.date();
             const std::int64_t days = jet::DaysFromCivil({d.year(), d.month(), d.day()});
-            SetData(jet::Value::Timestamp(days * jet::kMsPerDay + dt.time().msecsSinceStartOfDay()));
+            SetData(
+                jet::Value::Timestamp(days * jet::kMsPerDay + dt.time().msecsSinceStartOfDay()));
             return;
         }
         case QMetaType::QByteArray: {

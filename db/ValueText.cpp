@@ -92,8 +92,15 @@ QString Format(const jet::Value& v, bool exact) {
             d.scale = 4;
             return FormatDecimal(d);
         }
-        case ValueType::kDouble:
-            return FormatDouble(v.d);
+        case ValueType::kDouble: {
+            if (!exact || !std::isfinite(v.d)) return FormatDouble(v.d);
+            // The shortest form that reads back as the same double.
+            for (int p = 15; p < 17; ++p) {
+                const QString s = FormatDouble(v.d, p);
+                if (s.toDouble() == v.d) return s;
+            }
+            return FormatDouble(v.d, 17);
+        }
         case ValueType::kDecimal:
             return FormatDecimal(v.dec);
         case ValueType::kDate:

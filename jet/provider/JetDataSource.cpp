@@ -157,8 +157,9 @@ Result<std::unique_ptr<provider::IDataSource>> OpenJetDataSource(
             "には \"Paradox 5.x\" を指定してください。");
     }
     if (!SameText(driver, u"Paradox 5.x")) {
-        return Status(Code::kUnsupported,
-                      "インストール可能な ISAM " + Quoted(driver) + " が見つかりませんでした。");
+        return Status(Code::kUnsupported, "ドライバー " + Quoted(driver) +
+                                              " には対応していません。Extended Properties には "
+                                              "\"Paradox 5.x\" を指定してください。");
     }
 
     // The login: no security database, so only the default user without a password.

@@ -1,0 +1,81 @@
+// The client cursor's row store: every value type survives packing exactly, rows can be changed,
+// inserted and removed in place, and a large table stays compact.
+#include "db/RecordStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using jet::Value;
+
+TEST(RecordStore, EveryValueTypeRoundTripsExactly) {
+    jet::Decimal big;
+    big.mantissa = (static_cast<unsigned __int128>(1) << 120) + 12345;
+    big.scale = 7;
+    big.negative = true;
+    const provider::Row row = {
+        Value::Null(),
+        Value::Bool(true),
+        Value::Int(std::numeric_limits<std::int64_t>::min()),
+        Value::Int(-1),
+        Value::Currency(std::numeric_limits<std::int64_t>::max()),
+        Value::Double(-0.0),
+        Value::Double(std::nan("")),
+        Value::Dec(big),
+        Value::Date(730000),
+        Value::Time(86'399'999),
+        Value::Timestamp(-5),
+        Value::Text(u""),
+        Value::Text(u"食品カロリ表 \U0001F35A"),
+        Value::Bytes(std::string("\0\xff\x01", 3)),
+        Value::Guid(std::string(16, '\x7f')),
+    };
+    RecordStore store(static_cast<int>(row.size()));
+    store.Append(row, 42);
+    provider::Row back;
+    store.Read(0, back);
+    ASSERT_EQ(back.size(), row.size());
+    for (size_t c = 0; c < row.size(); ++c) {
+        EXPECT_TRUE(back[c] == row[c]) << "column " << c;
+        EXPECT_TRUE(store.Cell(0, static_cast<int>(c)) == row[c]) << "column " << c;
+    }
+    EXPECT_EQ(store.BookmarkAt(0), 42u);
+}
+
+TEST(RecordStore, ChangesInPlaceAndRowsLargerThanAChunk) {
+    RecordStore store(2);
+    for (int k = 0; k < 5; ++k) store.Append({Value::Int(k), Value::Text(u"x")}, k);
+    store.Replace(1, {Value::Int(10), Value::Null()}, 100);
+    store.Insert(0, {Value::Int(-1), Value::Text(u"first")}, 7);
+    store.Remove(3);
+    const std::u16string huge(3 << 20, u'長');  // 6 MiB of text, more than one chunk
+    store.Append({Value::Int(99), Value::Text(huge)}, 8);
+
+    std::vector<std::int64_t> ints;
+    for (int r = 0; r < store.count(); ++r) ints.push_back(store.Cell(r, 0).i);
+    EXPECT_EQ(ints, (std::vector<std::int64_t>{-1, 0, 10, 3, 4, 99}));
+    EXPECT_TRUE(store.Cell(2, 1).is_null());
+    EXPECT_EQ(store.BookmarkAt(2), 100u);
+    EXPECT_EQ(store.Cell(5, 1).text, huge);
+    EXPECT_EQ(store.Cell(4, 1).text, u"x");
+}
+
+TEST(RecordStore, AMillionShortRowsStayCompact) {
+    RecordStore store(4);
+    provider::Row row(4);
+    for (int k = 0; k < 1'000'000; ++k) {
+        row[0] = Value::Int(k);
+        row[1] = Value::Text(u"穀類");
+        row[2] = Value::Text(u"こめ［水稲穀粒］玄米");
+        row[3] = Value::Int(k % 900);
+        store.Append(row, static_cast<provider::Bookmark>(k));
+    }
+    // 4 tags, 3+2 bytes of integers, 2+10 characters of text and 16 bytes of bookkeeping.
+    EXPECT_LT(store.MemoryUsed() / 1'000'000.0, 64.0);
+    EXPECT_EQ(store.Cell(999'999, 0).i, 999'999);
+}
+
+}  // namespace
