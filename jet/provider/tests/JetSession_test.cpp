@@ -303,6 +303,28 @@ TEST_F(SessionTest, ColumnsMatchByNameOrByTheirLists) {
               (provider::Row{Value::Int(1), Value::Null(), Value::Text(u"穀類"), Value::Null()}));
 }
 
+TEST_F(SessionTest, CopiesBetweenParadoxFolders) {
+    const std::string other = dir_.path() + "/別のフォルダー";
+    std::filesystem::create_directory(other);
+    const std::u16string in_other = u" IN \"\" [Paradox 5.x;DATABASE=" + FromUtf8(other) + u"]";
+    Ok(u"CREATE TABLE 写し" + in_other + u" (番号 LONG PRIMARY KEY, 食品名 TEXT(40), 値 CURRENCY)");
+    Ok(ExportText(FromUtf8(jet_)));
+    EXPECT_EQ(Ok(u"INSERT INTO 写し" + in_other +
+                 u" (番号, 食品名, 値) SELECT 番号, 食品名, キロカロリ FROM ParaTest"),
+              3);
+    // Back the other way, through the second form of IN, into a fresh table of the session.
+    Ok(u"CREATE TABLE 戻し (番号 LONG, 食品名 TEXT(40), 値 DOUBLE)");
+    EXPECT_EQ(
+        Ok(u"INSERT INTO 戻し SELECT * FROM 写し IN \"" + FromUtf8(other) + u"\" \"Paradox 5.x;\""),
+        3);
+    auto rows = Rows(u"SELECT * FROM 戻し");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2], (provider::Row{Value::Int(3), Value::Text(u"\"緑茶\" 'せん茶'"),
+                                      Value::Double(2.5)}));
+    Ok(u"DROP TABLE 写し" + in_other);
+    EXPECT_FALSE(std::filesystem::exists(other + "/写し.DB"));
+}
+
 TEST_F(SessionTest, TimeOutStopsTheCopyAndLeavesTheTable) {
     std::vector<std::vector<Value>> rows;
     for (int k = 1; k <= 100'000; ++k) rows.push_back(Food(k, u"穀類", u"試験の行", k * 0.5));
