@@ -1,7 +1,7 @@
 // TextCodec: strict conversion between UTF-16 and a DOS/Windows code page (932 for Japanese,
 // 437, 850, 852, 866, 1250-1258 and the others the C library knows). Nothing is ever replaced:
 // a character the code page cannot hold, or bytes that are not valid in it, is an error.
-// One instance is not safe for concurrent use.
+// Instances are immutable and may be used from several threads.
 #pragma once
 
 #include <memory>
@@ -29,11 +29,12 @@ public:
     // kCorrupt and leaves `out` as it was.
     Status Decode(std::string_view bytes, std::u16string& out);
 
+    struct Tables;
+
 private:
-    struct Handles;
-    TextCodec(int code_page, std::unique_ptr<Handles> h);
+    TextCodec(int code_page, std::shared_ptr<const Tables> t);
     int code_page_;
-    std::unique_ptr<Handles> h_;
+    std::shared_ptr<const Tables> t_;
 };
 
 // UTF-8 <-> UTF-16 for messages, paths and tests (invalid input becomes U+FFFD: never used on

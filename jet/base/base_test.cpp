@@ -41,10 +41,33 @@ TEST(TextCodec, Cp932IsStrictBothWays) {
     EXPECT_EQ(back, u"食品\\~①ｱ");
 
     std::string untouched = "x";
-    EXPECT_EQ((*codec)->Encode(u"a\u00e9", untouched).code(), Code::kNotRepresentable);  // é
+    // é is not in the code page; ¥ and ‖ would come back as a backslash and "∥" if taken.
+    for (std::u16string_view s : {u"a\u00e9", u"\u00a5", u"\u2016"}) {
+        EXPECT_EQ((*codec)->Encode(s, untouched).code(), Code::kNotRepresentable);
+    }
     EXPECT_EQ(untouched, "x");
     std::u16string u;
     EXPECT_EQ((*codec)->Decode("\x81", u).code(), Code::kCorrupt);  // a lead byte alone
+}
+
+TEST(TextCodec, EveryCharacterACodePageHoldsComesBack) {
+    for (int cp : {932, 1252, 437}) {
+        auto codec = TextCodec::ForCodePage(cp);
+        ASSERT_TRUE(codec.ok()) << cp;
+        int held = 0;
+        for (std::uint32_t c = 1; c < 0x10000; ++c) {
+            const std::u16string one(1, static_cast<char16_t>(c));
+            std::string bytes;
+            if (!(*codec)->Encode(one, bytes).ok()) continue;
+            ++held;
+            std::u16string back;
+            ASSERT_TRUE((*codec)->Decode(bytes, back).ok()) << cp << " U+" << std::hex << c;
+            // Duplicates in the table (one character under two codes) still come back as themselves.
+            EXPECT_EQ(back, one) << cp << " U+" << std::hex << c;
+        }
+        EXPECT_GT(held, cp == 932 ? 7000 : 200) << cp;
+    }
+    EXPECT_EQ(TextCodec::ForCodePage(99999).status().code(), Code::kUnsupported);
 }
 
 TEST(TextCodec, Utf8Helpers) {
