@@ -60,6 +60,13 @@ check_window() {  # check_window ID: client size, centred frame, no minimise or 
     functions=$(echo "$hints" | cut -d, -f2 | tr -d ' ')
     (((functions & 0x18) == 0)) || fail "minimise or maximise allowed ($hints)"
     (((functions & 0x22) == 0x22)) || fail "close or resize not allowed ($hints)"
+    # The application icon for the caption and the taskbar (the platform hands the window
+    # manager the sizes up to 48 px; the 256 px image is installed for the desktop).
+    local icons size
+    icons=$(xprop -id "$id" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+    for size in 16 24 32 48; do
+        [[ "$icons" == *"($size x $size)"* ]] || fail "no ${size}px icon (has: $icons)"
+    done
 }
 
 # 1. A normal start and a close through the window manager.
