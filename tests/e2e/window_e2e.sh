@@ -2,8 +2,8 @@
 # End to end, on a real X server with a window manager: the program starts from a prepared
 # working folder, its window (found by its caption) has the client size of its layout and its
 # frame is centred on the screen; it closes through the window manager with exit code 0. With
-# ../Data missing the error box comes first and the window opens after OK. SIGTERM (the end of
-# the session) ends it at once with exit code 0, also while the box is open.
+# ../Data missing the error box comes first and the window opens after OK. SIGTERM or SIGHUP (the
+# end of the session) ends it at once with exit code 0, also while the box is open.
 #   window_e2e.sh PROGRAM ARTIFACT_DIR
 set -euo pipefail
 program=$1
@@ -110,14 +110,17 @@ else
     wait_exit 1
 fi
 
-# 3. The end of the session: with the window open, and with the error box open.
-for folder in ok nodata; do
+# 3. The end of the session (SIGTERM at log-off or shut-down, SIGHUP when the terminal goes):
+# with the window open, and with the error box open.
+for run in ok:TERM ok:HUP nodata:TERM; do
+    folder=${run%%:*}
+    signal=${run##*:}
     start_program "$work/$folder"
     if [ $folder = ok ]; then find_window "$caption" >/dev/null; else find_window 'jet2paradox' >/dev/null; fi ||
         fail "nothing shown in $folder"
-    kill -TERM "$app_pid"
+    kill -"$signal" "$app_pid"
     wait_exit 2
-    [ "$rc" = 0 ] || fail "exit code after SIGTERM ($folder): $rc"
+    [ "$rc" = 0 ] || fail "exit code after SIG$signal ($folder): $rc"
 done
 
 if [ $failures -ne 0 ]; then
