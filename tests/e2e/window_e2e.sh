@@ -98,6 +98,14 @@ if box=$(find_window 'jet2paradox'); then
         check_window "$id"
         sleep 0.3
         import -window root "$artifacts/window-after-error.png"
+        # The focus is on 表の全データ削除: Enter runs it, and with no data folder its error
+        # comes back in a box of its own.
+        xdotool windowactivate --sync "$id" key --clearmodifiers Return
+        if box=$(find_window 'jet2paradox'); then
+            xdotool windowactivate --sync "$box" key --clearmodifiers Return
+        else
+            fail "Enter on the window did not run the focused button's command"
+        fi
         xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
         wait_exit 10
         [ "$rc" = 0 ] || fail "exit code after a failed start and closing: $rc"
