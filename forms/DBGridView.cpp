@@ -108,12 +108,15 @@ void DBGridView::ApplyColumnWidths() {
     }
     const QFontMetrics cell = fontMetrics();
     const QFontMetrics title(titles->font());
-    const int avg = std::max(1, cell.averageCharWidth());
+    const int digit = std::max(1, cell.horizontalAdvance(QLatin1Char('0')));
+    DBGridSource* src = Source();
+    const bool sample = src && model_.rowCount() > 0;
     for (int i = 0; i < static_cast<int>(cols.size()) && i < titles->count(); ++i) {
         const auto& c = cols[static_cast<size_t>(i)];
-        const int w =
-            std::max(std::min(c.display_width, 64) * avg, title.horizontalAdvance(c.name)) + 6;
-        titles->resizeSection(i, w);
+        int w = std::max(std::min(c.display_width, 64) * digit, title.horizontalAdvance(c.name));
+        // A placeholder (memo, binary) is as wide as it is, whatever the field's width.
+        if (c.blob && sample) w = std::max(w, cell.horizontalAdvance(src->DisplayText(0, i)));
+        titles->resizeSection(i, w + 6);
     }
 }
 

@@ -116,4 +116,19 @@ void TDataSource::Post() { Open().Post(); }
 void TDataSource::Cancel() { Open().Cancel(); }
 void TDataSource::Delete() { Open().Delete(); }
 
-void TDataSource::SetText(int column, const QString& text) { Open().Fields(column)->SetText(text); }
+void TDataSource::SetText(int column, const QString& text) {
+    TField* field = Open().Fields(column);
+    if (field->DataType() == ftWideString || field->IsBlob()) {
+        field->SetText(text);
+        return;
+    }
+    // A Japanese input method types digits, signs and separators in their full-width forms;
+    // for numbers, dates and times they mean the ASCII ones.
+    QString narrow = text;
+    for (QChar& c : narrow) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E) c = QChar(static_cast<char16_t>(u - 0xFEE0));
+        if (u == 0x3000) c = QChar(u' ');
+    }
+    field->SetText(narrow);
+}
