@@ -2,8 +2,11 @@
 #include "forms/Platform.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 #include <exception>
 
 #include "db/Exception.h"
@@ -19,6 +22,13 @@ Platform::Platform(int& argc, char** argv) : watcher_(std::make_unique<SessionEn
         qtApplication_ = std::make_unique<PlatformApplication>(argc, argv);
     }
     TFont::RegisterSubstitutes();
+    // The platform's own texts (menus of the edit fields, standard buttons) in Japanese.
+    translator_ = std::make_unique<QTranslator>();
+    if (translator_->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator_.get());
+    }
     screen_ = std::make_unique<TScreen>();
     application_ = std::make_unique<TApplication>(screen_.get());
     if (qtApplication_) qtApplication_->SetReporter(application_.get());
@@ -29,6 +39,8 @@ Platform::~Platform() {
     if (qtApplication_) qtApplication_->SetReporter(nullptr);
     application_.reset();
     screen_.reset();
+    if (translator_) QCoreApplication::removeTranslator(translator_.get());
+    translator_.reset();
     watcher_.reset();
     qtApplication_.reset();
 }
