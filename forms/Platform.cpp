@@ -2,6 +2,7 @@
 #include "forms/Platform.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -28,6 +29,12 @@ Platform::Platform(int& argc, char** argv) : watcher_(std::make_unique<SessionEn
                           QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(translator_.get());
+    }
+    // Boxes and other windows without a font of their own use the Japanese UI font.
+    if (QFontDatabase::hasFamily(QStringLiteral("IPAPGothic"))) {
+        QFont font = QApplication::font();
+        font.setFamily(QStringLiteral("IPAPGothic"));
+        QApplication::setFont(font);
     }
     screen_ = std::make_unique<TScreen>();
     application_ = std::make_unique<TApplication>(screen_.get());
