@@ -31,8 +31,14 @@ DBGridView::DBGridView(QWidget* parent)
     QHeaderView* rows = verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultAlignment(Qt::AlignCenter);
-    rows->setSectionsClickable(false);
+    rows->setSectionsClickable(true);
+    rows->setHighlightSections(false);
     rows->setFixedWidth(kIndicatorWidth);
+    // Pressing the indicator makes that row current, in the column that is current.
+    connect(rows, &QHeaderView::sectionPressed, this, [this](int row) {
+        if (!model_.ShowsRecords() || row < 0 || row >= model_.rowCount()) return;
+        setCurrentIndex(model_.index(row, std::max(0, currentIndex().column())));
+    });
     QHeaderView* titles = horizontalHeader();
     titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     titles->setHighlightSections(false);
@@ -138,8 +144,11 @@ bool DBGridView::Try(const std::function<void()>& op) {
         return true;
     } catch (const Exception& e) {
         Report(e);
-        return false;
+    } catch (const std::exception& e) {
+        // Nothing may escape into the event loop; the report names what the library said.
+        Report(Exception(QString::fromUtf8(e.what())));
     }
+    return false;
 }
 
 void DBGridView::SourceChanged(DBGridSource::Change change) {

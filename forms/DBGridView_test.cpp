@@ -146,9 +146,14 @@ TEST_F(DBGridViewTest, ShowsFieldsAsColumnsAndRecordsAsRows) {
     EXPECT_EQ(query.RecNo(), 3);
     EXPECT_EQ(Mark(2), QString(QChar(DBGridModel::kCurrentMark)));
     EXPECT_EQ(Mark(0), QString());
-    // Moving the dataset moves the grid.
+    // Moving the dataset moves the grid; a click on the indicator moves the dataset.
     query.First();
     EXPECT_EQ(grid->currentIndex().row(), 0);
+    QHeaderView* indicator = grid->verticalHeader();
+    QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {},
+                      QPoint(indicator->width() / 2, indicator->sectionViewportPosition(1) +
+                                                         indicator->sectionSize(1) / 2));
+    EXPECT_EQ(query.RecNo(), 2);
 }
 
 TEST_F(DBGridViewTest, TypingEditsTheRowAndMovingAwayPostsIt) {

@@ -36,6 +36,7 @@ TEST(TDBGridTest, DefaultsAndTitleFont) {
     EXPECT_EQ(view->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
     EXPECT_EQ(view->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
     EXPECT_TRUE(grid->TabStop());
+    EXPECT_TRUE(view->horizontalHeader()->testAttribute(Qt::WA_Hover));  // titles hot-track
 
     TFont font;
     font.Name = QStringLiteral("ＭＳ Ｐゴシック");
@@ -108,6 +109,15 @@ TEST(TDBGridTest, ReportsThroughTheApplication) {
     form->Widget()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
     grid->SetFocus();
+    int title_clicks = 0;
+    grid->OnTitleClick = [&](TObject* sender) {
+        EXPECT_EQ(sender, grid);
+        ++title_clicks;
+    };
+    QHeaderView* titles = grid->View()->horizontalHeader();
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                      QPoint(titles->sectionViewportPosition(1) + 5, titles->height() / 2));
+    EXPECT_EQ(title_clicks, 1);
     {
         // Another connection deletes the row meanwhile.
         TADOQuery other(nullptr);
