@@ -1,6 +1,7 @@
 // Opening a data source and a session through a provider, and running statements in it.
 #include "db/ConnectionObject.h"
 
+#include "db/EDatabaseError.h"
 #include "db/EOleException.h"
 #include "jet/base/TextCodec.h"
 
@@ -59,6 +60,9 @@ QString ConnectionObject::ReportedConnectionString() const {
 
 provider::CommandResult ConnectionObject::Execute(const QString& text,
                                                   const provider::CommandOptions& options) {
+    if (!session_) {
+        throw EDatabaseError(QStringLiteral("接続が開いていないため文を実行できません"));
+    }
     auto r = session_->Execute(U16(text), options);
     if (!r.ok()) throw EOleException::FromStatus(r.status(), provider_name_);
     return std::move(r).value();

@@ -1,5 +1,5 @@
 // EOleException: a failure reported by the data provider. The message is the provider's own
-// description; ErrorCode is the provider's numeric error code (an HRESULT-style value) and Source
+// description; ErrorCode is the provider's numeric error code (a 32-bit failure value) and Source
 // names who reported it.
 #pragma once
 

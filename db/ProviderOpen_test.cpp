@@ -27,24 +27,31 @@ const std::u16string kDriver = u";Extended Properties=\"Paradox 5.x;\"";
 
 TEST(JetProviderOpen, ReportedTextCarriesEverythingAndReopensAlone) {
     TempDir tmp;
-    const std::string data = tmp.Sub("データ");  // a Japanese folder name on purpose
     auto provider = jet::MakeJetProvider(jet::Env::Default());
-    auto ds = provider->Open(Params(u"Data Source=" + U(data) + kDriver));
-    ASSERT_TRUE(ds.ok()) << ds.status().message();
-    const std::u16string text = (*ds)->ConnectionString();
-    auto props = ConnectionProperties::Parse(text);
-    ASSERT_TRUE(props.ok());
-    EXPECT_EQ(props->Get(u"Provider"), u"Microsoft.Jet.OLEDB.4.0");
-    EXPECT_EQ(props->Get(u"Data Source"), U(data));
-    EXPECT_EQ(props->Get(u"Mode"), u"ReadWrite");
-    EXPECT_EQ(props->Get(u"Extended Properties"), u"Paradox 5.x;");
-    EXPECT_FALSE(props->Get(u"Password").has_value());
+    // A Japanese folder name, and one that needs quoting in a connection text.
+    for (const char* name : {"データ", "a;b=\"c'd "}) {
+        SCOPED_TRACE(name);
+        const std::string data = tmp.Sub(name);
+        ConnectionProperties given;
+        given.Set(u"Data Source", U(data));
+        given.Set(u"Extended Properties", u"Paradox 5.x;");
+        auto ds = provider->Open(Params(given.ToString()));
+        ASSERT_TRUE(ds.ok()) << ds.status().message();
+        const std::u16string text = (*ds)->ConnectionString();
+        auto props = ConnectionProperties::Parse(text);
+        ASSERT_TRUE(props.ok());
+        EXPECT_EQ(props->Get(u"Provider"), u"Microsoft.Jet.OLEDB.4.0");
+        EXPECT_EQ(props->Get(u"Data Source"), U(data));
+        EXPECT_EQ(props->Get(u"Mode"), u"ReadWrite");
+        EXPECT_EQ(props->Get(u"Extended Properties"), u"Paradox 5.x;");
+        EXPECT_FALSE(props->Get(u"Password").has_value());
 
-    // A second open from that text alone (no mode of its own) gives the same data source.
-    auto again = provider->Open(Params(text, AccessMode::kUnknown));
-    ASSERT_TRUE(again.ok()) << again.status().message();
-    EXPECT_EQ((*again)->ConnectionString(), text);
-    EXPECT_TRUE((*again)->OpenSession().ok());
+        // A second open from that text alone (no mode of its own) gives the same data source.
+        auto again = provider->Open(Params(text, AccessMode::kUnknown));
+        ASSERT_TRUE(again.ok()) << again.status().message();
+        EXPECT_EQ((*again)->ConnectionString(), text);
+        EXPECT_TRUE((*again)->OpenSession().ok());
+    }
 }
 
 TEST(JetProviderOpen, RelativeDataSourceResolvesAgainstCurrentDirectory) {

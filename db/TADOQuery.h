@@ -10,6 +10,9 @@
 // With LockType ltOptimistic (the default) each posted change is written at once through the
 // result's row-change interface, checked against the row's original values: if the row was
 // changed or removed meanwhile the post fails with the provider's error and nothing is written.
+// ltPessimistic writes the same way; ltReadOnly makes the result read-only; ltBatchOptimistic is
+// refused at Open. Whatever CursorLocation and CursorType say, every row is fetched at Open into
+// a scrollable client cursor, so the result no longer depends on the file.
 // Failures of the provider raise EOleException; misuse raises EDatabaseError naming the query.
 #pragma once
 

@@ -4,12 +4,48 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "db/EDatabaseError.h"
 #include "db/EOleException.h"
 #include "db/TADOConnection.h"
-#include "db/testing/TempDir.h"
+#include "db/testing/ParadoxFolder.h"
+#include "jet/base/TextCodec.h"
 
 namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// ParaTest (番号 Long, 食品群 Alpha 20, 食品名 Alpha 40, キロカロリ Short) with the given rows.
+struct Folder : ParadoxFolder {
+    explicit Folder(const Rows& rows)
+        : ParadoxFolder(u"ParaTest",
+                        {{u"番号", jet::paradox::FieldType::kLong, 4},
+                         {u"食品群", jet::paradox::FieldType::kAlpha, 20},
+                         {u"食品名", jet::paradox::FieldType::kAlpha, 40},
+                         {u"キロカロリ", jet::paradox::FieldType::kShort, 2}},
+                        Records(rows)) {}
+    static std::vector<jet::paradox::Record> Records(const Rows& rows) {
+        std::vector<jet::paradox::Record> out;
+        for (const auto& r : rows) {
+            out.push_back({jet::Value::Int(std::stoi(r[0])), jet::Value::Text(jet::FromUtf8(r[1])),
+                           jet::Value::Text(jet::FromUtf8(r[2])),
+                           jet::Value::Int(std::stoi(r[3]))});
+        }
+        return out;
+    }
+};
+
+const Rows kFood = {{"1", "穀類", "こめ［水稲穀粒］玄米", "346"},
+                    {"2", "穀類", "アマランサス", "358"},
+                    {"3", "いも類", "さつまいも", "134"}};
+
+void Select(TADOQuery& q, const QString& sql = QStringLiteral("SELECT * FROM ParaTest ")) {
+    q.Close();
+    q.SQL().Clear();
+    q.SQL().Add(sql);
+    q.Open();
+}
 
 TEST(TADOQuerySql, StatementTextIsEveryLineWithCrLf) {
     TADOQuery q(nullptr);
@@ -45,6 +81,165 @@ TEST(TADOQuerySql, StatementTextIsEveryLineWithCrLf) {
     EXPECT_EQ(q.CursorType(), ctKeyset);
     EXPECT_EQ(q.LockType(), ltOptimistic);
     EXPECT_EQ(q.CommandTimeout(), 30);
+}
+
+TEST(TADOQueryData, OpenFetchesEveryRowIntoTheClientCursor) {
+    Folder f(kFood);
+    TADOQuery q(nullptr);
+    q.SetConnectionString(f.text);
+    Select(q);
+    ASSERT_EQ(q.FieldCount(), 4);
+    const char* names[] = {"番号", "食品群", "食品名", "キロカロリ"};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(q.Fields(k)->FieldName().toStdString(), names[k]);
+    EXPECT_EQ(q.Fields(0)->ClassName(), QStringLiteral("TIntegerField"));
+    EXPECT_EQ(q.Fields(1)->ClassName(), QStringLiteral("TWideStringField"));
+    EXPECT_EQ(q.Fields(3)->ClassName(), QStringLiteral("TSmallintField"));
+    ASSERT_EQ(q.RecordCount(), 3);
+    EXPECT_EQ(q.RecNo(), 1);
+    EXPECT_EQ(q.Fields(2)->AsString(), QStringLiteral("こめ［水稲穀粒］玄米"));
+    EXPECT_EQ(q.ViewDisplayText(2, 3), QStringLiteral("134"));
+
+    // Emptying the table from another query leaves the fetched rows as they were.
+    TADOQuery other(nullptr);
+    other.SetConnectionString(f.text);
+    other.SQL().Add(QStringLiteral("DELETE FROM ParaTest "));
+    EXPECT_EQ(other.ExecSQL(), 3);
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_EQ(q.ViewDisplayText(1, 2), QStringLiteral("アマランサス"));
+
+    // The next open sees the empty table: the titles, no rows.
+    Select(q);
+    EXPECT_EQ(q.FieldCount(), 4);
+    EXPECT_EQ(q.RecordCount(), 0);
+    EXPECT_TRUE(q.IsEmpty());
+}
+
+TEST(TADOQueryData, PostedChangesAreWrittenAtOnceAndAConflictOverwritesNothing) {
+    Folder f(kFood);
+    TADOQuery q(nullptr), other(nullptr);
+    q.SetConnectionString(f.text);
+    other.SetConnectionString(f.text);
+    Select(q);
+    Select(other);
+
+    q.Edit();
+    q.FieldByName(QStringLiteral("食品名"))->SetText(QStringLiteral("玄米"));
+    q.Post();
+    EXPECT_EQ(f.File()[0][2], "玄米");
+
+    // The other query changes row 2 in the file; our post of row 2 fails and writes nothing.
+    other.Next();
+    other.Edit();
+    other.Fields(3)->SetText(QStringLiteral("360"));
+    other.Post();
+    q.Next();
+    q.Edit();
+    q.Fields(3)->SetText(QStringLiteral("999"));
+    try {
+        q.Post();
+        FAIL() << "a stale row was written";
+    } catch (const EOleException& e) {
+        EXPECT_EQ(e.ErrorCode(), EOleException::ErrorCodeOf(jet::Code::kConflict));
+        EXPECT_FALSE(e.Message().isEmpty());
+    }
+    EXPECT_EQ(q.State(), dsEdit);
+    EXPECT_EQ(f.File()[1][3], "360");
+    q.Cancel();
+
+    // Insert, delete, and an edit left unposted when the query closes.
+    q.Append();
+    q.Fields(0)->SetAsInteger(4);
+    q.Fields(1)->SetText(QStringLiteral("豆類"));
+    q.Fields(2)->SetText(QStringLiteral("だいず"));
+    q.Fields(3)->SetAsInteger(422);
+    q.Post();
+    q.First();
+    q.Delete();
+    q.First();
+    q.Edit();
+    q.Fields(2)->SetText(QStringLiteral("書かれない"));
+    q.Close();
+    const Rows expected = {{"2", "穀類", "アマランサス", "360"},
+                           {"3", "いも類", "さつまいも", "134"},
+                           {"4", "豆類", "だいず", "422"}};
+    Rows file = f.File();
+    std::sort(file.begin(), file.end());
+    EXPECT_EQ(file, expected);
+}
+
+TEST(TADOQueryData, FailedOpenModeOpensPerUseAndStaysOpenWhileAResultIs) {
+    Folder f(kFood);
+    TADOConnection conn(nullptr);
+    conn.SetKeepConnection(false);
+    conn.SetLoginPrompt(false);
+    conn.SetConnectionString(f.text);
+    TADOQuery q(nullptr);
+    q.SetConnection(&conn);
+
+    q.SQL().Add(QStringLiteral("DELETE FROM ParaTest "));
+    EXPECT_EQ(q.ExecSQL(), 3);
+    EXPECT_FALSE(conn.Connected());
+    q.SQL().Clear();
+    q.SQL().Add(QStringLiteral("INSERT INTO ParaTest (番号, 食品群, 食品名, キロカロリ) "));
+    q.SQL().Add(QStringLiteral("VALUES (1, '穀類', 'あわ', 367)"));
+    EXPECT_EQ(q.ExecSQL(), 1);
+    EXPECT_FALSE(conn.Connected());
+    Select(q);
+    EXPECT_TRUE(conn.Connected());
+    EXPECT_EQ(q.RecordCount(), 1);
+    q.Edit();  // a result bound to the connection can still be written
+    q.Fields(3)->SetAsInteger(1);
+    q.Post();
+    q.Close();
+    EXPECT_FALSE(conn.Connected());
+    EXPECT_EQ(conn.OpenCount(), 3);  // once per statement, once for the open result
+
+    // A failed open leaves the query closed and the connection too.
+    EXPECT_THROW(Select(q, QStringLiteral("SELECT * FROM Missing ")), EOleException);
+    EXPECT_FALSE(q.Active());
+    EXPECT_FALSE(conn.Connected());
+
+    // Closing the connection closes a result bound to it.
+    Select(q);
+    conn.Close();
+    EXPECT_FALSE(q.Active());
+}
+
+TEST(TADOQueryData, ProviderErrorsNameTheTable) {
+    Folder f({});
+    TADOQuery q(nullptr);
+    q.SetConnectionString(f.text);
+    try {
+        Select(q, QStringLiteral("SELECT * FROM NoSuchTable "));
+        FAIL();
+    } catch (const EOleException& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("NoSuchTable")))
+            << e.Message().toStdString();
+        EXPECT_EQ(e.Source(), QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
+    }
+    EXPECT_FALSE(q.Active());
+    // A statement that returns no rows cannot be opened; one that does is refused by nothing.
+    EXPECT_THROW(Select(q, QStringLiteral("DELETE FROM ParaTest ")), EDatabaseError);
+    EXPECT_FALSE(q.Active());
+    Select(q);
+    EXPECT_TRUE(q.Active());
+}
+
+TEST(TADOQueryData, ParametersTravelBesideTheText) {
+    Folder f({});
+    TADOQuery q(nullptr);
+    q.SetConnectionString(f.text);
+    q.SQL().Add(QStringLiteral("INSERT INTO ParaTest (番号, 食品群, 食品名, キロカロリ) "));
+    q.SQL().Add(QStringLiteral("VALUES (:n, ':not a parameter', :name, :n)"));
+    ASSERT_EQ(q.Parameters().Count(), 2);
+    EXPECT_THROW(q.ExecSQL(), EDatabaseError);  // no values yet
+    EXPECT_TRUE(f.File().empty());
+    // A value that looks like SQL is only ever a value.
+    q.Parameters().ParamByName(QStringLiteral("n")).SetValue(7);
+    q.Parameters().ParamByName(QStringLiteral("NAME")).SetValue(QStringLiteral("x', 'y"));
+    EXPECT_EQ(q.ExecSQL(), 1);
+    const Rows expected = {{"7", ":not a parameter", "x', 'y", "7"}};
+    EXPECT_EQ(f.File(), expected);
 }
 
 }  // namespace

@@ -1,75 +1,43 @@
 // The dataset's state machine, navigation, edit buffer, data-link notifications and the
-// DisableControls count, over a small in-test dataset whose "table" is a vector that checks the
-// original values of every change the way the provider's row-change interface does.
-#include "db/TDataSet.h"
-
+// DisableControls count, over a query on a real Paradox table (番号 Long, 食品名 Alpha 20,
+// ID AutoIncrement), with pxlib reading the file independently.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <algorithm>
 
 #include "db/EDatabaseError.h"
+#include "db/EOleException.h"
+#include "db/TADOQuery.h"
 #include "db/TDataLink.h"
+#include "db/testing/ParadoxFolder.h"
 
 namespace {
 
 using jet::Value;
-using provider::Row;
+using jet::paradox::FieldType;
+using Rows = std::vector<std::vector<std::string>>;
 
-class TableDataSet : public TDataSet {
-  public:
-    TableDataSet() : TDataSet(nullptr) {
-        columns_ = {{u"番号", provider::DataType::kInt32},
-                    {u"食品名", provider::DataType::kText, 20},
-                    {u"ID", provider::DataType::kInt32}};
-        columns_[2].read_only = true;
-    }
-    std::map<provider::Bookmark, Row> table;
-    provider::Bookmark next_bm = 1;
-    bool writable = true;
-    int writes = 0;
-
-    void Add(int n, const std::u16string& name) {
-        table[next_bm] = {Value::Int(n), Value::Text(name),
-                          Value::Int(static_cast<int64_t>(next_bm))};
-        ++next_bm;
-    }
-
-  protected:
-    void OpenCursor(std::vector<provider::ColumnInfo>& columns, RecordStore& rows) override {
-        columns = columns_;
-        rows = RecordStore(3);
-        for (const auto& [bm, r] : table) rows.Append(r, bm);
-    }
-    void CloseCursor() override {}
-    bool CursorCanModify() const override { return writable; }
-    provider::Bookmark WriteInsert(const Row& values, Row& stored) override {
-        ++writes;
-        stored = values;
-        stored[2] = Value::Int(static_cast<int64_t>(next_bm));
-        table[next_bm] = stored;
-        return next_bm++;
-    }
-    provider::Bookmark WriteUpdate(provider::Bookmark bm, const Row& original,
-                                   const Row& values) override {
-        ++writes;
-        Check(bm, original);
-        table[bm] = values;
-        return bm;
-    }
-    void WriteDelete(provider::Bookmark bm, const Row& original) override {
-        ++writes;
-        Check(bm, original);
-        table.erase(bm);
-    }
-
-  private:
-    void Check(provider::Bookmark bm, const Row& original) {
-        auto it = table.find(bm);
-        if (it == table.end() || it->second != original)
-            throw EDatabaseError(QStringLiteral("conflict"));
-    }
-    std::vector<provider::ColumnInfo> columns_;
+struct Grains : ParadoxFolder {
+    explicit Grains(bool filled = true)
+        : ParadoxFolder(
+              u"Grains",
+              {{u"番号", FieldType::kLong, 4},
+               {u"食品名", FieldType::kAlpha, 20},
+               {u"ID", FieldType::kAutoIncrement, 4}},
+              filled
+                  ? std::vector<jet::paradox::Record>{{Value::Int(1), Value::Text(u"米"), Value()},
+                                                      {Value::Int(2), Value::Text(u"麦"), Value()},
+                                                      {Value::Int(3), Value::Text(u"豆"), Value()}}
+                  : std::vector<jet::paradox::Record>{}) {}
 };
+
+// Opens SELECT * FROM Grains over a connection of the query's own.
+void OpenAll(TADOQuery& q, const ParadoxFolder& f) {
+    q.SetConnectionString(f.text);
+    q.SQL().Clear();
+    q.SQL().Add(QStringLiteral("SELECT * FROM Grains "));
+    q.Open();
+}
 
 // Records what a link hears.
 class Recorder : public TDataLink {
@@ -95,19 +63,15 @@ QString Names(const TDataSet& ds) {
     return out;
 }
 
-struct Fixture : ::testing::Test {
-    TableDataSet ds;
-    void SetUp() override {
-        ds.Add(1, u"米");
-        ds.Add(2, u"麦");
-        ds.Add(3, u"豆");
-        ds.Open();
-    }
-};
+Rows Sorted(Rows rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
 
-using TDataSetTest = Fixture;
-
-TEST_F(TDataSetTest, OpenMakesFieldsInColumnOrderAndNavigates) {
+TEST(TDataSet, OpenMakesFieldsInColumnOrderAndNavigates) {
+    Grains f;
+    TADOQuery ds(nullptr);
+    OpenAll(ds, f);
     ASSERT_EQ(ds.FieldCount(), 3);
     EXPECT_EQ(ds.Fields(0)->FieldName(), QStringLiteral("番号"));
     EXPECT_EQ(ds.FieldByName(QStringLiteral("食品名"))->ClassName(),
@@ -145,7 +109,10 @@ TEST_F(TDataSetTest, OpenMakesFieldsInColumnOrderAndNavigates) {
     EXPECT_THROW(ds.Next(), EDatabaseError);
 }
 
-TEST_F(TDataSetTest, EditPostsWithOriginalValuesAndAConflictKeepsTheEdit) {
+TEST(TDataSet, EditPostsAndAFailedPostKeepsTheEdit) {
+    Grains f;
+    TADOQuery ds(nullptr);
+    OpenAll(ds, f);
     TField* name = ds.Fields(1);
     EXPECT_THROW(name->SetAsString(QStringLiteral("x")), EDatabaseError);  // not editing
     ds.Edit();
@@ -153,29 +120,38 @@ TEST_F(TDataSetTest, EditPostsWithOriginalValuesAndAConflictKeepsTheEdit) {
     name->SetAsString(QStringLiteral("玄米"));
     EXPECT_EQ(ds.ViewDisplayText(0, 1), QStringLiteral("玄米"));  // the buffer shows
     ds.Post();
-    EXPECT_EQ(ds.table[1][1], Value::Text(u"玄米"));
+    EXPECT_EQ(f.File()[0][1], "玄米");
     EXPECT_EQ(ds.State(), dsBrowse);
 
-    // Someone else changes row 2; our post of it fails, writes nothing, stays in edit.
+    // A value the table refuses: the post fails, writes nothing, and keeps the user's text.
     ds.Next();
-    ds.table[2][1] = Value::Text(u"大麦");
     ds.Edit();
-    name->SetAsString(QStringLiteral("小麦"));
-    EXPECT_THROW(ds.Post(), EDatabaseError);
+    const QString tooLong(21, u'x');
+    name->SetAsString(tooLong);
+    EXPECT_THROW(ds.Post(), EOleException);
     EXPECT_EQ(ds.State(), dsEdit);
-    EXPECT_EQ(name->AsString(), QStringLiteral("小麦"));
-    EXPECT_EQ(ds.table[2][1], Value::Text(u"大麦"));
+    EXPECT_EQ(name->AsString(), tooLong);
+    EXPECT_EQ(f.File()[1][1], "麦");
     ds.Cancel();
-    EXPECT_EQ(name->AsString(), QStringLiteral("麦"));  // the cursor keeps what it read
+    EXPECT_EQ(name->AsString(), QStringLiteral("麦"));
 
-    // An untouched edit is not written when moving on.
-    const int writes = ds.writes;
+    // An untouched edit writes nothing when left: a change made meanwhile by another query
+    // would otherwise make it fail.
+    TADOQuery other(nullptr);
+    OpenAll(other, f);
+    other.Next();
+    other.Edit();
+    other.Fields(1)->SetText(QStringLiteral("大麦"));
+    other.Post();
     ds.Edit();
-    ds.Next();
-    EXPECT_EQ(ds.writes, writes);
+    EXPECT_NO_THROW(ds.Next());
+    EXPECT_EQ(f.File()[1][1], "大麦");
 }
 
-TEST_F(TDataSetTest, InsertAppendAndDelete) {
+TEST(TDataSet, InsertAppendAndDelete) {
+    Grains f;
+    TADOQuery ds(nullptr);
+    OpenAll(ds, f);
     ds.Next();
     ds.Insert();  // before the current record
     EXPECT_EQ(ds.ViewRowCount(), 4);
@@ -185,31 +161,40 @@ TEST_F(TDataSetTest, InsertAppendAndDelete) {
     ds.Fields(1)->SetText(QStringLiteral("粟"));
     ds.Next();  // moving away posts a modified new record
     EXPECT_EQ(Names(ds), QStringLiteral("米|粟|麦|豆|"));
-    EXPECT_EQ(ds.table.size(), 4u);
+    EXPECT_EQ(f.File().size(), 4u);
 
     ds.Append();
     EXPECT_EQ(ds.ViewCurrentRow(), 4);
     ds.First();  // an untouched new record is dropped
     EXPECT_EQ(ds.ViewRowCount(), 4);
-    EXPECT_EQ(ds.table.size(), 4u);
+    EXPECT_EQ(f.File().size(), 4u);
 
     ds.Append();
+    ds.Fields(0)->SetAsInteger(11);  // pxlib cannot read a blank Long
     ds.Fields(1)->SetText(QStringLiteral("稗"));
     ds.Post();
     EXPECT_EQ(ds.RecNo(), 5);
-    EXPECT_EQ(ds.Fields(2)->AsInteger(), 5);  // the table's value comes back
+    EXPECT_EQ(ds.Fields(2)->AsInteger(), 5);  // the table's autoincrement value comes back
+    ds.First();
     ds.Delete();
     EXPECT_EQ(ds.RecordCount(), 4);
-    EXPECT_EQ(ds.RecNo(), 4);
-    EXPECT_EQ(ds.table.size(), 4u);
+    EXPECT_EQ(ds.RecNo(), 1);
+    const Rows expected = {
+        {"10", "粟", "4"}, {"2", "麦", "2"}, {"3", "豆", "3"}, {"11", "稗", "5"}};
+    EXPECT_EQ(Sorted(f.File()), Sorted(expected));
 
-    ds.writable = false;
-    EXPECT_FALSE(ds.CanModify());
-    EXPECT_THROW(ds.Edit(), EDatabaseError);
-    EXPECT_THROW(ds.Delete(), EDatabaseError);
+    TADOQuery ro(nullptr);
+    ro.SetLockType(ltReadOnly);
+    OpenAll(ro, f);
+    EXPECT_FALSE(ro.CanModify());
+    EXPECT_THROW(ro.Edit(), EDatabaseError);
+    EXPECT_THROW(ro.Delete(), EDatabaseError);
 }
 
-TEST_F(TDataSetTest, LinksHearEveryChangeUnlessControlsAreDisabled) {
+TEST(TDataSet, LinksHearEveryChangeUnlessControlsAreDisabled) {
+    Grains f;
+    TADOQuery ds(nullptr);
+    OpenAll(ds, f);
     Recorder link;
     link.SetDataSet(&ds);
     ds.Next();
@@ -249,9 +234,10 @@ TEST_F(TDataSetTest, LinksHearEveryChangeUnlessControlsAreDisabled) {
     }
 }
 
-TEST(TDataSetEmpty, EditOnAnEmptyDataSetInserts) {
-    TableDataSet ds;
-    ds.Open();
+TEST(TDataSet, EditOnAnEmptyResultInserts) {
+    Grains f(false);
+    TADOQuery ds(nullptr);
+    OpenAll(ds, f);
     EXPECT_TRUE(ds.IsEmpty());
     EXPECT_TRUE(ds.Bof() && ds.Eof());
     EXPECT_THROW(ds.Delete(), EDatabaseError);
@@ -261,6 +247,7 @@ TEST(TDataSetEmpty, EditOnAnEmptyDataSetInserts) {
     ds.Cancel();
     EXPECT_EQ(ds.ViewRowCount(), 0);
     EXPECT_EQ(ds.RecNo(), 0);
+    EXPECT_TRUE(f.File().empty());
 }
 
 }  // namespace

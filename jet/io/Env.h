@@ -14,7 +14,7 @@ namespace jet {
 
 // An open file. Reads and writes are positional; nothing is buffered above the operating system.
 class File {
-public:
+  public:
     virtual ~File() = default;
     // Reads up to n bytes at offset into buf; *got is what was read (less only at end of file).
     virtual Status ReadAt(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) = 0;
@@ -27,30 +27,30 @@ public:
     Status ReadExact(std::uint64_t offset, void* buf, std::size_t n);
     const std::string& path() const { return path_; }
 
-protected:
+  protected:
     explicit File(std::string path) : path_(std::move(path)) {}
 
-private:
+  private:
     std::string path_;
 };
 
 // A held lock on a lock file; released when destroyed.
 class FileLock {
-public:
+  public:
     virtual ~FileLock() = default;
 };
 
 enum class OpenMode : std::uint8_t {
-    kRead,          // existing file, read only
-    kReadWrite,     // existing file
-    kCreate,        // create or truncate, read and write
-    kCreateNew,     // create; fails with kInvalidArgument when it exists
+    kRead,       // existing file, read only
+    kReadWrite,  // existing file
+    kCreate,     // create or truncate, read and write
+    kCreateNew,  // create; fails with kInvalidArgument when it exists
 };
 
 enum class LockKind : std::uint8_t { kShared, kExclusive };
 
 class Env {
-public:
+  public:
     virtual ~Env() = default;
     // The process-wide POSIX environment (stateless).
     static Env* Default();

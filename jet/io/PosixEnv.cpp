@@ -23,11 +23,12 @@ Status Errno(const std::string& what, const std::string& path, int err) {
     if (err == EACCES || err == EPERM || err == EROFS) {
         return Status(Code::kIoError, "ファイルにアクセスできません: " + path);
     }
-    return Status(Code::kIoError, what + "に失敗しました: " + path + " (" + std::strerror(err) + ")");
+    return Status(Code::kIoError,
+                  what + "に失敗しました: " + path + " (" + std::strerror(err) + ")");
 }
 
 class PosixFile final : public File {
-public:
+  public:
     PosixFile(std::string path, int fd) : File(std::move(path)), fd_(fd) {}
     ~PosixFile() override { ::close(fd_); }
 
@@ -66,7 +67,8 @@ public:
         return Status::Ok();
     }
     Status Truncate(std::uint64_t size) override {
-        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return Errno("切り詰め", path(), errno);
+        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+            return Errno("切り詰め", path(), errno);
         return Status::Ok();
     }
     Status Sync() override {
@@ -74,28 +76,36 @@ public:
         return Status::Ok();
     }
 
-private:
+  private:
     int fd_;
 };
 
 class PosixLock final : public FileLock {
-public:
+  public:
     explicit PosixLock(int fd) : fd_(fd) {}
     ~PosixLock() override { ::close(fd_); }  // closing the description releases the OFD lock
 
-private:
+  private:
     int fd_;
 };
 
 class PosixEnv final : public Env {
-public:
+  public:
     Result<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override {
         int flags = O_CLOEXEC;
         switch (mode) {
-            case OpenMode::kRead: flags |= O_RDONLY; break;
-            case OpenMode::kReadWrite: flags |= O_RDWR; break;
-            case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-            case OpenMode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+            case OpenMode::kRead:
+                flags |= O_RDONLY;
+                break;
+            case OpenMode::kReadWrite:
+                flags |= O_RDWR;
+                break;
+            case OpenMode::kCreate:
+                flags |= O_RDWR | O_CREAT | O_TRUNC;
+                break;
+            case OpenMode::kCreateNew:
+                flags |= O_RDWR | O_CREAT | O_EXCL;
+                break;
         }
         int fd = ::open(path.c_str(), flags, 0644);
         if (fd < 0) {
@@ -162,7 +172,8 @@ public:
         std::memset(&fl, 0, sizeof fl);
         fl.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
         fl.l_whence = SEEK_SET;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         auto pause = std::chrono::milliseconds(1);
         while (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
             int err = errno;

@@ -553,6 +553,10 @@ Status Table::Create(Env* env, const std::string& dir, const std::u16string& nam
     const bool keyed = schema.key_fields > 0;
     const bool blobs = HasBlobs(schema);
     const std::string suffix = ".j2p-new";
+    for (const std::string& f : {files.db, files.px, files.mb}) {
+        if (env->Exists(files.Path(f + suffix)))
+            JET_RETURN_IF_ERROR(env->Remove(files.Path(f + suffix)));
+    }
     if (keyed)
         JET_RETURN_IF_ERROR(
             WriteTemp(env, files.Path(files.px + suffix), BuildPrimaryIndex(h, {})));

@@ -47,11 +47,12 @@ Result<std::unique_ptr<WriteTransaction>> WriteTransaction::Begin(Env* env, cons
             t->blobs_ = std::make_unique<BlobFile>(std::move(f));
         }
     }
+    t->ready_ = true;
     return t;
 }
 
 WriteTransaction::~WriteTransaction() {
-    if (committed_) return;
+    if (committed_ || !ready_) return;
     if (journal_written_) {
         (void)Rollback();
         return;

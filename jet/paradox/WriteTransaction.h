@@ -63,6 +63,7 @@ class WriteTransaction {
     std::uint64_t orig_px_size_ = Journal::kAbsent;
     std::uint64_t orig_mb_size_ = Journal::kAbsent;
     std::map<std::uint16_t, DataBlock> pending_;
+    bool ready_ = false;  // every original size is known
     bool committed_ = false;
     bool journal_written_ = false;
 };

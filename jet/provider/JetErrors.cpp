@@ -14,20 +14,20 @@ Status FolderMissing(const std::string& folder) {
 }
 
 Status TableMissing(std::u16string_view table, const std::string& where) {
-    return Status(Code::kNotFound, "テーブル" + Q(table) + " が見つかりません (" + where + ")。");
+    return Status(Code::kNotFound, "テーブル" + Q(table) + "が見つかりません (" + where + ")。");
 }
 
 Status JetFileMissing(const std::string& path) {
-    return Status(Code::kNotFound, "データベース ファイル" + Q(path) + " が見つかりません。");
+    return Status(Code::kNotFound, "データベース ファイル" + Q(path) + "が見つかりません。");
 }
 
 Status ColumnMissing(std::u16string_view column, std::u16string_view table) {
     return Status(Code::kColumnNotFound,
-                  "列" + Q(column) + " はテーブル" + Q(table) + " にありません。");
+                  "列" + Q(column) + "はテーブル" + Q(table) + "にありません。");
 }
 
 Status DuplicateColumn(std::u16string_view column) {
-    return Status(Code::kInvalidArgument, "列" + Q(column) + " が二度指定されています。");
+    return Status(Code::kInvalidArgument, "列" + Q(column) + "が二度指定されています。");
 }
 
 Status CountMismatch(std::size_t targets, std::size_t values) {
@@ -38,16 +38,18 @@ Status CountMismatch(std::size_t targets, std::size_t values) {
 
 Status ColumnTypeMismatch(std::u16string_view source_column, std::string_view source_type,
                           std::u16string_view target_column, std::string_view target_type) {
-    return Status(Code::kTypeMismatch, "列" + Q(source_column) + " (" + std::string(source_type) +
-                                           ") の値は列" + Q(target_column) + " (" +
+    return Status(Code::kTypeMismatch, "列" + Q(source_column) + "(" + std::string(source_type) +
+                                           ") の値は列" + Q(target_column) + "(" +
                                            std::string(target_type) + ") に入れられません。");
 }
 
 Status BadValue(const Status& reason, std::int64_t row, std::u16string_view column,
                 std::u16string_view table, const std::string& value) {
-    return Status(reason.code(), std::to_string(row) + " 行目の値 " + value + " をテーブル" +
-                                     Q(table) + " の列" + Q(column) +
-                                     " に入れられません: " + reason.message() + "。");
+    const bool quoted = value.rfind("「", 0) == 0;
+    return Status(reason.code(), std::to_string(row) + " 行目の値" +
+                                     (quoted ? value : " " + value + " ") + "をテーブル" +
+                                     Q(table) + "の列" + Q(column) +
+                                     "に入れられません: " + reason.message() + "。");
 }
 
 Status Timeout(std::int64_t limit_ms) {

@@ -40,12 +40,12 @@ std::string Where(std::u16string_view text, std::size_t pos) {
 
 Status SyntaxError(std::u16string_view text, std::size_t pos, std::string_view what) {
     return Status(Code::kSyntax,
-                  "SQL 文の構文エラー (" + Where(text, pos) + "): " + std::string(what));
+                  "SQL 文の構文エラー (" + Where(text, pos) + "): " + std::string(what) + "。");
 }
 
 Status UnsupportedError(std::u16string_view text, std::size_t pos, std::string_view what) {
     return Status(Code::kUnsupported, "この SQL 文には対応していません (" + Where(text, pos) +
-                                          "): " + std::string(what));
+                                          "): " + std::string(what) + "。");
 }
 
 }  // namespace jet::sql

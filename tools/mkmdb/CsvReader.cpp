@@ -58,68 +58,86 @@ jet::Status CsvReader::Error(jet::Code code, std::uint64_t line, std::size_t fie
                                  std::to_string(field) + " 列目: " + what);
 }
 
-jet::Result<int> CsvReader::Peek() {
-    if (pos_ == buf_.size()) {
-        if (eof_) return -1;
-        buf_.resize(kBlock);
-        std::size_t got = 0;
-        JET_RETURN_IF_ERROR(file_->ReadAt(offset_, buf_.data(), kBlock, &got));
-        buf_.resize(got);
-        offset_ += got;
-        pos_ = 0;
-        if (got < kBlock) eof_ = true;
-        if (got == 0) return -1;
-    }
-    return static_cast<unsigned char>(buf_[pos_]);
-}
-
-jet::Result<int> CsvReader::Get() {
-    JET_ASSIGN_OR_RETURN(int c, Peek());
-    if (c >= 0) ++pos_;
-    return c;
+int CsvReader::Refill() {
+    if (eof_) return -1;
+    buf_.resize(kBlock);
+    std::size_t got = 0;
+    io_error_ = file_->ReadAt(offset_, buf_.data(), kBlock, &got);
+    if (!io_error_.ok()) got = 0;
+    buf_.resize(got);
+    offset_ += got;
+    pos_ = 0;
+    if (got < kBlock) eof_ = true;
+    if (got == 0) return -1;
+    return static_cast<unsigned char>(buf_[0]);
 }
 
 jet::Result<bool> CsvReader::Next(std::vector<CsvField>& fields) {
-    fields.clear();
     if (!started_) {
         started_ = true;
         // Skip a UTF-8 byte-order mark.
-        JET_ASSIGN_OR_RETURN(int c, Peek());
+        int c = Peek();
         if (c == 0xEF && pos_ + 2 < buf_.size() &&
             static_cast<unsigned char>(buf_[pos_ + 1]) == 0xBB &&
             static_cast<unsigned char>(buf_[pos_ + 2]) == 0xBF) {
             pos_ += 3;
         }
     }
-    JET_ASSIGN_OR_RETURN(int first, Peek());
-    if (first < 0) return false;
+    int first = Peek();
+    JET_RETURN_IF_ERROR(io_error_);
+    if (first < 0) {
+        fields.clear();
+        return false;
+    }
     record_line_ = line_;
     CsvField field;
     field.line = line_;
     enum { kStart, kUnquoted, kQuoted, kAfterQuote } state = kStart;
+    std::size_t count = 0;  // fields of this record so far; the vector's strings are reused
     auto finish_field = [&]() -> jet::Status {
         const std::size_t valid = ValidUtf8(field.text);
         if (valid != field.text.size()) {
-            return Error(jet::Code::kCorrupt, field.line, fields.size() + 1,
+            return Error(jet::Code::kCorrupt, field.line, count + 1,
                          "UTF-8 として正しくないバイトがあります (フィールドの " +
                              std::to_string(valid + 1) + " バイト目)");
         }
-        fields.push_back(std::move(field));
-        field = CsvField();
+        if (count == fields.size()) fields.emplace_back();
+        std::swap(fields[count], field);
+        ++count;
+        field.text.clear();
+        field.quoted = false;
         field.line = line_;
         return jet::Status::Ok();
     };
     while (true) {
-        JET_ASSIGN_OR_RETURN(int c, Get());
+        // Plain bytes are taken in runs straight from the buffer.
+        if (state != kAfterQuote && pos_ < buf_.size()) {
+            const char* b = buf_.data() + pos_;
+            const char* e = buf_.data() + buf_.size();
+            const char* q = b;
+            if (state == kQuoted) {
+                while (q < e && *q != '"' && *q != '\n') ++q;
+            } else {
+                while (q < e && *q != ',' && *q != '\n' && *q != '\r' && *q != '"') ++q;
+            }
+            if (q != b) {
+                field.text.append(b, q);
+                pos_ += static_cast<std::size_t>(q - b);
+                if (state == kStart) state = kUnquoted;
+                continue;
+            }
+        }
+        int c = Get();
+        JET_RETURN_IF_ERROR(io_error_);
         if (state == kQuoted) {
             if (c < 0) {
-                return Error(jet::Code::kSyntax, field.line, fields.size() + 1,
+                return Error(jet::Code::kSyntax, field.line, count + 1,
                              "引用符が閉じられないままファイルが終わっています");
             }
             if (c == '"') {
-                JET_ASSIGN_OR_RETURN(int d, Peek());
+                int d = Peek();
                 if (d == '"') {
-                    (void)Get();
+                    Get();
                     field.text.push_back('"');
                 } else {
                     state = kAfterQuote;
@@ -137,21 +155,22 @@ jet::Result<bool> CsvReader::Next(std::vector<CsvField>& fields) {
         }
         if (c < 0 || c == '\n' || c == '\r') {
             if (c == '\r') {
-                JET_ASSIGN_OR_RETURN(int d, Peek());
+                int d = Peek();
                 if (d != '\n') {
-                    return Error(jet::Code::kSyntax, line_, fields.size() + 1,
+                    return Error(jet::Code::kSyntax, line_, count + 1,
                                  "改行 (CR) の後に LF がありません");
                 }
-                (void)Get();
+                Get();
             }
             if (c >= 0) ++line_;
             const std::uint64_t keep = line_;
             JET_RETURN_IF_ERROR(finish_field());
             line_ = keep;
+            fields.resize(count);
             return true;
         }
         if (state == kAfterQuote) {
-            return Error(jet::Code::kSyntax, line_, fields.size() + 1,
+            return Error(jet::Code::kSyntax, line_, count + 1,
                          "閉じ引用符の後に区切り (,) か改行が必要です");
         }
         if (c == '"') {
@@ -160,7 +179,7 @@ jet::Result<bool> CsvReader::Next(std::vector<CsvField>& fields) {
                 field.quoted = true;
                 continue;
             }
-            return Error(jet::Code::kSyntax, line_, fields.size() + 1,
+            return Error(jet::Code::kSyntax, line_, count + 1,
                          "引用符で囲まれていないフィールドの中に引用符があります");
         }
         state = kUnquoted;

@@ -38,9 +38,17 @@ class CsvReader {
   private:
     CsvReader(std::unique_ptr<jet::File> file, std::string path)
         : file_(std::move(file)), path_(std::move(path)) {}
-    // Next byte, or -1 at the end of the file.
-    jet::Result<int> Get();
-    jet::Result<int> Peek();
+    // Next byte, or -1 at the end of the file (or on a read error, kept in io_error_).
+    int Peek() {
+        if (pos_ < buf_.size()) return static_cast<unsigned char>(buf_[pos_]);
+        return Refill();
+    }
+    int Get() {
+        const int c = Peek();
+        if (c >= 0) ++pos_;
+        return c;
+    }
+    int Refill();
 
     std::unique_ptr<jet::File> file_;
     std::string path_;
@@ -51,6 +59,7 @@ class CsvReader {
     std::uint64_t line_ = 1;
     std::uint64_t record_line_ = 0;
     bool started_ = false;
+    jet::Status io_error_;
 };
 
 }  // namespace mkmdb

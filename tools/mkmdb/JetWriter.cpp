@@ -31,6 +31,11 @@ std::int64_t LocalNowMs() {
     return days * jet::kMsPerDay + (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) * 1000LL;
 }
 
+jet::Status Exists(const std::string& path) {
+    return jet::Status(jet::Code::kInvalidArgument,
+                       "ファイルが既にあります (上書きするには --force): " + path);
+}
+
 std::string TempPathFor(const std::string& path) { return path + ".mkmdb-part"; }
 
 std::string DirOf(const std::string& path) {
@@ -87,7 +92,6 @@ struct JetWriter::State {
     std::string temp;
     const JetFormat* f;
     WriterOptions options;
-    bool reserved_target = false;  // we created the target's name and must remove it on failure
     bool committed = false;
     std::unique_ptr<TextEncoder> text;
     std::unique_ptr<PageFile> file;
@@ -108,7 +112,6 @@ JetWriter::~JetWriter() {
     if (s_->committed) return;
     s_->file.reset();
     (void)s_->env->Remove(s_->temp);
-    if (s_->reserved_target) (void)s_->env->Remove(s_->path);
 }
 
 jet::Result<std::unique_ptr<JetWriter>> JetWriter::Create(jet::Env* env, const std::string& path,
@@ -128,17 +131,7 @@ jet::Result<std::unique_ptr<JetWriter>> JetWriter::Create(jet::Env* env, const s
     if (env->IsDirectory(path)) {
         return jet::Status(jet::Code::kInvalidArgument, "出力先がフォルダーです: " + path);
     }
-    if (!options.overwrite) {
-        auto reserve = env->Open(path, jet::OpenMode::kCreateNew);
-        if (!reserve.ok()) {
-            if (env->Exists(path)) {
-                return jet::Status(jet::Code::kInvalidArgument,
-                                   "ファイルが既にあります (上書きするには --force): " + path);
-            }
-            return reserve.status();
-        }
-        s->reserved_target = true;
-    }
+    if (!options.overwrite && env->Exists(path)) return Exists(path);
     JET_ASSIGN_OR_RETURN(auto file, env->Open(s->temp, jet::OpenMode::kCreate));
     s->file = std::make_unique<PageFile>(std::move(file), s->f->page_size);
     for (int i = 0; i < 6; ++i) s->file->Allocate();  // header, page map, system definitions
@@ -297,6 +290,8 @@ jet::Status JetWriter::Commit() {
     JET_RETURN_IF_ERROR(s.file->Write(0, EncodeHeaderPage(*s.f, s.options.code_page, created)));
     JET_RETURN_IF_ERROR(s.file->Finish());
     s.file.reset();
+    // Checked again: the file may have appeared while this one was written.
+    if (!s.options.overwrite && s.env->Exists(s.path)) return Exists(s.path);
     JET_RETURN_IF_ERROR(s.env->Rename(s.temp, s.path));
     s.committed = true;
     return s.env->SyncDir(DirOf(s.path));

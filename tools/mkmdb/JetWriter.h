@@ -6,8 +6,9 @@
 //   w->AddRow({jet::Value::Int(1), jet::Value::Text(u"精白米")});
 //   w->Commit();
 //
-// The file is built under a temporary name beside the target and renamed into place by Commit;
-// a writer destroyed before Commit leaves nothing behind (not even the target's name).
+// The file is built under a temporary name beside the target (TARGET.mkmdb-part) and renamed into
+// place by Commit; a writer destroyed before Commit, or a process killed before it, leaves the
+// target as it was (missing, or the old file).
 #pragma once
 
 #include <cstdint>

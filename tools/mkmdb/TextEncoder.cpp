@@ -19,9 +19,13 @@ void PutUnit(std::string& out, char16_t c) {
 }  // namespace
 
 std::string CompressUcs2(std::u16string_view text) {
+    std::size_t one_byte = 0;
     for (char16_t c : text) {
         if ((c & 0xFF) == 0) return std::string();
+        one_byte += OneByte(c) ? 1 : 0;
     }
+    // Every one-byte character saves a byte at most, and the mark costs two.
+    if (one_byte <= 2) return std::string();
     std::string out("\xFF\xFE", 2);
     bool compressed = true;
     std::size_t i = 0;

@@ -1,0 +1,222 @@
+// Crash and fault loop: every write operation is run again and again, failing its Nth call of
+// the I/O seam for every N, once (an I/O error) or from then on (a crash, after which whatever
+// was not synced is dropped, as in a power loss). After each run the table must be exactly as
+// before the operation or exactly as after it (after it when the operation reported success),
+// its .PX in step, no journal left over, and still writable.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "jet/io/FaultInjectionEnv.h"
+#include "jet/paradox/tests/IndexCheck.h"
+#include "jet/paradox/tests/TestDir.h"
+
+namespace jet::paradox {
+namespace {
+
+using testing::Field;
+using testing::TestDir;
+
+TableSchema MemoSchema(int key_fields) {
+    TableSchema s;
+    s.fields = {Field("番号", FieldType::kLong, 4), Field("名前", FieldType::kAlpha, 40),
+                Field("メモ", FieldType::kMemo, 11)};
+    s.key_fields = key_fields;
+    s.block_size = 1024;
+    return s;
+}
+
+Record Row(std::int64_t k, bool long_memo = false) {
+    std::string memo =
+        long_memo ? std::string(300, 'z') + std::to_string(k) : "短い" + std::to_string(k);
+    return {Value::Int(k), Value::Text(FromUtf8("名前" + std::to_string(k))),
+            Value::Text(FromUtf8(memo))};
+}
+
+Status WithTable(Env* env, const std::string& dir, const std::function<Status(Table&)>& f) {
+    JET_ASSIGN_OR_RETURN(auto t, Table::Open(env, dir, u"T", Table::Access::kWrite));
+    return f(*t);
+}
+
+Status AppendBatch(Env* env, const std::string& dir) {
+    return WithTable(env, dir, [](Table& t) {
+        JET_ASSIGN_OR_RETURN(auto app, t.BeginAppend());
+        for (std::int64_t k : {300, 310, 7, 320, 9, 330})
+            JET_RETURN_IF_ERROR(app->Add(Row(k, k % 2 == 0)));
+        for (int k = 400; k < 430; ++k) JET_RETURN_IF_ERROR(app->Add(Row(k)));
+        return app->Commit();
+    });
+}
+
+// Finds the row with key k by scanning, and hands it to f with its bookmark.
+Status WithRow(Table& t, std::int64_t k, const std::function<Status(Bookmark, const Record&)>& f) {
+    JET_ASSIGN_OR_RETURN(auto rows, testing::ReadAll(t));
+    for (std::size_t i = 0; i < rows.rows.size(); ++i) {
+        if (rows.rows[i][0].i == k) return f(rows.bookmarks[i], rows.rows[i]);
+    }
+    return Status(Code::kNotFound, "no row");
+}
+
+struct Op {
+    const char* name;
+    int key_fields;
+    std::function<Status(Env*, const std::string&)> run;
+    std::function<Status(const std::string&)> prepare = nullptr;  // run on the fixture beforehand
+};
+
+std::vector<Op> Ops() {
+    return {
+        {"append batch (keyed)", 1, AppendBatch},
+        {"append batch (unkeyed)", 0, AppendBatch},
+        {"insert with a block split", 1,
+         [](Env* env, const std::string& dir) {
+             return WithTable(env, dir,
+                              [](Table& t) { return t.Insert(Row(15, true), nullptr).status(); });
+         }},
+        {"update changing the key", 1,
+         [](Env* env, const std::string& dir) {
+             return WithTable(env, dir, [](Table& t) {
+                 return WithRow(t, 20, [&](Bookmark b, const Record& r) {
+                     return t.Update(b, r, Row(1000, true)).status();
+                 });
+             });
+         }},
+        {"update in place (unkeyed)", 0,
+         [](Env* env, const std::string& dir) {
+             return WithTable(env, dir, [](Table& t) {
+                 return WithRow(t, 20, [&](Bookmark b, const Record& r) {
+                     return t.Update(b, r, Row(21, true)).status();
+                 });
+             });
+         }},
+        {"delete", 1,
+         [](Env* env, const std::string& dir) {
+             return WithTable(env, dir, [](Table& t) {
+                 return WithRow(t, 2, [&](Bookmark b, const Record& r) { return t.Delete(b, r); });
+             });
+         }},
+        {"delete all", 1,
+         [](Env* env, const std::string& dir) {
+             return WithTable(env, dir, [](Table& t) { return t.DeleteAll().status(); });
+         }},
+        {"drop", 1, [](Env* env, const std::string& dir) { return Table::Drop(env, dir, u"T"); }},
+        {"create", 1,
+         [](Env* env, const std::string& dir) {
+             return Table::Create(env, dir, u"T", MemoSchema(1));
+         },
+         [](const std::string& dir) { return Table::Drop(Env::Default(), dir, u"T"); }},
+    };
+}
+
+// The table's rows, or nullopt when it does not exist.
+std::optional<std::vector<Record>> State(const std::string& dir) {
+    auto t = Table::Open(Env::Default(), dir, u"T", Table::Access::kRead);
+    if (!t.ok() && t.status().code() == Code::kNotFound) return std::nullopt;
+    EXPECT_TRUE(t.ok()) << t.status().message();
+    if (!t.ok()) return std::vector<Record>{{Value::Text(u"unreadable")}};
+    auto rows = testing::ReadAll(**t);
+    EXPECT_TRUE(rows.ok()) << rows.status().message();
+    if (!rows.ok()) return std::vector<Record>{{Value::Text(u"unreadable")}};
+    return rows->rows;
+}
+
+void MakeFixture(const std::string& dir, int key_fields) {
+    ASSERT_TRUE(Table::Create(Env::Default(), dir, u"T", MemoSchema(key_fields)).ok());
+    auto t = Table::Open(Env::Default(), dir, u"T", Table::Access::kWrite);
+    ASSERT_TRUE(t.ok());
+    std::vector<Record> rows;
+    for (int k = 2; k <= 60; k += 2) rows.push_back(Row(k, k % 6 == 0));
+    ASSERT_TRUE(testing::AppendRows(**t, rows).ok());
+}
+
+void CopyDir(const std::string& from, const std::string& to) {
+    for (const auto& e : std::filesystem::directory_iterator(from)) {
+        std::filesystem::copy_file(e.path(), to / e.path().filename());
+    }
+}
+
+void RunFaultLoop(const Op& op, bool crash) {
+    TestDir golden, reference;
+    MakeFixture(golden.path(), op.key_fields);
+    if (op.prepare) {
+        ASSERT_TRUE(op.prepare(golden.path()).ok());
+    }
+    const auto before = State(golden.path());
+    CopyDir(golden.path(), reference.path());
+    ASSERT_TRUE(op.run(Env::Default(), reference.path()).ok());
+    const auto after = State(reference.path());
+    ASSERT_NE(before, after);
+    int runs = 0;
+    auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    const int failures = result->total_part_count();
+    for (std::int64_t n = 1; n < 5000; ++n) {
+        SCOPED_TRACE("failing call " + std::to_string(n));
+        TestDir work;
+        CopyDir(golden.path(), work.path());
+        FaultInjectionEnv env(Env::Default());
+        env.FailAt(n, crash);
+        const Status s = op.run(&env, work.path());
+        if (!env.fault_hit()) {
+            EXPECT_TRUE(s.ok()) << s.message();
+            break;
+        }
+        ++runs;
+        if (crash) {
+            env.ClearFault();
+            ASSERT_TRUE(env.DropUnsyncedData().ok());
+        }
+        const auto state = State(work.path());
+        if (s.ok()) {
+            EXPECT_EQ(state, after) << "reported success";
+        } else {
+            EXPECT_TRUE(state == before || state == after) << s.message();
+        }
+        for (const auto& e : std::filesystem::directory_iterator(work.path())) {
+            EXPECT_EQ(e.path().string().find("journal"), std::string::npos) << e.path();
+            // A crash while a table is created may leave its temporary files (the next
+            // create of that name removes them); they never stand for a table.
+            if (state) {
+                EXPECT_EQ(e.path().string().find("j2p-new"), std::string::npos) << e.path();
+            }
+        }
+        if (state && op.key_fields > 0) testing::ExpectIndexInStep(work.path(), "T");
+        if (state) {
+            auto t = Table::Open(Env::Default(), work.path(), u"T", Table::Access::kWrite);
+            ASSERT_TRUE(t.ok());
+            EXPECT_TRUE((*t)->Insert(Row(5000), nullptr).ok());
+        }
+        if (result->total_part_count() != failures) break;  // one report per operation is enough
+    }
+    EXPECT_GT(runs, 5);
+}
+
+TEST(CrashLoop, EveryCallOfEveryWriteCrashing) {
+    for (const Op& op : Ops()) {
+        SCOPED_TRACE(op.name);
+        RunFaultLoop(op, true);
+    }
+}
+
+TEST(CrashLoop, EveryCallOfEveryWriteFailingOnce) {
+    for (const Op& op : Ops()) {
+        SCOPED_TRACE(op.name);
+        RunFaultLoop(op, false);
+    }
+}
+
+TEST(CrashLoop, DiskFullLeavesTheTableAsItWas) {
+    TestDir dir;
+    MakeFixture(dir.path(), 1);
+    const auto before = State(dir.path());
+    FaultInjectionEnv env(Env::Default());
+    env.FailAt(25, true, Code::kDiskFull);
+    const Status s = AppendBatch(&env, dir.path());
+    ASSERT_EQ(s.code(), Code::kDiskFull) << s.message();
+    EXPECT_NE(s.message().find(dir.path()), std::string::npos);
+    env.ClearFault();
+    EXPECT_EQ(State(dir.path()), before);
+}
+
+}  // namespace
+}  // namespace jet::paradox

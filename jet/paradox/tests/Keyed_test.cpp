@@ -1,0 +1,205 @@
+// Keyed tables: rows kept in key order whatever order they come in (block splits included),
+// the .PX in step after every change, duplicate keys refused naming the value, and the grid's
+// optimistic writes (update and delete by bookmark with the values read) refused with kConflict
+// when the row changed or vanished.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "jet/paradox/tests/IndexCheck.h"
+#include "jet/paradox/tests/TestDir.h"
+
+namespace jet::paradox {
+namespace {
+
+using testing::FoodRow;
+using testing::TestDir;
+
+std::u16string Name(std::int64_t i) { return FromUtf8("食品" + std::to_string(i)); }
+
+Record Row(std::int64_t i) { return FoodRow(i, u"穀類", Name(i), i * 1.5); }
+
+std::unique_ptr<Table> OpenWrite(const TestDir& dir) {
+    auto t = Table::Open(Env::Default(), dir.path(), u"ParaTest", Table::Access::kWrite);
+    EXPECT_TRUE(t.ok()) << t.status().message();
+    return t.ok() ? std::move(*t) : nullptr;
+}
+
+std::vector<std::int64_t> Keys(const testing::Rows& rows) {
+    std::vector<std::int64_t> k;
+    for (const Record& r : rows.rows) k.push_back(r[0].i);
+    return k;
+}
+
+TEST(Keyed, BatchInAnyOrderComesOutSortedWithIndexInStep) {
+    struct Case {
+        const char* what;
+        std::vector<std::int64_t> keys;
+    };
+    std::vector<std::int64_t> ascending, descending, shuffled, mixed;
+    for (int i = 1; i <= 700; ++i) ascending.push_back(i * 3);
+    descending.assign(ascending.rbegin(), ascending.rend());
+    shuffled = ascending;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+    mixed = ascending;  // mostly in order, some late arrivals
+    for (std::size_t i = 0; i + 10 < mixed.size(); i += 37) std::swap(mixed[i], mixed[i + 10]);
+    const std::vector<Case> cases = {{"ascending", ascending},
+                                     {"descending", descending},
+                                     {"shuffled", shuffled},
+                                     {"mixed", mixed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDir dir;
+        ASSERT_TRUE(
+            Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema(1, 1024))
+                .ok());
+        auto t = OpenWrite(dir);
+        // Some rows already there: the batch goes around and between them.
+        ASSERT_TRUE(testing::AppendRows(*t, {Row(1), Row(1000), Row(5000)}).ok());
+        std::vector<Record> rows;
+        for (std::int64_t k : c.keys) rows.push_back(Row(k));
+        Status s = testing::AppendRows(*t, rows);
+        ASSERT_TRUE(s.ok()) << s.message();
+        auto read = testing::ReadAll(*t);
+        ASSERT_TRUE(read.ok()) << read.status().message();
+        std::vector<std::int64_t> want = c.keys;
+        want.insert(want.end(), {1, 1000, 5000});
+        std::sort(want.begin(), want.end());
+        want.erase(std::unique(want.begin(), want.end()), want.end());
+        EXPECT_EQ(Keys(*read), want);
+        for (const Record& r : read->rows) EXPECT_TRUE(r == Row(r[0].i));
+        testing::ExpectIndexInStep(dir.path(), "ParaTest");
+    }
+}
+
+TEST(Keyed, DuplicateKeyFailsNamingTheValueAndChangesNothing) {
+    struct Case {
+        const char* what;
+        std::vector<std::int64_t> batch;
+        const char* row;
+    };
+    const std::vector<Case> cases = {
+        {"against the previous row", {10, 11, 11}, "行 3"},
+        {"against a stored row, in order", {20, 21, 30}, "行 3"},
+        {"against a stored row, out of order", {40, 5}, "行 2"},
+        {"within the late rows", {50, 8, 9, 8}, "行 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDir dir;
+        ASSERT_TRUE(
+            Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema()).ok());
+        auto t = OpenWrite(dir);
+        ASSERT_TRUE(testing::AppendRows(*t, {Row(5), Row(30)}).ok());
+        std::vector<Record> rows;
+        for (std::int64_t k : c.batch) rows.push_back(Row(k));
+        Status s = testing::AppendRows(*t, rows);
+        EXPECT_EQ(s.code(), Code::kDuplicateKey);
+        EXPECT_NE(s.message().find("番号 = "), std::string::npos) << s.message();
+        EXPECT_NE(s.message().find(c.row), std::string::npos) << s.message();
+        EXPECT_NE(s.message().find("ParaTest"), std::string::npos) << s.message();
+        auto read = testing::ReadAll(*t);
+        ASSERT_TRUE(read.ok());
+        EXPECT_EQ(Keys(*read), (std::vector<std::int64_t>{5, 30}));
+    }
+}
+
+TEST(Keyed, SingleInsertsSplitBlocksAndKeepOrder) {
+    TestDir dir;
+    ASSERT_TRUE(
+        Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema(1, 1024)).ok());
+    auto t = OpenWrite(dir);
+    std::vector<std::int64_t> keys;
+    for (int i = 0; i < 120; ++i) keys.push_back((i * 37) % 120);
+    for (std::int64_t k : keys) {
+        Record stored;
+        auto bm = t->Insert(Row(k), &stored);
+        ASSERT_TRUE(bm.ok()) << bm.status().message();
+        EXPECT_TRUE(stored == Row(k));
+    }
+    EXPECT_EQ(t->Insert(Row(37), nullptr).status().code(), Code::kDuplicateKey);
+    auto read = testing::ReadAll(*t);
+    ASSERT_TRUE(read.ok());
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(Keys(*read), keys);
+    testing::ExpectIndexInStep(dir.path(), "ParaTest");
+}
+
+TEST(Keyed, OptimisticUpdateAndDelete) {
+    TestDir dir;
+    ASSERT_TRUE(
+        Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema(1, 1024)).ok());
+    auto t = OpenWrite(dir);
+    std::vector<Record> rows;
+    for (int i = 1; i <= 40; ++i) rows.push_back(Row(i * 10));
+    ASSERT_TRUE(testing::AppendRows(*t, rows).ok());
+    auto read = testing::ReadAll(*t);
+    ASSERT_TRUE(read.ok());
+    const Bookmark bm5 = read->bookmarks[4];  // key 50
+    const Bookmark bm6 = read->bookmarks[5];  // key 60
+
+    // Another writer inserts before them: the bookmarks move, the rows are found by key.
+    auto other = OpenWrite(dir);
+    ASSERT_TRUE(other->Insert(Row(15), nullptr).ok());
+    Record changed = FoodRow(50, u"野菜", u"変更後", 1.0);
+    auto up = t->Update(bm5, read->rows[4], changed);
+    ASSERT_TRUE(up.ok()) << up.status().message();
+
+    // Updating again with the stale original fails: the row changed since it was read.
+    auto again = t->Update(bm5, read->rows[4], FoodRow(50, u"x", u"y", 2.0));
+    EXPECT_EQ(again.status().code(), Code::kConflict);
+    EXPECT_NE(again.status().message().find("ParaTest"), std::string::npos);
+
+    // A key change moves the row; a change onto an existing key is a duplicate.
+    EXPECT_EQ(t->Update(bm6, read->rows[5], Row(70)).status().code(), Code::kDuplicateKey);
+    ASSERT_TRUE(t->Update(bm6, read->rows[5], Row(999)).ok());
+
+    // Delete: the vanished row gives kConflict, nothing else is touched.
+    ASSERT_TRUE(t->Delete(read->bookmarks[0], read->rows[0]).ok());
+    EXPECT_EQ(t->Delete(read->bookmarks[0], read->rows[0]).code(), Code::kConflict);
+    EXPECT_EQ(t->Delete(read->bookmarks[5], read->rows[5]).code(), Code::kConflict);
+
+    auto after = testing::ReadAll(*t);
+    ASSERT_TRUE(after.ok());
+    std::vector<std::int64_t> want = {15};
+    for (int i = 2; i <= 40; ++i) {
+        if (i != 6) want.push_back(i * 10);
+    }
+    want.push_back(999);
+    EXPECT_EQ(Keys(*after), want);
+    EXPECT_TRUE(after->rows[4] == changed);
+    testing::ExpectIndexInStep(dir.path(), "ParaTest");
+
+    // Deleting every row one by one leaves an empty, usable table.
+    for (std::size_t i = 0; i < after->rows.size(); ++i) {
+        ASSERT_TRUE(t->Delete(after->bookmarks[i], after->rows[i]).ok()) << i;
+    }
+    EXPECT_EQ(t->row_count(), 0);
+    ASSERT_TRUE(t->Insert(Row(1), nullptr).ok());
+    EXPECT_EQ(testing::ReadAll(*t)->rows.size(), 1u);
+}
+
+TEST(Unkeyed, UpdateAndDeleteFindRowsByTheirValues) {
+    TestDir dir;
+    ASSERT_TRUE(
+        Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema(0, 1024)).ok());
+    auto t = OpenWrite(dir);
+    std::vector<Record> rows;
+    for (int i = 1; i <= 30; ++i) rows.push_back(Row(i));
+    ASSERT_TRUE(testing::AppendRows(*t, rows).ok());
+    auto read = testing::ReadAll(*t);
+    ASSERT_TRUE(read.ok());
+    // Deleting row 1 moves the rows after it within the block.
+    ASSERT_TRUE(t->Delete(read->bookmarks[0], read->rows[0]).ok());
+    ASSERT_TRUE(t->Update(read->bookmarks[3], read->rows[3], Row(400)).ok());
+    EXPECT_EQ(t->Update(read->bookmarks[3], read->rows[3], Row(401)).status().code(),
+              Code::kConflict);
+    auto n = t->DeleteAll();
+    ASSERT_TRUE(n.ok());
+    EXPECT_EQ(*n, 29);
+    EXPECT_EQ(t->Delete(read->bookmarks[5], read->rows[5]).code(), Code::kConflict);
+}
+
+}  // namespace
+}  // namespace jet::paradox

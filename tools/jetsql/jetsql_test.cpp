@@ -1,0 +1,199 @@
+// jetsql end to end: the built program run in a temporary folder on files made there, its CSV
+// checked against mdb-export of the same Jet table (an independent reader), and its exit codes
+// and error output.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "jet/base/DateTime.h"
+#include "jet/provider/tests/SessionFixture.h"
+
+namespace jet::testing {
+namespace {
+
+std::string ShellQuote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out + "'";
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+// Runs a command line in `dir` with its output captured.
+Outcome Shell(const std::string& dir, const std::string& command) {
+    const std::string out = dir + "/.out", err = dir + "/.err";
+    const std::string line = "cd " + ShellQuote(dir) + " && " + command + " >" + ShellQuote(out) +
+                             " 2>" + ShellQuote(err);
+    Outcome r;
+    const int status = std::system(line.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
+    return r;
+}
+
+Outcome JetSql(const std::string& dir, const std::vector<std::string>& args) {
+    std::string line = ShellQuote(J2P_BINARY_DIR "/tools/jetsql/jetsql");
+    for (const std::string& a : args) line += " " + ShellQuote(a);
+    return Shell(dir, line);
+}
+
+// RFC 4180 records as cells (quotes removed); CR LF and LF both end a record.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string cell;
+    bool quoted = false, any = false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        if (quoted) {
+            if (c == '"' && k + 1 < text.size() && text[k + 1] == '"') {
+                cell.push_back('"');
+                ++k;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                cell.push_back(c);
+            }
+        } else if (c == '"') {
+            quoted = any = true;
+        } else if (c == ',') {
+            row.push_back(cell);
+            cell.clear();
+        } else if (c == '\r' && k + 1 < text.size() && text[k + 1] == '\n') {
+        } else if (c == '\n') {
+            row.push_back(cell);
+            rows.push_back(row);
+            row.clear();
+            cell.clear();
+        } else {
+            cell.push_back(c);
+            any = true;
+        }
+    }
+    (void)any;
+    return rows;
+}
+
+class JetSqlTest : public SessionTest {};
+
+TEST_F(JetSqlTest, ReadsJetTablesAsTheIndependentReaderDoes) {
+    if (std::system("command -v mdb-export >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "mdb-export missing";
+    const std::string file = dir_.path() + "/kinds.mdb";
+    const std::int64_t ts =
+        DaysFromCivil({2024, 2, 29}) * kMsPerDay + (13 * 3600 + 5 * 60 + 9) * 1000LL;
+    MakeJetFile(
+        file, u"種類",
+        {{u"番号", mkmdb::JetType::kLong, 0},
+         {u"名前", mkmdb::JetType::kText, 30},
+         {u"金額", mkmdb::JetType::kCurrency, 0},
+         {u"日時", mkmdb::JetType::kDateTime, 0},
+         {u"可否", mkmdb::JetType::kBoolean, 0},
+         {u"倍", mkmdb::JetType::kDouble, 0},
+         {u"短", mkmdb::JetType::kInteger, 0},
+         {u"メモ", mkmdb::JetType::kMemo, 0}},
+        {{Value::Int(1), Value::Text(u"a \"q\", b"), Value::Currency(125000), Value::Timestamp(ts),
+          Value::Bool(true), Value::Double(0.1), Value::Int(-5), Value::Text(u"line1\nline2")},
+         {Value::Int(2), Value::Text(u"日本語・ｶﾅ"), Value::Currency(-1),
+          Value::Timestamp(DaysFromCivil({1900, 1, 1}) * kMsPerDay), Value::Bool(false),
+          Value::Double(1e300), Value::Int(32767), Value::Text(std::u16string(300, u'長'))},
+         {Value::Int(3), Value::Null(), Value::Null(), Value::Null(), Value::Bool(false),
+          Value::Null(), Value::Null(), Value::Null()}});
+    Outcome mine = JetSql(dir_.path(), {"SELECT * FROM 種類 IN 'kinds.mdb'"});
+    ASSERT_EQ(mine.code, 0) << mine.err;
+    Outcome ref =
+        Shell(dir_.path(),
+              "mdb-export -D '%Y-%m-%d %H:%M:%S' -T '%Y-%m-%d %H:%M:%S' -b hex kinds.mdb 種類");
+    ASSERT_EQ(ref.code, 0) << ref.err;
+    const auto a = ParseCsv(mine.out), b = ParseCsv(ref.out);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t r = 0; r < a.size(); ++r) {
+        ASSERT_EQ(a[r].size(), b[r].size()) << "row " << r;
+        for (std::size_t c = 0; c < a[r].size(); ++c) {
+            EXPECT_EQ(a[r][c].substr(0, 60), b[r][c].substr(0, 60))
+                << "row " << r << " column " << c;
+            EXPECT_EQ(a[r][c].size(), b[r][c].size()) << "row " << r << " column " << c;
+        }
+    }
+    // Every text value and the header are quoted; numbers, dates and NULL are not.
+    EXPECT_EQ(mine.out.substr(0, mine.out.find('\n') + 1),
+              "\"番号\",\"名前\",\"金額\",\"日時\",\"可否\",\"倍\",\"短\",\"メモ\"\r\n");
+    EXPECT_NE(
+        mine.out.find(
+            "\r\n1,\"a \"\"q\"\", b\",12.5000,2024-02-29 13:05:09,1,0.1,-5,\"line1\nline2\"\r\n"),
+        std::string::npos)
+        << mine.out.substr(0, 200);
+    EXPECT_NE(mine.out.find("\r\n3,,,,0,,,\r\n"), std::string::npos);
+    Outcome nulls =
+        JetSql(dir_.path(), {"-0", "NULL", "SELECT 番号, 名前 FROM 種類 IN 'kinds.mdb'"});
+    EXPECT_NE(nulls.out.find("\r\n3,NULL\r\n"), std::string::npos) << nulls.out;
+}
+
+TEST_F(JetSqlTest, CopiesAndReportsThroughTheDefaultConnection) {
+    const std::string path = "../ForExport.mdb";
+    const std::string del = "DELETE FROM ParaTest \r\n";
+    const std::string copy =
+        "INSERT INTO ParaTest (番号, 食品群, 食品名, キロカロリ) \r\nSELECT 番号, 食品群, 食品名, "
+        "キロカロリ \r\n"
+        "FROM 食品カロリ表 IN \"" +
+        path + "\"\r\n";
+    Outcome r = JetSql(data_, {del, copy, copy});  // the second copy hits the key
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(0, 4), "0\n3\n") << r.err;
+    EXPECT_NE(r.err.find("番号"), std::string::npos) << r.err;
+
+    r = JetSql(data_, {del, copy, "SELECT * FROM ParaTest "});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "3\n3\n");
+    EXPECT_EQ(r.out,
+              "\"番号\",\"食品群\",\"食品名\",\"キロカロリ\"\r\n"
+              "1,\"穀類\",\"精白米\",342\r\n"
+              "2,\"いも及びでん粉類\",\"じゃがいも（蒸し）\",84\r\n"
+              "3,\"し好飲料類\",\"\"\"緑茶\"\" 'せん茶'\",2.5\r\n");
+
+    // Errors: the provider's description on standard error, exit code 1, nothing on standard
+    // output.
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"SELECT * FROM 無い表"}, "無い表"},
+        {{"SELEC * FROM ParaTest"}, "構文エラー"},
+        {{"-c", "Data Source=無いフォルダー;Extended Properties=\"Paradox 5.x;\"",
+          "SELECT * FROM ParaTest"},
+         "無いフォルダー"},
+        {{"-c", "Provider=Other.Provider;Data Source=.;Extended Properties=\"Paradox 5.x;\"",
+          "SELECT * FROM ParaTest"},
+         "Other.Provider"},
+    };
+    for (const Case& c : cases) {
+        Outcome e = JetSql(data_, c.args);
+        EXPECT_EQ(e.code, 1) << c.message;
+        EXPECT_EQ(e.out, "") << c.message;
+        EXPECT_NE(e.err.find(c.message), std::string::npos) << e.err;
+    }
+    EXPECT_EQ(JetSql(data_, {}).code, 2);  // usage
+}
+
+}  // namespace
+}  // namespace jet::testing
