@@ -8,20 +8,25 @@
 
 #include "db/Exception.h"
 #include "forms/ExceptionText.h"
+#include "forms/PlatformApplication.h"
 #include "forms/SessionEndWatcher.h"
 #include "forms/TApplication.h"
 #include "forms/TFont.h"
 #include "forms/TScreen.h"
 
 Platform::Platform(int& argc, char** argv) : watcher_(std::make_unique<SessionEndWatcher>()) {
-    if (!QCoreApplication::instance()) qtApplication_ = std::make_unique<QApplication>(argc, argv);
+    if (!QCoreApplication::instance()) {
+        qtApplication_ = std::make_unique<PlatformApplication>(argc, argv);
+    }
     TFont::RegisterSubstitutes();
     screen_ = std::make_unique<TScreen>();
     application_ = std::make_unique<TApplication>(screen_.get());
+    if (qtApplication_) qtApplication_->SetReporter(application_.get());
     watcher_->Start([app = application_.get()] { app->EndSession(); });
 }
 
 Platform::~Platform() {
+    if (qtApplication_) qtApplication_->SetReporter(nullptr);
     application_.reset();
     screen_.reset();
     watcher_.reset();

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-class QApplication;
+class PlatformApplication;
 class SessionEndWatcher;
 class TApplication;
 class TScreen;
@@ -34,7 +34,7 @@ class Platform {
 
   private:
     std::unique_ptr<SessionEndWatcher> watcher_;
-    std::unique_ptr<QApplication> qtApplication_;
+    std::unique_ptr<PlatformApplication> qtApplication_;
     std::unique_ptr<TScreen> screen_;
     std::unique_ptr<TApplication> application_;
 };

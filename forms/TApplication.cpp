@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QThread>
 #include <QWidget>
 
 #include "db/Exception.h"
@@ -76,16 +77,26 @@ void TApplication::Run() {
     if (!terminated_) QApplication::exec();
 }
 
+namespace {
+
+// Ends the running loops. Outside any loop nothing is called: the platform would remember the
+// request and end the next loop at once, a message box's included.
+void LeaveLoops() {
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
+}
+
+}  // namespace
+
 void TApplication::Terminate() {
     terminated_ = true;
-    QCoreApplication::exit(0);
+    LeaveLoops();
 }
 
 void TApplication::EndSession() {
     sessionEnded_ = true;
     terminated_ = true;
     // Leaves the main loop and every loop nested in it (an open message box included).
-    QCoreApplication::exit(0);
+    LeaveLoops();
 }
 
 void TApplication::HandleException(TObject* Sender) {
@@ -145,7 +156,9 @@ int TApplication::MessageBox(const QString& Text, const QString& Caption, int Fl
             break;
     }
     for (const Choice& c : choices) {
-        box.addButton(c.button)->setText(QString::fromUtf16(c.text));
+        QPushButton* button = box.addButton(c.button);
+        button->setText(QString::fromUtf16(c.text));
+        button->setIcon(QIcon());
     }
     box.setDefaultButton(choices.front().button);
     if (choices.size() > 1) box.setEscapeButton(choices.back().button);

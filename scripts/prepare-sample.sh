@@ -5,7 +5,7 @@
 # only when it is missing: what exists already (the user's data) is kept as it is.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=$1
+build=$(cd "$1" && pwd)
 work=$2
 mkdir -p "$work/bin" "$work/Data" "$work/DB_MDB"
 

@@ -7,7 +7,7 @@ namespace jet {
 
 namespace {
 // Days from 0000-03-01 in the proleptic Gregorian calendar.
-std::int64_t DaysFromMarch0(std::int64_t y, unsigned m, unsigned d) {
+constexpr std::int64_t DaysFromMarch0(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -15,7 +15,8 @@ std::int64_t DaysFromMarch0(std::int64_t y, unsigned m, unsigned d) {
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + static_cast<std::int64_t>(doe);
 }
-const std::int64_t kDay0 = DaysFromMarch0(1, 1, 1);
+// A constant expression, so that callers initialising their own statics never see it unset.
+constexpr std::int64_t kDay0 = DaysFromMarch0(1, 1, 1);
 }  // namespace
 
 std::int64_t DaysFromCivil(CivilDate date) {

@@ -16,6 +16,11 @@ JetFile::JetFile(std::unique_ptr<File> file, const FileHeader& header, std::uint
     : header_(header), pages_(std::move(file), header.format->page_size, size) {}
 
 Result<std::shared_ptr<JetFile>> JetFile::Open(Env* env, const std::string& path) {
+    if (env->IsDirectory(path)) {
+        return Status(
+            Code::kCorrupt,
+            "\"" + path + "\" はフォルダーです。Jet データベース ファイル (.mdb) ではありません");
+    }
     JET_ASSIGN_OR_RETURN(std::unique_ptr<File> file, env->Open(path, OpenMode::kRead));
     std::uint64_t size = 0;
     JET_RETURN_IF_ERROR(file->Size(&size));

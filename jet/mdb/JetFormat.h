@@ -33,7 +33,6 @@ struct JetFormat {
     std::uint32_t col_order;      // position among the columns
     std::uint32_t col_precision;
     std::uint32_t col_scale;
-    std::uint32_t col_code_page;  // Jet 3 only (text columns)
     std::uint32_t col_flags;
     std::uint32_t col_flags2;  // Jet 4 only: 0x01 = compressed text
     std::uint32_t col_fixed_offset;

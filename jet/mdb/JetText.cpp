@@ -1,6 +1,8 @@
 // Decoding of Jet text values and names.
 #include "jet/mdb/JetText.h"
 
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 namespace jet::mdb {
@@ -52,8 +54,12 @@ Status JetTextDecoder::Decode(const std::uint8_t* p, std::size_t n, std::u16stri
     }
     if (n % 2 != 0) return Status(Code::kCorrupt, "UCS-2 の文字列の長さが奇数です");
     out.resize(n / 2);
-    for (std::size_t k = 0; k < n / 2; ++k) {
-        out[k] = static_cast<char16_t>(p[2 * k] | (p[2 * k + 1] << 8));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out.data(), p, n);
+    } else {
+        for (std::size_t k = 0; k < n / 2; ++k) {
+            out[k] = static_cast<char16_t>(p[2 * k] | (p[2 * k + 1] << 8));
+        }
     }
     return Status::Ok();
 }

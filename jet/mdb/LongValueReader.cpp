@@ -1,6 +1,7 @@
 // Memo and OLE values: inline, single-row and chained storage.
 #include "jet/mdb/LongValueReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "jet/mdb/Bytes.h"
@@ -13,6 +14,7 @@ constexpr std::uint32_t kHeaderSize = 12;
 constexpr std::uint8_t kInline = 0x80;
 constexpr std::uint8_t kSingleRow = 0x40;
 constexpr std::uint32_t kLengthMask = 0x3FFFFFFF;
+constexpr std::uint32_t kReserveLimit = 1u << 20;
 
 Status Bad(const std::string& what) { return Status(Code::kCorrupt, what); }
 std::string At(std::uint32_t page, std::uint32_t row) {
@@ -76,7 +78,8 @@ Status LongValueReader::Read(const std::uint8_t* p, std::uint32_t n, std::string
         return Status::Ok();
     }
     if (kind != 0) return Bad("長い値の種類が不明です");
-    out.reserve(length);
+    // The length is only a claim until the chain bears it out: grow with the data read.
+    out.reserve(std::min<std::uint32_t>(length, kReserveLimit));
     visited_.clear();
     std::uint32_t next = pointer;
     while (out.size() < length) {

@@ -161,8 +161,11 @@ Result<bool> TableCursor::Next(std::vector<Value>& row) {
             }
             Status st = decoder_.Decode(c, p, n, v);
             if (!st.ok()) {
-                if (st.code() != Code::kCorrupt)
-                    return Status(st.code(), ColumnError(c, st.message()).message());
+                if (st.code() != Code::kCorrupt) {
+                    return Status(st.code(), "Jet データベース ファイル \"" + file_->path() +
+                                                 "\" のテーブル \"" + table_ + "\" の列 \"" +
+                                                 ToUtf8(c.def.name) + "\": " + st.message());
+                }
                 return ColumnError(c, st.message());
             }
         }

@@ -103,10 +103,7 @@ Result<TableDef> ReadTableDef(PageFile& file, const JetFormat& f, std::uint32_t 
             c.def.precision = e[f.col_precision];
             c.def.scale = e[f.col_scale];
         }
-        if (f.version == 3 &&
-            (c.def.type == ColumnType::kText || c.def.type == ColumnType::kMemo)) {
-            c.code_page = Load16(e + f.col_code_page);
-        }
+        c.width = static_cast<std::uint8_t>(FixedWidth(c.def.type));
     }
     pos = entries_end;
     for (std::uint32_t k = 0; k < col_count; ++k) {

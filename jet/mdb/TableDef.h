@@ -22,7 +22,7 @@ struct ColumnLayout {
     std::uint16_t fixed_offset = 0;  // offset after the column count (fixed columns)
     std::uint16_t order = 0;         // position among the table's columns
     bool fixed = false;
-    std::uint16_t code_page = 0;  // Jet 3 text columns: the column's own code page, 0 if none
+    std::uint8_t width = 0;  // FixedWidth(def.type), kept at hand for the row decoder
 };
 
 struct TableDef {

@@ -19,8 +19,7 @@ ValueDecoder::ValueDecoder(PageFile& file, const JetFormat& format, TextCodec* c
 
 Status ValueDecoder::Decode(const ColumnLayout& c, const std::uint8_t* p, std::uint32_t n,
                             Value& v) {
-    const std::uint32_t width = FixedWidth(c.def.type);
-    if (width != 0 && n < width) {
+    if (n < c.width) {
         return Status(Code::kCorrupt,
                       "値の長さ (" + std::to_string(n) + " バイト) が型に合いません");
     }
@@ -67,6 +66,14 @@ Status ValueDecoder::Decode(const ColumnLayout& c, const std::uint8_t* p, std::u
             // significant word first.
             unsigned __int128 m = 0;
             for (int w = 0; w < 4; ++w) m = (m << 32) | Load32(p + 1 + 4 * w);
+            // No more digits than the column's precision (at most 38) allows.
+            const int digits = c.def.precision >= 1 && c.def.precision <= 38 ? c.def.precision : 38;
+            unsigned __int128 limit = 1;
+            for (int k = 0; k < digits; ++k) limit *= 10;
+            if (m >= limit || c.def.scale > digits) {
+                return Status(Code::kCorrupt, "Numeric の値が列の桁数 (" + std::to_string(digits) +
+                                                  ") を超えています");
+            }
             v.type = ValueType::kDecimal;
             v.dec.mantissa = m;
             v.dec.scale = c.def.scale;

@@ -5,6 +5,7 @@
 
 #include "jet/base/TextCodec.h"
 #include "jet/provider/JetErrors.h"
+#include "jet/provider/PrefetchSource.h"
 #include "jet/provider/RowSource.h"
 #include "jet/sql/ValueConverter.h"
 
@@ -129,10 +130,11 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
         return Status::Ok();
     };
     if (source) {
-        std::uint64_t bm = 0;
+        // Only the read-ahead thread touches the source from here on.
+        PrefetchSource rows(std::move(source));
         while (true) {
             if (deadline.ExpiredEvery256()) return errors::Timeout(timeout_ms);
-            JET_ASSIGN_OR_RETURN(bool more, source->Next(row, bm));
+            JET_ASSIGN_OR_RETURN(bool more, rows.Next(row));
             if (!more) break;
             JET_RETURN_IF_ERROR(convert_row(row));
             JET_RETURN_IF_ERROR(appender->Add(record));

@@ -1,6 +1,8 @@
 // CsvReader: a byte-at-a-time state machine over 1 MiB blocks.
 #include "tools/mkmdb/CsvReader.h"
 
+#include <cstring>
+
 namespace mkmdb {
 
 namespace {
@@ -10,6 +12,14 @@ constexpr std::size_t kBlock = 1 << 20;
 std::size_t ValidUtf8(const std::string& s) {
     std::size_t i = 0;
     while (i < s.size()) {
+        // ASCII in blocks of eight.
+        while (i + 8 <= s.size()) {
+            std::uint64_t block;
+            std::memcpy(&block, s.data() + i, 8);
+            if (block & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i == s.size()) break;
         const auto c = static_cast<unsigned char>(s[i]);
         std::size_t n;
         std::uint32_t cp;

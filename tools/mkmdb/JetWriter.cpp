@@ -131,6 +131,9 @@ jet::Result<std::unique_ptr<JetWriter>> JetWriter::Create(jet::Env* env, const s
     if (env->IsDirectory(path)) {
         return jet::Status(jet::Code::kInvalidArgument, "出力先がフォルダーです: " + path);
     }
+    if (!env->IsDirectory(DirOf(path))) {
+        return jet::Status(jet::Code::kNotFound, "出力先のフォルダーがありません: " + DirOf(path));
+    }
     if (!options.overwrite && env->Exists(path)) return Exists(path);
     JET_ASSIGN_OR_RETURN(auto file, env->Open(s->temp, jet::OpenMode::kCreate));
     s->file = std::make_unique<PageFile>(std::move(file), s->f->page_size);

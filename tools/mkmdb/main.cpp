@@ -1,6 +1,7 @@
 // mkmdb: writes a new Jet database file with one table per CSV file given.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,14 @@ int main(int argc, char** argv) {
             return Fail("表の指定は TABLE=FILE.csv の形です: " + p);
         }
         sources.push_back({jet::FromUtf8(p.substr(0, eq)), p.substr(eq + 1)});
+    }
+    // Replacing means renaming over the name: only ever over a plain file (or a link to one).
+    std::error_code ec;
+    const auto kind = std::filesystem::symlink_status(output, ec).type();
+    if (options.overwrite && !ec && kind != std::filesystem::file_type::not_found &&
+        kind != std::filesystem::file_type::regular &&
+        kind != std::filesystem::file_type::symlink) {
+        return Fail("通常のファイルではないので置き換えません: " + output);
     }
     jet::Env* env = jet::Env::Default();
     auto writer = mkmdb::JetWriter::Create(env, output, options);

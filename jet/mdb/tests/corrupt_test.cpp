@@ -200,11 +200,17 @@ TEST(MdbCorrupt, DamagedFilesFailWithAClearMessage) {
     if (skipped) GTEST_SKIP() << "no shared test data: only the self-made cases ran";
 }
 
-TEST(MdbCorrupt, MissingFileIsNotFound) {
+TEST(MdbCorrupt, MissingFileAndFolderAreRefusedByName) {
     TempDir dir;
-    auto db = Database::Open(Env::Default(), dir.File("none.mdb"));
-    ASSERT_FALSE(db.ok());
-    EXPECT_EQ(db.status().code(), Code::kNotFound);
+    auto missing = Database::Open(Env::Default(), dir.File("none.mdb"));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.status().code(), Code::kNotFound);
+    EXPECT_NE(missing.status().message().find(dir.File("none.mdb")), std::string::npos);
+
+    auto folder = Database::Open(Env::Default(), dir.path());
+    ASSERT_FALSE(folder.ok());
+    EXPECT_EQ(folder.status().code(), Code::kCorrupt);
+    EXPECT_NE(folder.status().message().find(dir.path()), std::string::npos);
 }
 
 }  // namespace

@@ -218,6 +218,80 @@ TEST(MdbValues, Jet3CodePage932KeepsWindowsCharacters) {
     if (testing::HaveMdbTools()) testing::ExpectSameAsMdbExport(path, "CP932");
 }
 
+TEST(MdbValues, Jet3LongRowsFindTheirColumnsThroughTheJumpTable) {
+    // Rows longer than 256 bytes address their variable columns through a jump table; rows whose
+    // length sweeps over the first boundaries also meet the case where the last jump is unused.
+    TempDir dir;
+    std::string csv = "id:LONG,a:TEXT(255),b:TEXT(255),c:TEXT(255)\n";
+    std::vector<std::vector<Value>> want;
+    for (int n = 30; n <= 70; ++n) {
+        csv += std::to_string(n) + ",\"" + std::string(200, 'a') + "\",\"" + std::string(n, 'b') +
+               "\",\"c\"\n";
+        want.push_back(
+            {Value::Int(n), T(std::u16string(200, u'a')), T(std::u16string(n, u'b')), T(u"c")});
+    }
+    csv += "1,\"" + std::string(200, 'a') + "\",\"" + std::string(255, 'b') + "\",\"" +
+           std::string(250, 'c') + "\"\n";
+    want.push_back({Value::Int(1), T(std::u16string(200, u'a')), T(std::u16string(255, u'b')),
+                    T(std::u16string(250, u'c'))});
+    csv += "2,,\"" + std::string(255, 'b') + "\",\"\"\n";
+    want.push_back({Value::Int(2), Value::Null(), T(std::u16string(255, u'b')), T(u"")});
+    const std::string path = MakeFile(dir, "long3", "--jet3", csv);
+    ASSERT_FALSE(path.empty()) << "the sample writer failed";
+    auto db = Database::Open(Env::Default(), path);
+    ASSERT_TRUE(db.ok()) << db.status().message();
+    ExpectRows(ReadAll(**db, u"T", {0, 1, 2, 3}), want);
+    if (testing::HaveMdbTools()) testing::ExpectSameAsMdbExport(path, "CP1252");
+}
+
+TEST(MdbValues, LargeTableIsFoundThroughUsageMapPages) {
+    // 100,000 rows of about 45 bytes fill more pages than a map held in one row can mark, so the
+    // table's pages are listed on separate map pages. Every row must come, once, in order.
+    TempDir dir;
+    std::string csv = "id:LONG,x:TEXT(40)\n";
+    const int rows = 100000;
+    for (int k = 1; k <= rows; ++k) {
+        csv +=
+            std::to_string(k) + ",\"" + std::string(30, static_cast<char>('a' + k % 26)) + "\"\n";
+    }
+    const std::string path = MakeFile(dir, "large", "", csv);
+    ASSERT_FALSE(path.empty()) << "the sample writer failed";
+    auto db = Database::Open(Env::Default(), path);
+    ASSERT_TRUE(db.ok()) << db.status().message();
+    auto cursor = (*db)->Scan(u"T", {0, 1});
+    ASSERT_TRUE(cursor.ok()) << cursor.status().message();
+    std::vector<Value> row;
+    int next = 1;
+    for (;;) {
+        auto more = (*cursor)->Next(row);
+        ASSERT_TRUE(more.ok()) << more.status().message();
+        if (!*more) break;
+        ASSERT_TRUE(row[0] == Value::Int(next)) << "after row " << next - 1;
+        ASSERT_EQ(row[1].text, std::u16string(30, static_cast<char16_t>(u'a' + next % 26)));
+        ++next;
+    }
+    EXPECT_EQ(next - 1, rows);
+
+    // The table's map is of the kind that lists map pages (type 1).
+    const std::string b = testing::ReadBytes(path);
+    std::size_t tdef = 0;
+    for (std::size_t p = 3; p < 16; ++p) {
+        if (b[p * 4096] == 2) tdef = p * 4096;
+    }
+    const auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<unsigned char>(b[at + k]);
+        return v;
+    };
+    const std::uint32_t map = u32(tdef + 55);
+    const std::size_t map_page = (map >> 8) * 4096;
+    const std::size_t slot = map_page + 14 + 2 * (map & 0xFF);
+    const std::size_t start =
+        (static_cast<unsigned char>(b[slot]) | (static_cast<unsigned char>(b[slot + 1]) << 8)) &
+        0x1FFF;
+    EXPECT_EQ(b[map_page + start], 1) << "expected a map of map pages";
+}
+
 TEST(MdbValues, LookupErrorsNameWhatIsMissing) {
     TempDir dir;
     const std::string path = MakeFile(dir, "small", "", "a:LONG\n1\n");

@@ -162,6 +162,8 @@ TEST(MkmdbCommandTest, ArgumentErrorsAndHelp) {
         {{dir.File("a.mdb"), in, "t=" + dir.File("in.csv")}, "既に使われています"},
         {{dir.File("a.mdb"), "MSysObjects=" + dir.File("in.csv")}, "既に使われています"},
         {{dir.path(), in}, "フォルダー"},
+        {{dir.File("no/such/dir/a.mdb"), in}, "フォルダーがありません"},
+        {{"--force", "/dev/null", in}, "通常のファイルではない"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv = {MKMDB_BINARY};

@@ -229,15 +229,16 @@ TEST_P(OracleTest, LongValuesOfEveryLength) {
     }
 }
 
-// A table that spans more pages than an inline usage map reaches, and rows long enough to need
-// the single-byte offsets' jump table in Jet 3.
+// A table whose data pages and long-value pages span more pages than an inline usage map
+// reaches, and rows long enough to need the single-byte offsets' jump table in Jet 3.
 TEST_P(OracleTest, ManyPagesAndLongRows) {
     const std::string file = dir_.File("big.mdb");
     auto w = NewWriter(file);
     ASSERT_TRUE(w->AddTable(u"big", {{u"n", JetType::kLong},
                                      {u"a", JetType::kText, 255},
                                      {u"b", JetType::kText, 255},
-                                     {u"c", JetType::kText, 255}})
+                                     {u"c", JetType::kText, 255},
+                                     {u"m", JetType::kMemo}})
                     .ok());
     const int rows = version() == 3 ? 3000 : 4000;  // over 1,100 pages
     auto fill = [](int n, int len) {
@@ -246,20 +247,39 @@ TEST_P(OracleTest, ManyPagesAndLongRows) {
         return s;
     };
     for (int n = 0; n < rows; ++n) {
-        ASSERT_TRUE(w->AddRow({Value::Int(n), Value::Text(fill(n, 255)),
-                               Value::Text(fill(n + 1, n % 256)), Value::Text(fill(n + 2, 200))})
-                        .ok());
+        ASSERT_TRUE(
+            w->AddRow({Value::Int(n), Value::Text(fill(n, 255)), Value::Text(fill(n + 1, n % 256)),
+                       Value::Text(fill(n + 2, 200)), Value::Text(fill(n + 3, 100))})
+                .ok());
     }
     ASSERT_TRUE(w->Commit().ok());
     const auto got = Export(file, "big", code_page());
     ASSERT_EQ(got.size(), static_cast<std::size_t>(rows) + 1);
     for (int n = 0; n < rows; ++n) {
         const auto& r = got[n + 1];
-        ASSERT_EQ(r.size(), 4u);
+        ASSERT_EQ(r.size(), 5u);
         ASSERT_EQ(r[0], std::to_string(n));
         ASSERT_EQ(r[1], jet::ToUtf8(fill(n, 255))) << n;
         ASSERT_EQ(r[2], jet::ToUtf8(fill(n + 1, n % 256))) << n;
         ASSERT_EQ(r[3], jet::ToUtf8(fill(n + 2, 200))) << n;
+        ASSERT_EQ(r[4], jet::ToUtf8(fill(n + 3, 100))) << n;
+    }
+}
+
+// The system tables are defined as in a new database the engine itself made.
+TEST_P(OracleTest, SystemTablesMatchTheEnginesOwn) {
+    const std::string reference = std::string(J2P_SHARED_DIR) + "/testdata/mdb/jackcess/" +
+                                  (version() == 3 ? "testV1997.mdb" : "emptyJet4.mdb");
+    if (!test::FileExists(reference)) GTEST_SKIP() << "no shared test data at " << reference;
+    const std::string file = dir_.File("sys.mdb");
+    auto w = NewWriter(file);
+    ASSERT_TRUE(w->AddTable(u"t", {{u"n", JetType::kLong}}).ok());
+    ASSERT_TRUE(w->Commit().ok());
+    for (const char* table : {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"}) {
+        auto ours = test::Run({"mdb-schema", "-T", table, file});
+        auto theirs = test::Run({"mdb-schema", "-T", table, reference});
+        ASSERT_EQ(ours.exit_code, 0) << ours.err;
+        EXPECT_EQ(ours.out, theirs.out) << table;
     }
 }
 

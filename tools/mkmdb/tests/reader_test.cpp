@@ -101,29 +101,5 @@ TEST_P(ReaderTest, ValuesTheOracleCannotJudge) {
 INSTANTIATE_TEST_SUITE_P(Versions, ReaderTest, ::testing::Values(3, 4),
                          [](const auto& info) { return "Jet" + std::to_string(info.param); });
 
-// The sample data itself, through the command, as the program will find it.
-TEST(SampleTest, FoodTableReadsBackRowForRow) {
-    test::TempDir dir;
-    const std::string csv = std::string(J2P_SOURCE_DIR) + "/sample/food-calories.csv";
-    const std::string out = dir.File("ForExport.mdb");
-    auto r = test::Run({MKMDB_BINARY, out, "食品カロリ表=" + csv});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    const auto lines = test::ParseCsv(test::ReadFile(csv));
-    const auto got = ReadBack(out, u"食品カロリ表", 4);
-    ASSERT_EQ(got.size() + 1, lines.size());
-    ASSERT_GE(got.size(), 100u);
-    std::vector<std::u16string> groups;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        const auto& line = lines[i + 1];
-        EXPECT_EQ(got[i][0], Value::Int(std::stoll(line[0])));
-        EXPECT_EQ(got[i][1], Value::Text(jet::FromUtf8(line[1])));
-        EXPECT_EQ(got[i][2], Value::Text(jet::FromUtf8(line[2])));
-        EXPECT_EQ(got[i][3], Value::Double(std::stod(line[3])));
-        EXPECT_EQ(got[i][0].i, static_cast<std::int64_t>(i + 1));  // unique, in order
-        if (groups.empty() || groups.back() != got[i][1].text) groups.push_back(got[i][1].text);
-    }
-    EXPECT_EQ(groups.size(), 17u);  // every usual food group, each in one run
-}
-
 }  // namespace
 }  // namespace mkmdb

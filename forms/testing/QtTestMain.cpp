@@ -1,4 +1,5 @@
-// Test entry for the window layer: one platform application for the whole run (offscreen).
+// Test entry for widget tests: one platform application for the whole run (offscreen unless
+// the environment names another platform).
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -1,0 +1,235 @@
+// The three table commands of the main window against real files in a temporary working folder:
+// a Jet file written by mkmdb, ParaTest made through the provider. Statement texts, the export's
+// result and its repetition, the grid's contents and emptying, the missing Jet file and the
+// missing table, an unposted edit, and the cursor after each command.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+#include <fstream>
+
+#include "app/Unit1.h"
+#include "db/testing/TempDir.h"
+#include "forms/Platform.h"
+#include "forms/TApplication.h"
+#include "forms/TScreen.h"
+#include "forms/testing/BoxWatcher.h"
+
+namespace {
+
+const char* const kSourceCsv =
+    "番号:LONG,食品群:TEXT(20),食品名:TEXT(40),キロカロリ:DOUBLE\n"
+    "1,穀類,精白米,342\n"
+    "2,いも及びでん粉類,さつまいも（蒸し）,131.5\n"
+    "3,豆類,\"豆腐, もめん\",72\n";
+// The rows of kSourceCsv as the grid shows them.
+const QStringList kSourceRows = {
+    QStringLiteral("1|穀類|精白米|342"),
+    QStringLiteral("2|いも及びでん粉類|さつまいも（蒸し）|131.5"),
+    QStringLiteral("3|豆類|豆腐, もめん|72"),
+};
+
+class Commands : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        data_ = tmp.Sub("Data");
+        tmp.Sub("DB_MDB");
+        chdir_ = std::make_unique<ScopedChdir>(tmp.Sub("bin"));
+    }
+
+    void WriteJetFile() {
+        const std::string csv = tmp.path() + "/source.csv";
+        std::ofstream(csv) << kSourceCsv;
+        QProcess mkmdb;
+        mkmdb.start(QStringLiteral(J2P_BINARY_DIR "/tools/mkmdb/mkmdb"),
+                    {QString::fromStdString(tmp.path() + "/DB_MDB/ForExport.mdb"),
+                     QString::fromStdString("食品カロリ表=" + csv)});
+        ASSERT_TRUE(mkmdb.waitForFinished(10000));
+        ASSERT_EQ(mkmdb.exitCode(), 0) << mkmdb.readAllStandardError().toStdString();
+    }
+
+    // Runs a statement over a connection of its own (as a second program would).
+    void Exec(const QString& statement) {
+        TADOQuery q(nullptr);
+        q.SetConnectionString(
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=../Data;"
+                           "Extended Properties=\"Paradox 5.x;\""));
+        q.SQL().Add(statement);
+        q.ExecSQL();
+    }
+    void CreateParaTest() {
+        Exec(
+            QStringLiteral("CREATE TABLE ParaTest (番号 LONG NOT NULL, 食品群 TEXT(20), "
+                           "食品名 TEXT(40), キロカロリ DOUBLE, CONSTRAINT PrimaryKey "
+                           "PRIMARY KEY (番号))"));
+    }
+    // The rows of ParaTest as read by a query of its own, "a|b|c|d" each.
+    QStringList TableRows() {
+        TADOQuery q(nullptr);
+        q.SetConnectionString(
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=../Data;"
+                           "Extended Properties=\"Paradox 5.x;\""));
+        q.SQL().Add(QStringLiteral("SELECT 番号, 食品群, 食品名, キロカロリ FROM ParaTest"));
+        q.Open();
+        QStringList rows;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList cells;
+            for (int f = 0; f < q.FieldCount(); ++f) cells << q.Fields(f)->AsString();
+            rows << cells.join(u'|');
+        }
+        return rows;
+    }
+    // What the grid shows, "a|b|c|d" a row, and its titles.
+    QStringList GridRows() const {
+        const DBGridModel& m = Form1->DBGrid1->View()->Model();
+        QStringList rows;
+        if (!m.ShowsRecords()) return rows;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m.columnCount(); ++c) {
+                cells << m.data(m.index(r, c), Qt::DisplayRole).toString();
+            }
+            rows << cells.join(u'|');
+        }
+        return rows;
+    }
+    QStringList GridTitles() const {
+        const DBGridModel& m = Form1->DBGrid1->View()->Model();
+        QStringList titles;
+        for (int c = 0; c < m.columnCount(); ++c) {
+            titles << m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        }
+        return titles;
+    }
+
+    void Start() {
+        app->CreateForm(Form1);
+        Form1->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Widget()));
+        ASSERT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.toStdString();
+    }
+    // Clicks a button as the user does and checks that the normal cursor is back.
+    void Click(TButton* button) {
+        QTest::mouseClick(button->Widget(), Qt::LeftButton);
+        EXPECT_EQ(app->Screen()->Cursor(), crDefault);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+    size_t BoxCount() const { return boxes.Boxes().size(); }
+
+    TempDir tmp;
+    std::string data_;
+    std::unique_ptr<ScopedChdir> chdir_;
+    int argc = 1;
+    char arg0[12] = "jet2paradox";
+    char* argv[2] = {arg0, nullptr};
+    Platform platform{argc, argv};
+    TApplication* app = platform.Application();
+    BoxWatcher boxes;
+    TForm1* Form1 = nullptr;
+};
+
+TEST_F(Commands, ExportThenShowCopiesEveryRowOnceAndShowsIt) {
+    WriteJetFile();
+    CreateParaTest();
+    Exec(QStringLiteral("INSERT INTO ParaTest (番号, 食品名) VALUES (99, 'old')"));
+    Start();
+
+    Click(Form1->Button2);
+    ASSERT_EQ(BoxCount(), 0u) << boxes.Boxes()[0].text.toStdString();
+    const QString exported = Form1->ADOQuery1->CommandText();
+    EXPECT_EQ(exported,
+              QStringLiteral("INSERT INTO ParaTest (番号, 食品群, 食品名, キロカロリ) \r\n"
+                             "SELECT 番号, 食品群, 食品名, キロカロリ \r\n"
+                             "FROM 食品カロリ表 IN \"../DB_MDB/ForExport.mdb\"\r\n"));
+    EXPECT_EQ(exported.size(), 116);
+    EXPECT_EQ(TableRows(), kSourceRows);
+
+    Click(Form1->Button2);  // a second export leaves the rows once
+    EXPECT_EQ(TableRows(), kSourceRows);
+
+    Click(Form1->Button3);
+    ASSERT_EQ(BoxCount(), 0u);
+    EXPECT_EQ(Form1->ADOQuery1->CommandText(), QStringLiteral("SELECT * FROM ParaTest \r\n"));
+    EXPECT_EQ(GridTitles(), (QStringList{QStringLiteral("番号"), QStringLiteral("食品群"),
+                                         QStringLiteral("食品名"), QStringLiteral("キロカロリ")}));
+    EXPECT_EQ(GridRows(), kSourceRows);
+
+    // The export empties the grid at once, with the wait cursor already on for its emptying step.
+    std::vector<TCursor> cursorsSeen;
+    const auto connection =
+        QObject::connect(Form1->DBGrid1->View()->model(), &QAbstractItemModel::modelReset,
+                         [&] { cursorsSeen.push_back(app->Screen()->Cursor()); });
+    Click(Form1->Button2);
+    QObject::disconnect(connection);
+    EXPECT_EQ(cursorsSeen, std::vector<TCursor>{crHourGlass});
+    EXPECT_TRUE(GridRows().isEmpty());
+    Click(Form1->Button3);
+    ASSERT_EQ(GridRows(), kSourceRows);
+
+    // Delete-all while the grid shows the rows: the grid empties, the table too.
+    Click(Form1->Button1);
+    EXPECT_EQ(Form1->ADOQuery1->CommandText(), QStringLiteral("DELETE FROM ParaTest \r\n"));
+    EXPECT_TRUE(GridRows().isEmpty());
+    EXPECT_TRUE(TableRows().isEmpty());
+
+    // Show on the empty table: the titles and no rows.
+    Click(Form1->Button3);
+    EXPECT_EQ(GridTitles().size(), 4);
+    EXPECT_EQ(Form1->DBGrid1->View()->Model().rowCount(), 0);
+    EXPECT_EQ(BoxCount(), 0u);
+}
+
+TEST_F(Commands, MissingJetFileEmptiesTheTableAndReportsTheProvidersError) {
+    CreateParaTest();
+    Exec(QStringLiteral("INSERT INTO ParaTest (番号, 食品名) VALUES (1, 'kept?')"));
+    Start();
+    int busyUnderTheBox = -1;
+    boxes.SetWhileOpen(
+        [&](QMessageBox*) { busyUnderTheBox = QGuiApplication::overrideCursor() != nullptr; });
+    Click(Form1->Button2);
+    EXPECT_EQ(busyUnderTheBox, 0);  // the error is shown with the normal cursor
+    ASSERT_EQ(BoxCount(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].text.contains(QStringLiteral("ForExport.mdb")))
+        << boxes.Boxes()[0].text.toStdString();
+    EXPECT_TRUE(TableRows().isEmpty());
+    EXPECT_FALSE(Form1->ADOQuery1->Active());
+}
+
+TEST_F(Commands, MissingTableFailsEveryCommandAndLeavesTheQueryClosed) {
+    WriteJetFile();
+    Start();
+    size_t expected = 0;
+    for (TButton* button : {Form1->Button1, Form1->Button2, Form1->Button3}) {
+        Click(button);
+        ASSERT_EQ(BoxCount(), ++expected) << button->Name.toStdString();
+        EXPECT_TRUE(boxes.Boxes().back().text.contains(QStringLiteral("ParaTest")))
+            << boxes.Boxes().back().text.toStdString();
+        EXPECT_FALSE(Form1->ADOQuery1->Active());
+        EXPECT_FALSE(Form1->ADOQuery1->ControlsDisabled());
+    }
+    // Once the table exists the same window's commands work.
+    CreateParaTest();
+    Click(Form1->Button2);
+    Click(Form1->Button3);
+    EXPECT_EQ(GridRows(), kSourceRows);
+    EXPECT_EQ(BoxCount(), expected);
+}
+
+TEST_F(Commands, AnUnpostedGridEditIsNotWrittenWhenACommandRuns) {
+    WriteJetFile();
+    CreateParaTest();
+    Start();
+    Click(Form1->Button2);
+    Click(Form1->Button3);
+    Form1->ADOQuery1->Edit();
+    Form1->ADOQuery1->FieldByName(QStringLiteral("食品名"))
+        ->SetAsString(QStringLiteral("unposted"));
+    ASSERT_TRUE(GridRows().join(u' ').contains(QStringLiteral("unposted")));
+    Click(Form1->Button3);
+    EXPECT_EQ(TableRows(), kSourceRows);
+    EXPECT_EQ(GridRows(), kSourceRows);
+    EXPECT_EQ(BoxCount(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// Row layouts that the sample writer does not make by itself, made by patching its output: a
+// deleted row (skipped, with the table's row count lowered as a delete leaves it) and a Binary
+// column (read as the bytes stored, NULL apart from empty), and a column type the reader does not
+// know (reported when read, not before). Runs without the shared test data.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "jet/mdb/MdbDatabase.h"
+
+namespace jet::mdb {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+constexpr std::size_t kPage = 4096;
+
+std::uint16_t Get16(const std::string& b, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                      (static_cast<unsigned char>(b[at + 1]) << 8));
+}
+std::uint32_t Get32(const std::string& b, std::size_t at) {
+    return Get16(b, at) | (static_cast<std::uint32_t>(Get16(b, at + 2)) << 16);
+}
+void Put32(std::string& b, std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
+}
+
+// A Jet 4 file with table T (id LONG, x TEXT) holding ids 1, 2, 3 and texts "abc", "", NULL.
+std::string MakeFile(const TempDir& dir) {
+    const std::string csv = dir.File("t.csv");
+    WriteBytes(csv, "id:LONG,x:TEXT(10)\n1,\"abc\"\n2,\"\"\n3,\n");
+    const std::string out = dir.File("t.mdb");
+    const std::string cmd =
+        "'" + std::string(J2P_BINARY_DIR) + "/tools/mkmdb/mkmdb' '" + out + "' T='" + csv + "'";
+    return std::system(cmd.c_str()) == 0 ? out : std::string();
+}
+
+// The definition page of the one user table: the writer puts it after the system tables'.
+std::size_t TablePage(const std::string& b) {
+    std::size_t last = 0;
+    for (std::size_t p = 3; p < b.size() / kPage; ++p) {
+        if (b[p * kPage] == 2) last = p;
+    }
+    return last;
+}
+std::size_t DataPage(const std::string& b, std::size_t tdef) {
+    for (std::size_t p = 3; p < b.size() / kPage; ++p) {
+        if (b[p * kPage] == 1 && Get32(b, p * kPage + 4) == tdef) return p;
+    }
+    return 0;
+}
+
+std::vector<std::vector<Value>> ReadT(const std::string& path, Status* error) {
+    std::vector<std::vector<Value>> rows;
+    auto db = Database::Open(Env::Default(), path);
+    if (!db.ok()) {
+        *error = db.status();
+        return rows;
+    }
+    auto cursor = (*db)->Scan(u"T", {0, 1});
+    if (!cursor.ok()) {
+        *error = cursor.status();
+        return rows;
+    }
+    std::vector<Value> row;
+    for (;;) {
+        auto more = (*cursor)->Next(row);
+        if (!more.ok()) {
+            *error = more.status();
+            return rows;
+        }
+        if (!*more) return rows;
+        rows.push_back(row);
+    }
+}
+
+TEST(MdbLayout, DeletedRowIsSkippedAndCounted) {
+    TempDir dir;
+    const std::string path = MakeFile(dir);
+    ASSERT_FALSE(path.empty()) << "the sample writer failed";
+    std::string b = ReadBytes(path);
+    const std::size_t tdef = TablePage(b);
+    const std::size_t data = DataPage(b, tdef);
+    ASSERT_TRUE(tdef != 0 && data != 0);
+    const std::size_t slot = data * kPage + 14 + 2;  // the second row
+    b[slot + 1] = static_cast<char>(static_cast<unsigned char>(b[slot + 1]) | 0x80);
+    Put32(b, tdef * kPage + 16, Get32(b, tdef * kPage + 16) - 1);
+    WriteBytes(path, b);
+
+    Status error;
+    const auto rows = ReadT(path, &error);
+    ASSERT_TRUE(error.ok()) << error.message();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0][0] == Value::Int(1));
+    EXPECT_TRUE(rows[1][0] == Value::Int(3));
+}
+
+// Gives the text column of the file another type code; false when there is none.
+bool RetypeTextColumn(const std::string& path, char type) {
+    std::string b = ReadBytes(path);
+    const std::size_t tdef = TablePage(b) * kPage;
+    // Column entries follow the fixed block (63 bytes) and 12 bytes per physical index.
+    const std::size_t entries = tdef + 63 + 12 * Get32(b, tdef + 51);
+    bool patched = false;
+    for (std::size_t k = 0; k < Get16(b, tdef + 45); ++k) {
+        if (b[entries + 25 * k] == 0x0A) {
+            b[entries + 25 * k] = type;
+            patched = true;
+        }
+    }
+    WriteBytes(path, b);
+    return patched;
+}
+
+TEST(MdbLayout, BinaryColumnKeepsTheStoredBytes) {
+    TempDir dir;
+    const std::string path = MakeFile(dir);
+    ASSERT_FALSE(path.empty()) << "the sample writer failed";
+    ASSERT_TRUE(RetypeTextColumn(path, 0x09));
+
+    Status error;
+    const auto rows = ReadT(path, &error);
+    ASSERT_TRUE(error.ok()) << error.message();
+    ASSERT_EQ(rows.size(), 3u);
+    // The writer stores "abc" compressed: the mark FF FE, then one byte a character.
+    EXPECT_TRUE(rows[0][1] == Value::Bytes(std::string("\xFF\xFE"
+                                                       "abc",
+                                                       5)));
+    EXPECT_TRUE(rows[1][1] == Value::Bytes(""));
+    EXPECT_TRUE(rows[2][1].is_null());
+}
+
+TEST(MdbLayout, UnknownColumnTypeFailsOnlyWhenRead) {
+    TempDir dir;
+    const std::string path = MakeFile(dir);
+    ASSERT_FALSE(path.empty()) << "the sample writer failed";
+    ASSERT_TRUE(RetypeTextColumn(path, 0x12));
+    auto db = Database::Open(Env::Default(), path);
+    ASSERT_TRUE(db.ok()) << db.status().message();
+    auto cols = (*db)->Columns(u"T");
+    ASSERT_TRUE(cols.ok()) << cols.status().message();
+    EXPECT_EQ(static_cast<int>((*cols)[1].type), 0x12);
+
+    Status error;
+    EXPECT_EQ(ReadT(path, &error).size(), 0u);
+    EXPECT_EQ(error.code(), Code::kUnsupported);
+    EXPECT_NE(error.message().find("\"x\""), std::string::npos) << error.message();
+
+    auto ids = (*db)->Scan(u"T", {0});  // the other columns still read
+    ASSERT_TRUE(ids.ok());
+    std::vector<Value> row;
+    int n = 0;
+    for (auto more = (*ids)->Next(row); more.ok() && *more; more = (*ids)->Next(row)) ++n;
+    EXPECT_EQ(n, 3);
+}
+
+}  // namespace
+}  // namespace jet::mdb

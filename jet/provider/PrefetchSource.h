@@ -1,0 +1,48 @@
+// PrefetchSource: reads a RowSource ahead on a helper thread, in batches, so that reading and
+// decoding the source overlaps converting and writing the target. Rows come out in the source's
+// order with its errors; the values are moved, not copied, and the batch buffers are reused, so
+// the stream allocates nothing per row once it runs. Destroying it stops and joins the thread.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "jet/provider/RowSource.h"
+
+namespace jet {
+
+class PrefetchSource {
+  public:
+    explicit PrefetchSource(std::unique_ptr<RowSource> source);
+    ~PrefetchSource();
+    PrefetchSource(const PrefetchSource&) = delete;
+    PrefetchSource& operator=(const PrefetchSource&) = delete;
+
+    // Swaps the next row into `row`; false at the end; the source's error when it failed.
+    Result<bool> Next(std::vector<Value>& row);
+
+  private:
+    struct Batch {
+        std::vector<std::vector<Value>> rows;
+        std::size_t count = 0;
+        bool last = false;  // the source has no more rows after this batch
+        Status status;      // the source's failure, reported after the rows before it
+    };
+    void Produce();
+
+    std::unique_ptr<RowSource> source_;
+    std::mutex mu_;
+    std::condition_variable cv_;
+    Batch batches_[2];
+    bool full_[2] = {false, false};
+    bool stop_ = false;
+    int reading_ = 0;       // the consumer's batch
+    std::size_t at_ = 0;    // next row of the consumer's batch
+    bool holding_ = false;  // the consumer holds batches_[reading_]
+    std::thread worker_;
+};
+
+}  // namespace jet

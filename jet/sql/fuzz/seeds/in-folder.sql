@@ -1,0 +1,1 @@
+SELECT a FROM t IN '' [Paradox 5.x;DATABASE=../Data]

@@ -1,0 +1,1 @@
+INSERT INTO t VALUES (1, -2.5, 'it''s', "q", NULL, TRUE, 1e3, #2024-02-29 13:05:09#, ?)

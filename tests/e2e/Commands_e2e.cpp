@@ -1,0 +1,143 @@
+// End to end with a real X server and real input events: the main window, built as the program
+// builds it, in the prepared sample folder. The pointer clicks "実行" and then "確認表示" at their
+// places on the screen; the grid must show the rows of the sample's source table and ParaTest.DB,
+// read with pxlib, must hold them. Then one cell is edited by typing, the cursor moves to the next
+// row, and the file must hold the change. Screenshots go to the artifact folder.
+//   Environment: J2P_E2E_WORK (the working folder with bin/, Data/, DB_MDB/), J2P_E2E_SOURCE (the
+//   CSV the sample's Jet table was made from), J2P_E2E_ARTIFACTS.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include "app/Unit1.h"
+#include "db/testing/TempDir.h"
+#include "forms/Platform.h"
+#include "forms/TApplication.h"
+#include "forms/testing/BoxWatcher.h"
+#include "tests/e2e/ParadoxOracle.h"
+
+namespace {
+
+QString Env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+
+// The source rows, "a|b|c|d" each, from the sample's CSV (first line: the column list).
+QStringList SourceRows(const QString& csvPath) {
+    QFile file(csvPath);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList rows;
+    bool header = true;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (header || line.trimmed().isEmpty()) {
+            header = false;
+            continue;
+        }
+        rows << QString::fromUtf8(line.trimmed()).split(u',').join(u'|');
+    }
+    return rows;
+}
+
+// Runs xdotool with `args` (real events through the X server) and lets them arrive.
+void XDo(const QStringList& args) {
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0)
+        << args.join(' ').toStdString();
+    QTest::qWait(100);
+}
+
+void ClickAt(QWidget* widget, QPoint local) {
+    const QPoint p = widget->mapToGlobal(local);
+    XDo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+         QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void Screenshot(const QString& name) {
+    const QString dir = Env("J2P_E2E_ARTIFACTS");
+    QDir().mkpath(dir);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(dir + u'/' + name, "PNG");
+}
+
+QStringList FileRows(const QString& path) {
+    const ParadoxContents table = ReadParadoxTable(path);
+    EXPECT_TRUE(table.error.isEmpty()) << table.error.toStdString();
+    QStringList rows;
+    for (const QStringList& row : table.rows) rows << row.join(u'|');
+    return rows;
+}
+
+QStringList GridRows(TForm1* form) {
+    const DBGridModel& m = form->DBGrid1->View()->Model();
+    QStringList rows;
+    if (!m.ShowsRecords()) return rows;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m.columnCount(); ++c) cells << m.index(r, c).data().toString();
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+TEST(EndToEnd, ExportShowAndEditThroughTheScreen) {
+    const QString work = Env("J2P_E2E_WORK");
+    if (work.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        GTEST_SKIP() << "needs the X server and folder prepared by commands_e2e.sh";
+    }
+    const QString table = work + QStringLiteral("/Data/ParaTest.DB");
+    const QStringList source = SourceRows(Env("J2P_E2E_SOURCE"));
+    ASSERT_GT(source.size(), 100);
+    ScopedChdir in((work + QStringLiteral("/bin")).toStdString());
+
+    int argc = 1;
+    char arg0[12] = "jet2paradox";
+    char* argv[2] = {arg0, nullptr};
+    Platform platform(argc, argv);
+    BoxWatcher boxes;
+    TForm1* Form1 = nullptr;
+    platform.Application()->CreateForm(Form1);
+    ASSERT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.toStdString();
+    Form1->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1->Widget()));
+    QTest::qWait(500);  // the frame is placed and corrected
+    ASSERT_TRUE(FileRows(table).isEmpty());
+
+    QWidget* run = Form1->Button2->Widget();
+    ClickAt(run, run->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FileRows(table).size() == source.size(); }, 10000));
+    EXPECT_EQ(FileRows(table), source);
+    Screenshot(QStringLiteral("after-export.png"));
+
+    QWidget* show = Form1->Button3->Widget();
+    ClickAt(show, show->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return GridRows(Form1).size() == source.size(); }, 10000));
+    EXPECT_EQ(GridRows(Form1), source);
+    Screenshot(QStringLiteral("after-show.png"));
+
+    // Edit the food name of the first row by typing, then move to the next row: posted.
+    DBGridView* view = Form1->DBGrid1->View();
+    const QModelIndex cell = view->model()->index(0, 2);
+    ClickAt(view->viewport(), view->visualRect(cell).center());
+    XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+         QStringLiteral("Edited 1")});
+    XDo({QStringLiteral("key"), QStringLiteral("Return")});
+    XDo({QStringLiteral("key"), QStringLiteral("Down")});
+    QStringList expected = source;
+    QStringList first = expected[0].split(u'|');
+    first[2] = QStringLiteral("Edited 1");
+    expected[0] = first.join(u'|');
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FileRows(table) == expected; }, 10000))
+        << FileRows(table).value(0).toStdString();
+    EXPECT_EQ(GridRows(Form1).value(0), expected[0]);
+    Screenshot(QStringLiteral("after-edit.png"));
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.toStdString();
+
+    // Closed through the window manager: the close handler runs and the application ends.
+    XDo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return platform.Application()->Terminated(); }, 5000));
+    EXPECT_FALSE(Form1->ADOConnection1->Connected());
+}
+
+}  // namespace

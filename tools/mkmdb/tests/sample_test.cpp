@@ -1,0 +1,80 @@
+// The sample data: the food table as the program finds it, and the working folder that the
+// start script lays out from it (made when missing, kept when present).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "jet/base/TextCodec.h"
+#include "jet/io/Env.h"
+#include "jet/mdb/MdbDatabase.h"
+#include "tools/mkmdb/tests/TestSupport.h"
+
+namespace mkmdb {
+namespace {
+
+using jet::Value;
+
+std::vector<std::vector<Value>> ReadBack(const std::string& path, const std::u16string& table,
+                                         int columns) {
+    std::vector<std::vector<Value>> rows;
+    auto db = jet::mdb::Database::Open(jet::Env::Default(), path);
+    EXPECT_TRUE(db.ok()) << db.status().message();
+    if (!db.ok()) return rows;
+    std::vector<int> all;
+    for (int i = 0; i < columns; ++i) all.push_back(i);
+    auto cursor = (*db)->Scan(table, all);
+    EXPECT_TRUE(cursor.ok()) << cursor.status().message();
+    if (!cursor.ok()) return rows;
+    std::vector<Value> row;
+    while (true) {
+        auto more = (*cursor)->Next(row);
+        EXPECT_TRUE(more.ok()) << more.status().message();
+        if (!more.ok() || !*more) break;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The sample data itself, through the command, as the program will find it.
+TEST(SampleTest, FoodTableReadsBackRowForRow) {
+    test::TempDir dir;
+    const std::string csv = std::string(J2P_SOURCE_DIR) + "/sample/food-calories.csv";
+    const std::string out = dir.File("ForExport.mdb");
+    auto r = test::Run({MKMDB_BINARY, out, "食品カロリ表=" + csv});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto lines = test::ParseCsv(test::ReadFile(csv));
+    const auto got = ReadBack(out, u"食品カロリ表", 4);
+    ASSERT_EQ(got.size() + 1, lines.size());
+    ASSERT_GE(got.size(), 100u);
+    std::vector<std::u16string> groups;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const auto& line = lines[i + 1];
+        EXPECT_EQ(got[i][0], Value::Int(std::stoll(line[0])));
+        EXPECT_EQ(got[i][1], Value::Text(jet::FromUtf8(line[1])));
+        EXPECT_EQ(got[i][2], Value::Text(jet::FromUtf8(line[2])));
+        EXPECT_EQ(got[i][3], Value::Double(std::stod(line[3])));
+        EXPECT_EQ(got[i][0].i, static_cast<std::int64_t>(i + 1));  // unique, in order
+        if (groups.empty() || groups.back() != got[i][1].text) groups.push_back(got[i][1].text);
+    }
+    EXPECT_EQ(groups.size(), 17u);  // every usual food group, each in one run
+}
+
+TEST(SampleTest, PrepareSampleMakesWhatIsMissingAndKeepsWhatExists) {
+    test::TempDir dir;
+    const std::string script = std::string(J2P_SOURCE_DIR) + "/scripts/prepare-sample.sh";
+    const std::string work = dir.File("sample");
+    auto first = test::Run({"bash", script, J2P_BINARY_DIR, work});
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    for (const char* sub : {"/bin", "/Data", "/DB_MDB"}) EXPECT_TRUE(test::FileExists(work + sub));
+    const std::string mdb = work + "/DB_MDB/ForExport.mdb";
+    ASSERT_EQ(ReadBack(mdb, u"食品カロリ表", 4).size(), 170u);
+
+    test::WriteFile(mdb, "the user's own file");
+    auto second = test::Run({"bash", script, J2P_BINARY_DIR, work});
+    ASSERT_EQ(second.exit_code, 0) << second.err;
+    EXPECT_EQ(test::ReadFile(mdb), "the user's own file");
+}
+
+}  // namespace
+}  // namespace mkmdb
