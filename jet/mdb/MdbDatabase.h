@@ -53,6 +53,7 @@ class RowCursor {
     // Fills `row` with the selected columns, in the order asked for; false at the end (after
     // checking that every row of the table was seen). Rows come in storage order; a row moved to
     // another page comes in its original place. The Values' buffers are reused from call to call.
+    // After a failure every further call returns the same failure.
     virtual Result<bool> Next(std::vector<Value>& row) = 0;
 };
 

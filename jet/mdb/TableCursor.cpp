@@ -65,7 +65,9 @@ Status TableCursor::FollowOverflow(const std::uint8_t* slot_row, std::uint32_t l
         RowSlot s;
         if (bad == nullptr) bad = LocateRow(f_, pg, count, r, &s, true);
         if (bad != nullptr) return RowError(bad);
-        if (!s.overflow || s.deleted) {
+        // The row at the new place is marked deleted (so that the pass over its page skips
+        // it); only a further move flag sends us on.
+        if (!s.overflow) {
             *row = pg + s.start;
             *row_len = s.end - s.start;
             return Status::Ok();
@@ -108,6 +110,13 @@ Result<bool> TableCursor::NextPage() {
 }
 
 Result<bool> TableCursor::Next(std::vector<Value>& row) {
+    if (!failed_.ok()) return failed_;
+    Result<bool> r = Step(row);
+    if (!r.ok()) failed_ = r.status();
+    return r;
+}
+
+Result<bool> TableCursor::Step(std::vector<Value>& row) {
     if (done_) return false;
     row.resize(wanted_.size());
     for (;;) {

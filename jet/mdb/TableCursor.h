@@ -29,12 +29,14 @@ class TableCursor final : public RowCursor {
     TableCursor(const TableCursor&) = delete;
     TableCursor& operator=(const TableCursor&) = delete;
 
+    // After a failure, every further call returns the same failure.
     Result<bool> Next(std::vector<Value>& row) override;
 
   private:
     TableCursor(std::shared_ptr<JetFile> file, TableDef def, std::vector<int> columns,
                 std::vector<std::uint32_t> pages, std::string table,
                 std::unique_ptr<TextCodec> codec);
+    Result<bool> Step(std::vector<Value>& row);
     // Moves to the next page of the table that is one of its data pages; false at the end.
     Result<bool> NextPage();
     // Finds the row that an overflow slot points to (following further moves, a few at most).
@@ -65,6 +67,7 @@ class TableCursor final : public RowCursor {
     std::string moved_;                   // where the current row was moved to, for messages
     std::uint64_t rows_seen_ = 0;
     bool done_ = false;
+    Status failed_;
 };
 
 }  // namespace jet::mdb

@@ -26,7 +26,7 @@ Status ColumnTypeMismatch(std::u16string_view source_column, std::string_view so
 // A value that does not go into its column: `reason` is the converter's, the code its code.
 Status BadValue(const Status& reason, std::int64_t row, std::u16string_view column,
                 std::u16string_view table, const std::string& value);
-Status Timeout(std::int64_t seconds_limit_ms);
+Status Timeout(std::int64_t limit_ms);
 Status ReadOnlyDataSource();
 Status BadTableName(std::u16string_view table);
 Status JetWriteUnsupported(std::u16string_view table);

@@ -1,6 +1,8 @@
 // Double-buffered read-ahead of a row source.
 #include "jet/provider/PrefetchSource.h"
 
+#include <system_error>
+
 namespace jet {
 
 namespace {
@@ -9,10 +11,15 @@ constexpr std::size_t kBatchRows = 2048;
 
 PrefetchSource::PrefetchSource(std::unique_ptr<RowSource> source) : source_(std::move(source)) {
     for (Batch& b : batches_) b.rows.resize(kBatchRows);
-    worker_ = std::thread([this] { Produce(); });
+    try {
+        worker_ = std::thread([this] { Produce(); });
+    } catch (const std::system_error&) {
+        direct_ = true;  // no thread to be had: read on the caller's thread instead
+    }
 }
 
 PrefetchSource::~PrefetchSource() {
+    if (direct_) return;
     {
         std::lock_guard<std::mutex> lock(mu_);
         stop_ = true;
@@ -60,6 +67,10 @@ void PrefetchSource::Produce() {
 }
 
 Result<bool> PrefetchSource::Next(std::vector<Value>& row) {
+    if (direct_) {
+        std::uint64_t bm = 0;
+        return source_->Next(row, bm);
+    }
     while (true) {
         if (!holding_) {
             std::unique_lock<std::mutex> lock(mu_);

@@ -2,6 +2,7 @@
 // decoding the source overlaps converting and writing the target. Rows come out in the source's
 // order with its errors; the values are moved, not copied, and the batch buffers are reused, so
 // the stream allocates nothing per row once it runs. Destroying it stops and joins the thread.
+// Where no thread can be started it reads on the caller's thread.
 #pragma once
 
 #include <condition_variable>
@@ -42,6 +43,7 @@ class PrefetchSource {
     int reading_ = 0;       // the consumer's batch
     std::size_t at_ = 0;    // next row of the consumer's batch
     bool holding_ = false;  // the consumer holds batches_[reading_]
+    bool direct_ = false;   // no helper thread could be started: Next reads the source itself
     std::thread worker_;
 };
 

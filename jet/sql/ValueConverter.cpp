@@ -333,14 +333,26 @@ Status ValueConverter::Convert(Value& in, Value& out) {
 }
 
 Status ValueConverter::CheckAlpha(const std::u16string& text) {
+    // One pass, no branches: NUL characters, and the encoded length for every character the code
+    // page can hold (one byte for ASCII and, in double-byte code pages, for half-width katakana;
+    // two for the rest).
+    const char16_t* p = text.data();
     const std::size_t n = text.size();
-    for (char16_t c : text) {
-        if (c == 0) return Status(Code::kNotRepresentable, "NUL 文字は Alpha 型に格納できません");
+    std::size_t wide = 0;
+    unsigned nul = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const char16_t c = p[k];
+        nul |= static_cast<unsigned>(c == 0);
+        wide += static_cast<std::size_t>(c >= 0x80) &
+                static_cast<std::size_t>(!(c >= 0xFF61 && c <= 0xFF9F));
     }
-    if (n * static_cast<std::size_t>(max_bytes_per_unit_) <= field_.size) return Status::Ok();
+    if (nul) return Status(Code::kNotRepresentable, "NUL 文字は Alpha 型に格納できません");
+    const std::size_t bytes = max_bytes_per_unit_ == 2 ? n + wide : n;
+    if (bytes <= field_.size) return Status::Ok();
     if (codec_ == nullptr) {
         return Status(Code::kTooLong, "文字列が長すぎます (" + std::to_string(n) + " 文字)");
     }
+    // Too long, or holding a character the code page lacks: the encoder tells which.
     scratch_.clear();
     Status s = codec_->Encode(text, scratch_);
     if (!s.ok()) {

@@ -36,7 +36,12 @@ Status ReadEverything(const std::string& path) {
         std::vector<Value> row;
         for (;;) {
             auto more = (*cursor)->Next(row);
-            if (!more.ok()) return more.status();
+            if (!more.ok()) {
+                auto again = (*cursor)->Next(row);  // a failed cursor stays failed
+                EXPECT_FALSE(again.ok());
+                EXPECT_EQ(again.status().message(), more.status().message());
+                return more.status();
+            }
             if (!*more) break;
         }
     }

@@ -280,6 +280,51 @@ TEST_F(SessionTest, FolderReadOnlyInUseAndDiskFull) {
     EXPECT_EQ(Rows(kShow), before);
 }
 
+TEST_F(SessionTest, ColumnsMatchByNameOrByTheirLists) {
+    const std::string shuffled = dir_.path() + "/shuffled.mdb";
+    MakeJetFile(
+        shuffled, u"食品カロリ表",
+        {{u"キロカロリ", mkmdb::JetType::kDouble, 0},
+         {u"食品名", mkmdb::JetType::kText, 40},
+         {u"番号", mkmdb::JetType::kLong, 0},
+         {u"食品群", mkmdb::JetType::kText, 20}},
+        {{Value::Double(61), Value::Text(u"りんご"), Value::Int(7), Value::Text(u"果実類")}});
+    // Without a column list every source column goes to the target column of its name.
+    EXPECT_EQ(Ok(u"INSERT INTO ParaTest SELECT * FROM 食品カロリ表" + In(shuffled)), 1);
+    // With lists the n-th value goes to the n-th named column.
+    EXPECT_EQ(Ok(u"INSERT INTO ParaTest (食品名, 番号) SELECT 食品群, [番号] FROM 食品カロリ表" +
+                 In(jet_)),
+              3);
+    auto rows = Rows(u"SELECT 番号, 食品群, 食品名, キロカロリ FROM ParaTest");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[3], (provider::Row{Value::Int(7), Value::Text(u"果実類"), Value::Text(u"りんご"),
+                                      Value::Double(61)}));
+    EXPECT_EQ(rows[0],
+              (provider::Row{Value::Int(1), Value::Null(), Value::Text(u"穀類"), Value::Null()}));
+}
+
+TEST_F(SessionTest, CopiesBetweenParadoxFolders) {
+    const std::string other = dir_.path() + "/別のフォルダー";
+    std::filesystem::create_directory(other);
+    const std::u16string in_other = u" IN \"\" [Paradox 5.x;DATABASE=" + FromUtf8(other) + u"]";
+    Ok(u"CREATE TABLE 写し" + in_other + u" (番号 LONG PRIMARY KEY, 食品名 TEXT(40), 値 CURRENCY)");
+    Ok(ExportText(FromUtf8(jet_)));
+    EXPECT_EQ(Ok(u"INSERT INTO 写し" + in_other +
+                 u" (番号, 食品名, 値) SELECT 番号, 食品名, キロカロリ FROM ParaTest"),
+              3);
+    // Back the other way, through the second form of IN, into a fresh table of the session.
+    Ok(u"CREATE TABLE 戻し (番号 LONG, 食品名 TEXT(40), 値 DOUBLE)");
+    EXPECT_EQ(
+        Ok(u"INSERT INTO 戻し SELECT * FROM 写し IN \"" + FromUtf8(other) + u"\" \"Paradox 5.x;\""),
+        3);
+    auto rows = Rows(u"SELECT * FROM 戻し");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2], (provider::Row{Value::Int(3), Value::Text(u"\"緑茶\" 'せん茶'"),
+                                      Value::Double(2.5)}));
+    Ok(u"DROP TABLE 写し" + in_other);
+    EXPECT_FALSE(std::filesystem::exists(other + "/写し.DB"));
+}
+
 TEST_F(SessionTest, TimeOutStopsTheCopyAndLeavesTheTable) {
     std::vector<std::vector<Value>> rows;
     for (int k = 1; k <= 100'000; ++k) rows.push_back(Food(k, u"穀類", u"試験の行", k * 0.5));
@@ -414,6 +459,14 @@ TEST_F(SessionTest, TypesTravelExactlyThroughAParadoxTable) {
     o.parameters = {Value::Int(4), Value::Text(u"a'b\"c")};
     ASSERT_TRUE(session_->Execute(u"INSERT INTO 型 (k, extra) VALUES (?, ?)", o).ok());
     EXPECT_EQ(Rows(u"SELECT extra FROM 型").back()[0], Value::Text(u"a'b\"c"));
+
+    // Autonumbers are kept as copied; the table counts on from the highest.
+    Ok(u"CREATE TABLE 連番 (n COUNTER, t TEXT(5))");
+    EXPECT_EQ(Ok(u"INSERT INTO 連番 (n, t) VALUES (5, 'a'), (7, 'b')"), 2);
+    EXPECT_EQ(Ok(u"INSERT INTO 連番 (t) VALUES ('c')"), 1);
+    auto counted = Rows(u"SELECT n FROM 連番");
+    ASSERT_EQ(counted.size(), 3u);
+    EXPECT_EQ(counted[2][0], Value::Int(8));
 
     Ok(u"DROP TABLE 型");
     auto gone = Exec(u"SELECT * FROM 型");
