@@ -90,8 +90,9 @@ QString TDataSource::DisplayText(int row, int column) const {
 }
 
 QString TDataSource::EditText(int row, int column) const {
-    if (State() == dsInactive) return QString();
+    // Painting may ask for a cell the dataset no longer has; that cell is blank.
     const TDataSet* ds = DataSet();
+    if (State() == dsInactive || column < 0 || column >= ds->FieldCount()) return QString();
     return ds->Fields(column)->TextOf(ds->ViewValue(row, column), false);
 }
 
