@@ -125,6 +125,34 @@ TEST_F(DBGridViewTest, EmptyStateIsOneBlankColumnAndOneBlankRow) {
     EXPECT_EQ(File(), original_);
 }
 
+TEST_F(DBGridViewTest, AnEmptyTableShowsTitlesAndTakesAFirstRow) {
+    TempDir empty;
+    MakeTable(empty.path(), {});
+    query.Close();
+    query.SetConnectionString(ConnectionText(empty.path()));
+    query.Open();
+    ASSERT_EQ(grid->model()->columnCount(), 4);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_EQ(grid->model()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("キロカロリ"));
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(query.State(), dsInsert);
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    Type(QStringLiteral("なし"));
+    Key(Qt::Key_Return);
+    WAIT_FOR(query.Modified());
+    other->setFocus();  // a new record with a value is kept, and stays unposted
+    EXPECT_EQ(query.State(), dsInsert);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Up);  // nowhere to go: nothing happens
+    QTest::keyClick(grid, Qt::Key_Down);  // past the last row: posted, and a new one begins
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    Rows file;
+    for (auto& r : ReadWithPxlib(empty.path() + "/ParaTest.DB")) file.push_back({r[0], r[1]});
+    EXPECT_EQ(file, (Rows{{"1", "なし"}}));
+}
+
 TEST_F(DBGridViewTest, ShowsFieldsAsColumnsAndRecordsAsRows) {
     QAbstractItemModel* m = grid->model();
     ASSERT_EQ(m->columnCount(), 4);
