@@ -17,6 +17,9 @@ QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         } catch (const Exception& e) {
             on_error_(e);
             return nullptr;
+        } catch (const std::exception& e) {
+            on_error_(Exception(QString::fromUtf8(e.what())));
+            return nullptr;
         }
     }
     auto* edit = new QLineEdit(parent);
@@ -47,6 +50,10 @@ void DBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
     } catch (const Exception& e) {
         last_write_failed_ = true;
         on_error_(e);
+        emit WriteRefused(index, text);
+    } catch (const std::exception& e) {
+        last_write_failed_ = true;
+        on_error_(Exception(QString::fromUtf8(e.what())));
         emit WriteRefused(index, text);
     }
 }

@@ -31,8 +31,14 @@ DBGridView::DBGridView(QWidget* parent)
     QHeaderView* rows = verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultAlignment(Qt::AlignCenter);
-    rows->setSectionsClickable(false);
+    rows->setSectionsClickable(true);
+    rows->setHighlightSections(false);
     rows->setFixedWidth(kIndicatorWidth);
+    // Pressing the indicator makes that row current, in the column that is current.
+    connect(rows, &QHeaderView::sectionPressed, this, [this](int row) {
+        if (!model_.ShowsRecords() || row < 0 || row >= model_.rowCount()) return;
+        setCurrentIndex(model_.index(row, std::max(0, currentIndex().column())));
+    });
     QHeaderView* titles = horizontalHeader();
     titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     titles->setHighlightSections(false);
@@ -108,12 +114,15 @@ void DBGridView::ApplyColumnWidths() {
     }
     const QFontMetrics cell = fontMetrics();
     const QFontMetrics title(titles->font());
-    const int avg = std::max(1, cell.averageCharWidth());
+    const int digit = std::max(1, cell.horizontalAdvance(QLatin1Char('0')));
+    DBGridSource* src = Source();
+    const bool sample = src && model_.rowCount() > 0;
     for (int i = 0; i < static_cast<int>(cols.size()) && i < titles->count(); ++i) {
         const auto& c = cols[static_cast<size_t>(i)];
-        const int w =
-            std::max(std::min(c.display_width, 64) * avg, title.horizontalAdvance(c.name)) + 6;
-        titles->resizeSection(i, w);
+        int w = std::max(std::min(c.display_width, 64) * digit, title.horizontalAdvance(c.name));
+        // A placeholder (memo, binary) is as wide as it is, whatever the field's width.
+        if (c.blob && sample) w = std::max(w, cell.horizontalAdvance(src->DisplayText(0, i)));
+        titles->resizeSection(i, w + 6);
     }
 }
 
@@ -135,8 +144,11 @@ bool DBGridView::Try(const std::function<void()>& op) {
         return true;
     } catch (const Exception& e) {
         Report(e);
-        return false;
+    } catch (const std::exception& e) {
+        // Nothing may escape into the event loop; the report names what the library said.
+        Report(Exception(QString::fromUtf8(e.what())));
     }
+    return false;
 }
 
 void DBGridView::SourceChanged(DBGridSource::Change change) {

@@ -1,130 +1,46 @@
 // The grid's widget driven through keys, clicks and focus changes on the offscreen platform,
 // over an in-memory source that keeps the record rules of a client-side dataset.
+// The grid driven through keys, clicks and focus changes on the offscreen platform, over a query
+// on a real Paradox table in a temporary folder; what reaches the file is read back with pxlib.
 #include "forms/DBGridView.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <optional>
 
-#include "db/TDataSet.h"
+#include "db/TADOQuery.h"
+#include "db/testing/TempDir.h"
+#include "forms/GridTesting.h"
+#include "forms/ParadoxOracle.h"
 #include "forms/TDataSource.h"
 
 namespace {
 
 using jet::Value;
-using provider::ColumnInfo;
-using provider::DataType;
-using State = DBGridSource::State;
+using jet::paradox::FieldType;
 
-}  // namespace
-
-namespace jet {
-// Readable values in failure messages.
-void PrintTo(const Value& v, std::ostream* os) {
-    if (v.is_null())
-        *os << "NULL";
-    else if (v.type == ValueType::kText)
-        *os << QString::fromStdU16String(v.text).toStdString();
-    else
-        *os << "type " << int(v.type) << " i " << v.i << " d " << v.d;
-}
-}  // namespace jet
-
-namespace {
-
-// A dataset whose "table" is a list of rows in memory, written through the dataset's own
-// writers with the optimistic check a provider makes.
-class ListDataSet : public TDataSet {
-  public:
-    using TDataSet::TDataSet;
-    std::vector<ColumnInfo> columns;
-    std::vector<provider::Row> table;  // by bookmark; an empty row is a deleted one
-    bool read_only = false;
-    int writes = 0;
-
-  protected:
-    void OpenCursor(std::vector<ColumnInfo>& cols, RecordStore& rows) override {
-        cols = columns;
-        rows = RecordStore(static_cast<int>(columns.size()));
-        for (size_t bm = 0; bm < table.size(); ++bm)
-            if (!table[bm].empty()) rows.Append(table[bm], bm);
-    }
-    void CloseCursor() override {}
-    bool CursorCanModify() const override { return !read_only; }
-    provider::Bookmark WriteInsert(const provider::Row& values, provider::Row& stored) override {
-        stored = values;
-        stored[0] = Value::Int(static_cast<std::int64_t>(table.size()) + 1);  // autoincrement
-        table.push_back(stored);
-        ++writes;
-        return table.size() - 1;
-    }
-    provider::Bookmark WriteUpdate(provider::Bookmark bm, const provider::Row& original,
-                                   const provider::Row& values) override {
-        Check(bm, original);
-        table[bm] = values;
-        ++writes;
-        return bm;
-    }
-    void WriteDelete(provider::Bookmark bm, const provider::Row& original) override {
-        Check(bm, original);
-        table[bm].clear();
-        ++writes;
-    }
-
-  private:
-    void Check(provider::Bookmark bm, const provider::Row& original) const {
-        if (table[bm] != original)
-            throw Exception(QStringLiteral("レコードは他のユーザーによって変更されています"));
-    }
-};
-
-QApplication* App() {
-    static int argc = 1;
-    static char name[] = "forms_grid_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
-
-// Clicks the button with `text` in the next modal box and records the box's message.
-void AnswerNextBox(const QString& text, QString* message) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, text, message] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        *message = box->text();
-        for (QAbstractButton* b : box->buttons())
-            if (b->text() == text) {
-                timer->stop();
-                timer->deleteLater();
-                b->click();
-                return;
-            }
-    });
-    timer->start();
-}
+// Lets events run until `cond` holds (a cell edit commits through a queued call); fails the test
+// after three seconds.
+#define WAIT_FOR(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(cond); }, 3000)) << #cond
+using Rows = std::vector<std::vector<std::string>>;
 
 class DBGridViewTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { App(); }
     void SetUp() override {
-        data.columns = {{u"番号", DataType::kInt32, 0, 0, 0, false, true, false},
-                        {u"食品名", DataType::kText, 20},
-                        {u"メモ", DataType::kMemo},
-                        {u"キロカロリ", DataType::kInt32}};
-        data.table = {{Value::Int(1), Value::Text(u"りんご"), Value::Null(), Value::Int(54)},
-                      {Value::Int(2), Value::Text(u"みかん"), Value::Text(u"甘い"), Value::Int(46)},
-                      {Value::Int(3), Value::Text(u"ぶどう"), Value::Null(), Value::Null()}};
-        source.SetDataSet(&data);
+        MakeTable(dir.path(),
+                  {{Value::Null(), Value::Text(u"りんご"), Value::Null(), Value::Int(54)},
+                   {Value::Null(), Value::Text(u"みかん"), Value::Text(u"甘い"), Value::Int(46)},
+                   {Value::Null(), Value::Text(u"ぶどう"), Value::Null(), Value::Null()}});
+        Open();
+        source.SetDataSet(&query);
         window.resize(420, 320);
         grid = new DBGridView(&window);
         grid->resize(400, 300);
@@ -134,16 +50,27 @@ class DBGridViewTest : public ::testing::Test {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         grid->setFocus();
-        data.Open();
         grid->SetSource(&source);
+    }
+    void Open(const char* mode = "ReadWrite") {
+        query.Close();
+        query.SetConnectionString(ConnectionText(dir.path(), mode));
+        query.SQL().Clear();
+        query.SQL().Add(QStringLiteral("SELECT * FROM ParaTest "));
+        query.Open();
+    }
+    // The table as pxlib reads it: number, name and calories of every row.
+    Rows File() {
+        Rows rows;
+        for (auto& r : ReadWithPxlib(dir.path() + "/ParaTest.DB")) {
+            if (r[3] == "-2147483648") r[3] = "NULL";  // pxlib's reading of a blank Long
+            rows.push_back({r[0], r[1], r[3]});
+        }
+        return rows;
     }
     QString Cell(int r, int c) { return grid->model()->index(r, c).data().toString(); }
     QString Mark(int r) {
         return grid->model()->headerData(r, Qt::Vertical, Qt::DisplayRole).toString();
-    }
-    QString Stored(size_t bm, int c) { return TextOf(data.table[bm][static_cast<size_t>(c)]); }
-    static QString TextOf(const Value& v) {
-        return v.type == jet::ValueType::kText ? QString::fromStdU16String(v.text) : QString();
     }
     void Click(int r, int c) {
         const QRect rect = grid->visualRect(grid->model()->index(r, c));
@@ -165,9 +92,11 @@ class DBGridViewTest : public ::testing::Test {
         QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), mods);
     }
 
+    const Rows original_ = {{"1", "りんご", "54"}, {"2", "みかん", "46"}, {"3", "ぶどう", "NULL"}};
     std::vector<QString> errors;
+    TempDir dir;
     TComponent owner{nullptr};
-    ListDataSet& data = *new ListDataSet(&owner);
+    TADOQuery& query = *new TADOQuery(&owner);
     TDataSource& source = *new TDataSource(&owner);
     QWidget window;
     DBGridView* grid = nullptr;
@@ -178,7 +107,7 @@ TEST_F(DBGridViewTest, EmptyStateIsOneBlankColumnAndOneBlankRow) {
     for (bool bound : {false, true}) {
         if (bound) {
             grid->SetSource(&source);
-            data.Close();
+            query.Close();
         } else {
             grid->SetSource(nullptr);
         }
@@ -193,7 +122,35 @@ TEST_F(DBGridViewTest, EmptyStateIsOneBlankColumnAndOneBlankRow) {
         QTest::keyClick(grid, Qt::Key_X);
         EXPECT_TRUE(errors.empty());
     }
-    EXPECT_EQ(data.writes, 0);
+    EXPECT_EQ(File(), original_);
+}
+
+TEST_F(DBGridViewTest, AnEmptyTableShowsTitlesAndTakesAFirstRow) {
+    TempDir empty;
+    MakeTable(empty.path(), {});
+    query.Close();
+    query.SetConnectionString(ConnectionText(empty.path()));
+    query.Open();
+    ASSERT_EQ(grid->model()->columnCount(), 4);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_EQ(grid->model()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("キロカロリ"));
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(query.State(), dsInsert);
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    Type(QStringLiteral("なし"));
+    Key(Qt::Key_Return);
+    WAIT_FOR(query.Modified());
+    other->setFocus();  // a new record with a value is kept, and stays unposted
+    EXPECT_EQ(query.State(), dsInsert);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Up);  // nowhere to go: nothing happens
+    QTest::keyClick(grid, Qt::Key_Down);  // past the last row: posted, and a new one begins
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    Rows file;
+    for (auto& r : ReadWithPxlib(empty.path() + "/ParaTest.DB")) file.push_back({r[0], r[1]});
+    EXPECT_EQ(file, (Rows{{"1", "なし"}}));
 }
 
 TEST_F(DBGridViewTest, ShowsFieldsAsColumnsAndRecordsAsRows) {
@@ -205,7 +162,7 @@ TEST_F(DBGridViewTest, ShowsFieldsAsColumnsAndRecordsAsRows) {
     EXPECT_EQ(Cell(1, 1), QStringLiteral("みかん"));
     EXPECT_EQ(Cell(1, 3), QStringLiteral("46"));
     EXPECT_EQ(Cell(2, 3), QString());  // NULL
-    EXPECT_EQ(Cell(1, 2), data.Fields(2)->TextOf(Value::Text(u"甘い"), true));
+    EXPECT_EQ(Cell(1, 2), query.Fields(2)->TextOf(Value::Text(u"甘い"), true));
     EXPECT_NE(Cell(1, 2), QStringLiteral("甘い"));
     EXPECT_EQ(Mark(0), QString(QChar(DBGridModel::kCurrentMark)));
     EXPECT_EQ(Mark(1), QString());
@@ -214,100 +171,107 @@ TEST_F(DBGridViewTest, ShowsFieldsAsColumnsAndRecordsAsRows) {
     EXPECT_FALSE(m->flags(m->index(0, 2)) & Qt::ItemIsEditable);
     EXPECT_TRUE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
     Click(2, 0);
-    EXPECT_EQ(data.RecNo(), 3);
+    EXPECT_EQ(query.RecNo(), 3);
     EXPECT_EQ(Mark(2), QString(QChar(DBGridModel::kCurrentMark)));
     EXPECT_EQ(Mark(0), QString());
-    // Moving the dataset moves the grid.
-    data.First();
+    // Moving the dataset moves the grid; a click on the indicator moves the dataset.
+    query.First();
     EXPECT_EQ(grid->currentIndex().row(), 0);
+    QHeaderView* indicator = grid->verticalHeader();
+    QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {},
+                      QPoint(indicator->width() / 2, indicator->sectionViewportPosition(1) +
+                                                         indicator->sectionSize(1) / 2));
+    EXPECT_EQ(query.RecNo(), 2);
 }
 
 TEST_F(DBGridViewTest, TypingEditsTheRowAndMovingAwayPostsIt) {
     Click(0, 1);
     QTest::keyClick(grid, Qt::Key_X);  // a printable key opens the editor and starts the edit
-    EXPECT_EQ(data.State(), dsEdit);
+    EXPECT_EQ(query.State(), dsEdit);
     EXPECT_EQ(Mark(0), QString(QChar(DBGridModel::kEditMark)));
     Type(QStringLiteral("なし"));
     Key(Qt::Key_Tab);  // over the memo to the next cell of the same row: nothing posted yet
     Key(Qt::Key_Tab);
     EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 3));
-    EXPECT_EQ(data.State(), dsEdit);
-    EXPECT_EQ(data.writes, 0);
+    EXPECT_EQ(query.State(), dsEdit);
+    EXPECT_EQ(File(), original_);
     Type(QStringLiteral("40"));
     Key(Qt::Key_Down);
-    QTRY_COMPARE(data.State(), dsBrowse);
-    EXPECT_EQ(data.RecNo(), 2);
-    EXPECT_EQ(data.writes, 1);
-    EXPECT_EQ(Stored(0, 1), QStringLiteral("なし"));
-    EXPECT_EQ(data.table[0][3], Value::Int(40));
+    WAIT_FOR(query.State() == dsBrowse);
+    EXPECT_EQ(query.RecNo(), 2);
     EXPECT_EQ(Cell(0, 1), QStringLiteral("なし"));
+    Rows want = original_;
+    want[0] = {"1", "なし", "40"};
+    EXPECT_EQ(File(), want);
 }
 
 TEST_F(DBGridViewTest, EscCancelsTheEdit) {
     Click(1, 1);
     Type(QStringLiteral("変更"));
     Key(Qt::Key_Return);
-    QTRY_VERIFY(data.Modified());
+    WAIT_FOR(query.Modified());
     Key(Qt::Key_Escape);
-    EXPECT_EQ(data.State(), dsBrowse);
+    EXPECT_EQ(query.State(), dsBrowse);
     EXPECT_EQ(Cell(1, 1), QStringLiteral("みかん"));
     // Esc inside the editor, with nothing else changed, ends the edit too.
     Type(QStringLiteral("また"));
     Key(Qt::Key_Escape);
-    EXPECT_EQ(data.State(), dsBrowse);
+    EXPECT_EQ(query.State(), dsBrowse);
     Click(0, 1);
-    EXPECT_EQ(data.writes, 0);
-    EXPECT_EQ(Stored(1, 1), QStringLiteral("みかん"));
+    EXPECT_EQ(File(), original_);
 }
 
 TEST_F(DBGridViewTest, DownPastTheLastRowAppendsAndAnUntouchedRowIsDropped) {
     Click(2, 1);
     QTest::keyClick(grid, Qt::Key_Down);
-    ASSERT_EQ(data.State(), dsInsert);
+    ASSERT_EQ(query.State(), dsInsert);
     ASSERT_EQ(grid->model()->rowCount(), 4);
     EXPECT_EQ(grid->currentIndex().row(), 3);
     EXPECT_EQ(Mark(3), QString(QChar(DBGridModel::kInsertMark)));
     QTest::keyClick(grid, Qt::Key_Down);  // still on the untouched new row
     EXPECT_EQ(grid->model()->rowCount(), 4);
     other->setFocus();  // leaving the grid drops it
-    EXPECT_EQ(data.State(), dsBrowse);
+    EXPECT_EQ(query.State(), dsBrowse);
     EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(File(), original_);
 
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Down);
     Type(QStringLiteral("もも"));
     Key(Qt::Key_Up);
-    QTRY_COMPARE(data.State(), dsBrowse);
-    EXPECT_EQ(data.writes, 1);
-    ASSERT_EQ(data.table.size(), 4u);
-    EXPECT_EQ(Stored(3, 1), QStringLiteral("もも"));
+    WAIT_FOR(query.State() == dsBrowse);
     EXPECT_EQ(Cell(3, 0), QStringLiteral("4"));  // filled in by the table
-    EXPECT_EQ(data.RecNo(), 3);
+    EXPECT_EQ(query.RecNo(), 3);
+    Rows want = original_;
+    want.push_back({"4", "もも", "NULL"});
+    EXPECT_EQ(File(), want);
 }
 
 TEST_F(DBGridViewTest, InsertStartsANewRowAtTheCurrentOne) {
     Click(1, 1);
     QTest::keyClick(grid, Qt::Key_Insert);
-    ASSERT_EQ(data.State(), dsInsert);
+    ASSERT_EQ(query.State(), dsInsert);
     EXPECT_EQ(grid->currentIndex().row(), 1);
     EXPECT_EQ(Cell(2, 1), QStringLiteral("みかん"));
     // Moving off it untouched drops it, and the row below is the one that was clicked.
     Click(2, 1);
-    EXPECT_EQ(data.State(), dsBrowse);
+    EXPECT_EQ(query.State(), dsBrowse);
     EXPECT_EQ(grid->model()->rowCount(), 3);
-    EXPECT_EQ(data.RecNo(), 2);
-    EXPECT_EQ(data.Fields(1)->AsString(), QStringLiteral("みかん"));
+    EXPECT_EQ(query.RecNo(), 2);
+    EXPECT_EQ(query.Fields(1)->AsString(), QStringLiteral("みかん"));
 
     QTest::keyClick(grid, Qt::Key_Insert);
     Type(QStringLiteral("なし"));
     Key(Qt::Key_Down);
-    QTRY_COMPARE(data.State(), dsBrowse);
-    EXPECT_EQ(data.writes, 1);
+    WAIT_FOR(query.State() == dsBrowse);
     EXPECT_EQ(Cell(1, 1), QStringLiteral("なし"));
     EXPECT_EQ(Cell(2, 1), QStringLiteral("みかん"));
     EXPECT_EQ(Cell(3, 1), QStringLiteral("ぶどう"));
-    EXPECT_EQ(data.RecNo(), 3);
+    EXPECT_EQ(query.RecNo(), 3);
     EXPECT_EQ(grid->currentIndex().row(), 2);
+    Rows file = File();
+    ASSERT_EQ(file.size(), 4u);
+    EXPECT_EQ(file[3][1], "なし");  // an unkeyed table keeps new rows at its end
 }
 
 TEST_F(DBGridViewTest, CtrlDeleteAsksFirst) {
@@ -317,12 +281,11 @@ TEST_F(DBGridViewTest, CtrlDeleteAsksFirst) {
         AnswerNextBox(QString::fromUtf8(answer), &asked);
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
         EXPECT_EQ(asked, QStringLiteral("レコードを削除しますか？"));
-        if (data.writes == 0) {
-            EXPECT_EQ(grid->model()->rowCount(), 3);
+        if (answer[0] != 'O') {
+            EXPECT_EQ(File(), original_);
         }
     }
-    EXPECT_EQ(data.writes, 1);
-    EXPECT_TRUE(data.table[1].empty());
+    EXPECT_EQ(File(), (Rows{original_[0], original_[2]}));
     EXPECT_EQ(grid->model()->rowCount(), 2);
     EXPECT_EQ(Cell(1, 1), QStringLiteral("ぶどう"));
     EXPECT_EQ(grid->currentIndex().row(), 1);
@@ -330,96 +293,112 @@ TEST_F(DBGridViewTest, CtrlDeleteAsksFirst) {
     // On a new record nothing was typed into, the deletion drops that record alone (the box
     // taking the focus does not drop it first and leave the deletion to the next record).
     QTest::keyClick(grid, Qt::Key_Down);
-    ASSERT_EQ(data.State(), dsInsert);
+    ASSERT_EQ(query.State(), dsInsert);
     QString asked;
     AnswerNextBox(QStringLiteral("OK"), &asked);
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(data.State(), dsBrowse);
-    EXPECT_EQ(data.writes, 1);
+    EXPECT_EQ(query.State(), dsBrowse);
     EXPECT_EQ(grid->model()->rowCount(), 2);
-    EXPECT_EQ(Stored(2, 1), QStringLiteral("ぶどう"));
+    EXPECT_EQ(File(), (Rows{original_[0], original_[2]}));
 }
 
 TEST_F(DBGridViewTest, AConflictingPostIsReportedAndKeepsTheEdit) {
     Click(0, 1);
     Type(QStringLiteral("変更"));
-    data.table[0][1] = Value::Text(u"他の人");  // changed behind the dataset's back
+    {
+        // A second connection changes the same row in the file meanwhile.
+        TADOQuery second(nullptr);
+        second.SetConnectionString(ConnectionText(dir.path()));
+        second.SQL().Add(QStringLiteral("SELECT * FROM ParaTest "));
+        second.Open();
+        second.Edit();
+        second.Fields(1)->SetText(QStringLiteral("他の人"));
+        second.Post();
+    }
     Key(Qt::Key_Down);
-    QTRY_COMPARE(errors.size(), size_t{1});
-    EXPECT_TRUE(errors[0].contains(QStringLiteral("変更されています")));
-    EXPECT_EQ(data.State(), dsEdit);
-    EXPECT_EQ(data.RecNo(), 1);
+    WAIT_FOR(errors.size() == size_t{1});
+    EXPECT_FALSE(errors[0].isEmpty());
+    EXPECT_EQ(query.State(), dsEdit);
+    EXPECT_EQ(query.RecNo(), 1);
     EXPECT_EQ(grid->currentIndex().row(), 0);
     EXPECT_EQ(Cell(0, 1), QStringLiteral("変更"));
-    EXPECT_EQ(Stored(0, 1), QStringLiteral("他の人"));
-    EXPECT_EQ(data.writes, 0);
+    Rows want = original_;
+    want[0][1] = "他の人";
+    EXPECT_EQ(File(), want);
 }
 
 TEST_F(DBGridViewTest, ARefusedTextIsReportedAndOfferedAgain) {
     Click(0, 3);
     Type(QStringLiteral("十"));
     Key(Qt::Key_Down);
-    QTRY_COMPARE(errors.size(), size_t{1});
+    WAIT_FOR(errors.size() == size_t{1});
     EXPECT_TRUE(errors[0].contains(QStringLiteral("キロカロリ"))) << errors[0].toStdString();
-    EXPECT_EQ(data.RecNo(), 1);
-    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    EXPECT_EQ(query.RecNo(), 1);
+    WAIT_FOR(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
     EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), QStringLiteral("十"));
-    Type(QStringLiteral("10"));
+    EXPECT_EQ(File(), original_);
+    Type(QStringLiteral("１０"));  // full-width digits, as a Japanese input method gives them
     Key(Qt::Key_Down);
-    QTRY_COMPARE(data.State(), dsBrowse);
-    EXPECT_EQ(data.table[0][3], Value::Int(10));
+    WAIT_FOR(query.State() == dsBrowse);
+    EXPECT_EQ(File()[0][2], "10");
 }
 
 TEST_F(DBGridViewTest, AReadOnlyResultTakesNoChanges) {
-    data.Close();
-    data.read_only = true;
-    data.Open();
+    Open("Read");
     Click(0, 1);
     QTest::keyClick(grid, Qt::Key_X);
     QTest::keyClick(grid, Qt::Key_Insert);
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
     Click(2, 1);
     QTest::keyClick(grid, Qt::Key_Down);
-    EXPECT_EQ(data.State(), dsBrowse);
+    EXPECT_EQ(query.State(), dsBrowse);
     EXPECT_EQ(grid->model()->rowCount(), 3);
     EXPECT_EQ(QApplication::focusWidget(), grid);
     EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(File(), original_);
 }
 
 TEST_F(DBGridViewTest, SuppressedUpdatesArriveOnceControlsAreEnabled) {
-    data.DisableControls();
-    data.Close();
-    data.table.push_back({Value::Int(4), Value::Text(u"もも"), Value::Null(), Value::Null()});
-    data.Open();
-    EXPECT_EQ(grid->model()->rowCount(), 3);  // told nothing yet
-    data.EnableControls();
-    ASSERT_EQ(grid->model()->rowCount(), 4);
-    EXPECT_EQ(Cell(3, 1), QStringLiteral("もも"));
+    query.Close();
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    query.DisableControls();
+    query.SQL().Clear();
+    query.SQL().Add(QStringLiteral("SELECT * FROM ParaTest "));
+    query.Open();
+    EXPECT_EQ(grid->model()->columnCount(), 1);  // told nothing yet: still the empty state
+    query.EnableControls();
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(Cell(2, 1), QStringLiteral("ぶどう"));
     EXPECT_EQ(grid->currentIndex().row(), 0);
-    data.DisableControls();
-    data.Close();
-    data.EnableControls();
+    query.DisableControls();
+    query.Close();
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    query.EnableControls();
     EXPECT_EQ(grid->model()->rowCount(), 1);
     EXPECT_EQ(grid->model()->columnCount(), 1);
 }
 
-TEST_F(DBGridViewTest, AMillionRowsOpenAndScrollWithoutWaiting) {
-    data.Close();
-    data.table.assign(1'000'000,
-                      {Value::Int(7), Value::Text(u"大きい"), Value::Null(), Value::Int(1)});
-    data.DisableControls();
-    data.Open();
+TEST_F(DBGridViewTest, ALargeTableOpensAndScrollsWithoutWaiting) {
+    // Enough rows that touching each of them would show; the million-row run is a benchmark.
+    TempDir big;
+    std::vector<jet::paradox::Record> rows(
+        200'000, {Value::Null(), Value::Text(u"大きい"), Value::Null(), Value::Int(1)});
+    MakeTable(big.path(), rows);
+    query.Close();
+    query.SetConnectionString(ConnectionText(big.path()));
+    query.DisableControls();
+    query.Open();
     QElapsedTimer t;
     t.start();
-    data.EnableControls();
+    query.EnableControls();
     grid->repaint();
     const qint64 shown = t.elapsed();
     grid->scrollToBottom();
     grid->repaint();
-    EXPECT_LT(shown, 500);
-    EXPECT_LT(t.elapsed(), 1000);
-    EXPECT_EQ(grid->model()->rowCount(), 1'000'000);
-    EXPECT_EQ(Cell(999'999, 1), QStringLiteral("大きい"));
+    EXPECT_LT(shown, 300);
+    EXPECT_LT(t.elapsed(), 600);
+    EXPECT_EQ(grid->model()->rowCount(), 200'000);
+    EXPECT_EQ(Cell(199'999, 0), QStringLiteral("200000"));
 }
 
 }  // namespace

@@ -19,8 +19,9 @@ class ButtonWidget : public QPushButton {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override {
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-            event->modifiers() == Qt::NoModifier) {
+            mods == Qt::NoModifier) {
             click();
             return;
         }

@@ -1,5 +1,6 @@
 // The grid control: its defaults and title font, the references between the grid, its data
-// source and the dataset as components come and go, and its reports through the application.
+// source and the dataset as components come and go, and its questions and reports through the
+// application, over a real table.
 #include "forms/TDBGrid.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +13,13 @@
 #include <QTimer>
 
 #include "db/TADOQuery.h"
+#include "db/testing/TempDir.h"
+#include "forms/GridTesting.h"
 #include "forms/TApplication.h"
 #include "forms/TForm.h"
 #include "forms/TScreen.h"
 
 namespace {
-
-QApplication* App() {
-    static int argc = 1;
-    static char name[] = "forms_grid_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
 
 TEST(TDBGridTest, DefaultsAndTitleFont) {
     App();
@@ -41,6 +36,7 @@ TEST(TDBGridTest, DefaultsAndTitleFont) {
     EXPECT_EQ(view->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
     EXPECT_EQ(view->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
     EXPECT_TRUE(grid->TabStop());
+    EXPECT_TRUE(view->horizontalHeader()->testAttribute(Qt::WA_Hover));  // titles hot-track
 
     TFont font;
     font.Name = QStringLiteral("ＭＳ Ｐゴシック");
@@ -87,33 +83,11 @@ TEST(TDBGridTest, ComponentsGoInAnyOrder) {
     }  // the owner destroys the rest
 }
 
-// A dataset over rows in memory whose writes always fail, as a provider's would on a conflict.
-class FailingDataSet : public TDataSet {
-  public:
-    using TDataSet::TDataSet;
-
-  protected:
-    void OpenCursor(std::vector<provider::ColumnInfo>& cols, RecordStore& rows) override {
-        cols = {{u"食品名", provider::DataType::kText, 20}};
-        rows = RecordStore(1);
-        rows.Append({jet::Value::Text(u"りんご")}, 0);
-        rows.Append({jet::Value::Text(u"みかん")}, 1);
-    }
-    void CloseCursor() override {}
-    bool CursorCanModify() const override { return true; }
-    provider::Bookmark WriteInsert(const provider::Row&, provider::Row&) override { Fail(); }
-    provider::Bookmark WriteUpdate(provider::Bookmark, const provider::Row&,
-                                   const provider::Row&) override {
-        Fail();
-    }
-    void WriteDelete(provider::Bookmark, const provider::Row&) override { Fail(); }
-
-  private:
-    [[noreturn]] static void Fail() { throw Exception(QStringLiteral("書き込めません")); }
-};
-
 TEST(TDBGridTest, ReportsThroughTheApplication) {
     App();
+    TempDir dir;
+    MakeTable(dir.path(), {{jet::Value::Null(), jet::Value::Text(u"りんご"), jet::Value::Null(),
+                            jet::Value::Int(54)}});
     TScreen screen;
     TApplication app(&screen);
     std::vector<QString> reported;
@@ -122,20 +96,37 @@ TEST(TDBGridTest, ReportsThroughTheApplication) {
         reported.push_back(e.Message());
     };
     auto* form = new TForm(&app);
-    auto* data = new FailingDataSet(form);
+    auto* query = new TADOQuery(form);
     auto* source = new TDataSource(form);
     auto* grid = new TDBGrid(form);
     grid->SetParent(form);
     grid->SetBounds(0, 0, 300, 200);
-    source->SetDataSet(data);
+    source->SetDataSet(query);
     grid->SetDataSource(source);
-    data->Open();
+    query->SetConnectionString(ConnectionText(dir.path()));
+    query->SQL().Add(QStringLiteral("SELECT * FROM ParaTest "));
+    query->Open();
     form->Widget()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
     grid->SetFocus();
-    QWidget* view = grid->View();
+    int title_clicks = 0;
+    grid->OnTitleClick = [&](TObject* sender) {
+        EXPECT_EQ(sender, grid);
+        ++title_clicks;
+    };
+    QHeaderView* titles = grid->View()->horizontalHeader();
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                      QPoint(titles->sectionViewportPosition(1) + 5, titles->height() / 2));
+    EXPECT_EQ(title_clicks, 1);
+    {
+        // Another connection deletes the row meanwhile.
+        TADOQuery other(nullptr);
+        other.SetConnectionString(ConnectionText(dir.path()));
+        other.SQL().Add(QStringLiteral("DELETE FROM ParaTest "));
+        other.ExecSQL();
+    }
 
-    // The deletion is asked through the application's box.
+    // The deletion is asked through the application's box, and its failure reported there.
     QString asked, caption;
     QTimer poll;
     poll.setInterval(10);
@@ -148,14 +139,14 @@ TEST(TDBGridTest, ReportsThroughTheApplication) {
             if (b->text() == QStringLiteral("OK")) b->click();
     });
     poll.start();
-    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(grid->View(), Qt::Key_Delete, Qt::ControlModifier);
     poll.stop();
     EXPECT_EQ(asked, QStringLiteral("レコードを削除しますか？"));
     EXPECT_EQ(caption, QStringLiteral("確認"));
-    ASSERT_EQ(reported.size(), 1u);  // the write failed: reported, the record kept
-    EXPECT_EQ(reported[0], QStringLiteral("書き込めません"));
-    EXPECT_EQ(data->RecordCount(), 2);
-    EXPECT_EQ(grid->View()->model()->rowCount(), 2);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_FALSE(reported[0].isEmpty());
+    EXPECT_EQ(query->RecordCount(), 1);  // the record stays in the grid
+    EXPECT_EQ(grid->View()->model()->rowCount(), 1);
 }
 
 }  // namespace

@@ -90,8 +90,9 @@ QString TDataSource::DisplayText(int row, int column) const {
 }
 
 QString TDataSource::EditText(int row, int column) const {
-    if (State() == dsInactive) return QString();
+    // Painting may ask for a cell the dataset no longer has; that cell is blank.
     const TDataSet* ds = DataSet();
+    if (State() == dsInactive || column < 0 || column >= ds->FieldCount()) return QString();
     return ds->Fields(column)->TextOf(ds->ViewValue(row, column), false);
 }
 
@@ -116,4 +117,19 @@ void TDataSource::Post() { Open().Post(); }
 void TDataSource::Cancel() { Open().Cancel(); }
 void TDataSource::Delete() { Open().Delete(); }
 
-void TDataSource::SetText(int column, const QString& text) { Open().Fields(column)->SetText(text); }
+void TDataSource::SetText(int column, const QString& text) {
+    TField* field = Open().Fields(column);
+    if (field->DataType() == ftWideString || field->IsBlob()) {
+        field->SetText(text);
+        return;
+    }
+    // A Japanese input method types digits, signs and separators in their full-width forms;
+    // for numbers, dates and times they mean the ASCII ones.
+    QString narrow = text;
+    for (QChar& c : narrow) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E) c = QChar(static_cast<char16_t>(u - 0xFEE0));
+        if (u == 0x3000) c = QChar(u' ');
+    }
+    field->SetText(narrow);
+}

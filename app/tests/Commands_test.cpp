@@ -155,6 +155,18 @@ TEST_F(Commands, ExportThenShowCopiesEveryRowOnceAndShowsIt) {
                                          QStringLiteral("食品名"), QStringLiteral("キロカロリ")}));
     EXPECT_EQ(GridRows(), kSourceRows);
 
+    // The export empties the grid at once, with the wait cursor already on for its emptying step.
+    std::vector<TCursor> cursorsSeen;
+    const auto connection =
+        QObject::connect(Form1->DBGrid1->View()->model(), &QAbstractItemModel::modelReset,
+                         [&] { cursorsSeen.push_back(app->Screen()->Cursor()); });
+    Click(Form1->Button2);
+    QObject::disconnect(connection);
+    EXPECT_EQ(cursorsSeen, std::vector<TCursor>{crHourGlass});
+    EXPECT_TRUE(GridRows().isEmpty());
+    Click(Form1->Button3);
+    ASSERT_EQ(GridRows(), kSourceRows);
+
     // Delete-all while the grid shows the rows: the grid empties, the table too.
     Click(Form1->Button1);
     EXPECT_EQ(Form1->ADOQuery1->CommandText(), QStringLiteral("DELETE FROM ParaTest \r\n"));
@@ -172,7 +184,11 @@ TEST_F(Commands, MissingJetFileEmptiesTheTableAndReportsTheProvidersError) {
     CreateParaTest();
     Exec(QStringLiteral("INSERT INTO ParaTest (番号, 食品名) VALUES (1, 'kept?')"));
     Start();
+    int busyUnderTheBox = -1;
+    boxes.SetWhileOpen(
+        [&](QMessageBox*) { busyUnderTheBox = QGuiApplication::overrideCursor() != nullptr; });
     Click(Form1->Button2);
+    EXPECT_EQ(busyUnderTheBox, 0);  // the error is shown with the normal cursor
     ASSERT_EQ(BoxCount(), 1u);
     EXPECT_TRUE(boxes.Boxes()[0].text.contains(QStringLiteral("ForExport.mdb")))
         << boxes.Boxes()[0].text.toStdString();

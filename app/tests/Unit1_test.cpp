@@ -89,6 +89,8 @@ TEST_F(MainWindow, LayoutAtTheFirstShowing) {
     EXPECT_EQ(Form1->Button1->Caption(), QStringLiteral("表の全データ削除"));
     EXPECT_EQ(Form1->Button2->Caption(), QStringLiteral("実行"));
     EXPECT_EQ(Form1->Button3->Caption(), QStringLiteral("確認表示"));
+    EXPECT_EQ(Form1->Button1->Anchors(), akTop | akRight);
+    EXPECT_EQ(Form1->Button2->Anchors(), akLeft | akTop);
     EXPECT_EQ(Form1->Panel1->BevelOuter(), bvNone);
     EXPECT_EQ(Form1->Panel1->Caption(), QString());
 
@@ -139,10 +141,16 @@ TEST_F(MainWindow, EnterAndSpaceClickTheFocusedButtonEscDoesNothing) {
     Show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form1->ActiveControl() == Form1->Button1; }));
     QWidget* button1 = W(Form1->Button1);
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Return, Qt::NoModifier},
+                {Qt::Key_Enter, Qt::KeypadModifier},
+                {Qt::Key_Space, Qt::NoModifier}};
+    for (const auto& [key, modifiers] : keys) {
         const size_t before = boxes.Boxes().size();
         Form1->ADOQuery1->SQL().Clear();
-        QTest::keyClick(button1, key);
+        QTest::keyClick(button1, key, modifiers);
         // The delete-all command ran: its statement went out (and, with no table ParaTest
         // yet, came back as the provider's error in the box).
         EXPECT_EQ(Form1->ADOQuery1->CommandText(), QStringLiteral("DELETE FROM ParaTest \r\n"))

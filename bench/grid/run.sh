@@ -2,6 +2,8 @@
 # Show on a 1,000,000-row Paradox table (Open until the grid's first paint) against a plain scan
 # of the same table through the provider, in the same run; and the show's peak memory against
 # the table file's size. Goals: at most 1.5 times the scan's time, at most twice the file's size.
+# Scan and show alternate three times; the best time of each is compared, since the machine is
+# shared and a single pair can be thrown by other work.
 # Usage: run.sh BUILD_DIR [ROWS]
 set -euo pipefail
 build=$1
@@ -16,15 +18,22 @@ trap 'rm -rf "$work"' EXIT
 "$bin" make "$work" "$rows"
 # Warm the page cache once so that both timings read from memory.
 cat "$work"/* >/dev/null
-scan=$("$bin" scan "$work")
-show=$(QT_QPA_PLATFORM=offscreen "$bin" show "$work" 2>/dev/null)
-echo "$scan"
-echo "$show"
-awk -v scan="$scan" -v show="$show" 'BEGIN {
-    n = split(scan "\n" show, l, "\n")
-    for (i = 1; i <= n; i++) { split(l[i], kv, " "); v[kv[1]] = kv[2] }
-    used = v["peak_rss_kib"] - v["rss_before_open_kib"]
-    printf "show/scan time: %.2f (goal <= 1.5)\n", v["show_seconds"] / v["scan_seconds"]
-    printf "memory added by the show / file size: %.2f (goal <= 2.0); peak %.1f MiB, file %.1f MiB\n",
-        used / v["file_kib"], v["peak_rss_kib"] / 1024, v["file_kib"] / 1024
-}'
+all=""
+for i in 1 2 3; do
+    all+=$("$bin" scan "$work")$'\n'
+    all+=$(QT_QPA_PLATFORM=offscreen "$bin" show "$work" 2>/dev/null)$'\n'
+done
+echo "$all" | awk '
+    NF == 2 {
+        if (!($1 in best) || $2 < best[$1]) best[$1] = $2
+        last[$1] = $2
+    }
+    END {
+        printf "rows %d; best of 3: scan %.3f s, show %.3f s (Open %.3f s, grid up to date and painted %.3f s)\n",
+            last["show_rows"], best["scan_seconds"], best["show_seconds"], best["show_open_seconds"],
+            best["show_seconds"] - best["show_open_seconds"]
+        printf "show/scan time: %.2f (goal <= 1.5)\n", best["show_seconds"] / best["scan_seconds"]
+        used = last["peak_rss_kib"] - last["rss_before_open_kib"]
+        printf "memory added by the show / file size: %.2f (goal <= 2.0); peak %.1f MiB in all, file %.1f MiB\n",
+            used / last["file_kib"], last["peak_rss_kib"] / 1024, last["file_kib"] / 1024
+    }'

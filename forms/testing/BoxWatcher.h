@@ -32,6 +32,9 @@ class BoxWatcher {
         timer_.start();
     }
 
+    void SetWhileOpen(std::function<void(QMessageBox*)> whileOpen) {
+        whileOpen_ = std::move(whileOpen);
+    }
     // The window whose visibility is recorded with each box.
     void Observe(QWidget* window) { observed_ = window; }
     const std::vector<SeenBox>& Boxes() const { return boxes_; }

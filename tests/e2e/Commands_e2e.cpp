@@ -119,7 +119,12 @@ TEST(EndToEnd, ExportShowAndEditThroughTheScreen) {
     // Edit the food name of the first row by typing, then move to the next row: posted.
     DBGridView* view = Form1->DBGrid1->View();
     const QModelIndex cell = view->model()->index(0, 2);
-    ClickAt(view->viewport(), view->visualRect(cell).center());
+    view->scrollTo(cell);
+    QTest::qWait(100);
+    const QPoint inCell = view->visualRect(cell).center();
+    ASSERT_TRUE(view->viewport()->rect().contains(inCell));
+    ClickAt(view->viewport(), inCell);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentIndex() == cell; }, 2000));
     XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
          QStringLiteral("Edited 1")});
     XDo({QStringLiteral("key"), QStringLiteral("Return")});

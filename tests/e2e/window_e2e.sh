@@ -2,8 +2,8 @@
 # End to end, on a real X server with a window manager: the program starts from a prepared
 # working folder, its window (found by its caption) has the client size of its layout and its
 # frame is centred on the screen; it closes through the window manager with exit code 0. With
-# ../Data missing the error box comes first and the window opens after OK. SIGTERM (the end of
-# the session) ends it at once with exit code 0, also while the box is open.
+# ../Data missing the error box comes first and the window opens after OK. SIGTERM or SIGHUP (the
+# end of the session) ends it at once with exit code 0, also while the box is open.
 #   window_e2e.sh PROGRAM ARTIFACT_DIR
 set -euo pipefail
 program=$1
@@ -48,7 +48,7 @@ check_window() {  # check_window ID: client size, centred frame, no minimise or 
     [ "$w $h" = "555 323" ] || fail "client area is ${w}x${h}, not 555x323"
     frame=$(frame_of "$id")
     # The frame is corrected once the margins arrive: give it a moment to settle.
-    for i in $(seq 40); do
+    for i in $(seq 100); do
         read -r fx fy fw fh <<<"$(geometry "$frame")"
         if [ "$fx $fy" = "$(((1024 - fw) / 2)) $(((768 - fh) / 2))" ]; then ok=1; break; fi
         sleep 0.05
@@ -60,6 +60,13 @@ check_window() {  # check_window ID: client size, centred frame, no minimise or 
     functions=$(echo "$hints" | cut -d, -f2 | tr -d ' ')
     (((functions & 0x18) == 0)) || fail "minimise or maximise allowed ($hints)"
     (((functions & 0x22) == 0x22)) || fail "close or resize not allowed ($hints)"
+    # The application icon for the caption and the taskbar (the platform hands the window
+    # manager the sizes up to 48 px; the 256 px image is installed for the desktop).
+    local icons size
+    icons=$(xprop -id "$id" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+    for size in 16 24 32 48; do
+        [[ "$icons" == *"($size x $size)"* ]] || fail "no ${size}px icon (has: $icons)"
+    done
 }
 
 # 1. A normal start and a close through the window manager.
@@ -91,6 +98,14 @@ if box=$(find_window 'jet2paradox'); then
         check_window "$id"
         sleep 0.3
         import -window root "$artifacts/window-after-error.png"
+        # The focus is on 表の全データ削除: Enter runs it, and with no data folder its error
+        # comes back in a box of its own.
+        xdotool windowactivate --sync "$id" key --clearmodifiers Return
+        if box=$(find_window 'jet2paradox'); then
+            xdotool windowactivate --sync "$box" key --clearmodifiers Return
+        else
+            fail "Enter on the window did not run the focused button's command"
+        fi
         xdotool windowactivate --sync "$id" key --clearmodifiers alt+F4
         wait_exit 10
         [ "$rc" = 0 ] || fail "exit code after a failed start and closing: $rc"
@@ -103,14 +118,17 @@ else
     wait_exit 1
 fi
 
-# 3. The end of the session: with the window open, and with the error box open.
-for folder in ok nodata; do
+# 3. The end of the session (SIGTERM at log-off or shut-down, SIGHUP when the terminal goes):
+# with the window open, and with the error box open.
+for run in ok:TERM ok:HUP nodata:TERM; do
+    folder=${run%%:*}
+    signal=${run##*:}
     start_program "$work/$folder"
     if [ $folder = ok ]; then find_window "$caption" >/dev/null; else find_window 'jet2paradox' >/dev/null; fi ||
         fail "nothing shown in $folder"
-    kill -TERM "$app_pid"
+    kill -"$signal" "$app_pid"
     wait_exit 2
-    [ "$rc" = 0 ] || fail "exit code after SIGTERM ($folder): $rc"
+    [ "$rc" = 0 ] || fail "exit code after SIG$signal ($folder): $rc"
 done
 
 if [ $failures -ne 0 ]; then
