@@ -34,6 +34,8 @@ String DoubleQuoted(const String& text) {
 
 }  // namespace
 
+TForm1* Form1 = nullptr;
+
 void TForm1::FormCreate(TObject* /*Sender*/) {
     ADOConnection1->SetConnected(false);
     ADOConnection1->SetKeepConnection(false);

@@ -31,5 +31,8 @@ class TForm1 : public TForm {
     using TForm::TForm;
 };
 
+// The single instance of the main window, set by CreateForm at the program start.
+extern TForm1* Form1;
+
 // The window's layout TFORM1: applied while the window is built, before its create event.
 void ApplyLayout(TForm1& Form);

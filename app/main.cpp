@@ -7,7 +7,6 @@
 namespace {
 
 void Jet2Paradox(TApplication* Application) {
-    TForm1* Form1 = nullptr;
     Application->Initialize();
     Application->MainFormOnTaskBar = true;
     Application->CreateForm(Form1);
