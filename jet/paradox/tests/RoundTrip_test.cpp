@@ -192,7 +192,26 @@ TEST(RoundTrip, OpenErrorsNameTheTable) {
     auto ro = Table::Open(Env::Default(), dir.path(), u"paratest", Table::Access::kRead);
     ASSERT_TRUE(ro.ok());
     EXPECT_EQ((*ro)->DeleteAll().status().code(), Code::kReadOnly);
+    ro->reset();
+
+    // A table with a secondary index is read normally; a write fails before changing anything.
+    {
+        auto w = Table::Open(Env::Default(), dir.path(), u"ParaTest", Table::Access::kWrite);
+        ASSERT_TRUE(w.ok());
+        ASSERT_TRUE((*w)->Insert(testing::FoodRow(1, u"g", u"n", 1), nullptr).ok());
+        std::filesystem::copy_file(dir.file("ParaTest.PX"), dir.file("ParaTest.X02"));
+        const auto before = std::filesystem::file_size(dir.file("ParaTest.DB"));
+        auto write = (*w)->Insert(testing::FoodRow(2, u"g", u"n", 1), nullptr);
+        EXPECT_EQ(write.status().code(), Code::kUnsupported);
+        EXPECT_NE(write.status().message().find("二次索引"), std::string::npos);
+        EXPECT_EQ((*w)->DeleteAll().status().code(), Code::kUnsupported);
+        EXPECT_EQ(std::filesystem::file_size(dir.file("ParaTest.DB")), before);
+        auto rows = testing::ReadAll(**w);
+        ASSERT_TRUE(rows.ok());
+        EXPECT_EQ(rows->rows.size(), 1u);
+    }
     EXPECT_TRUE(Table::Drop(Env::Default(), dir.path(), u"PARATEST").ok());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ParaTest.X02")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("ParaTest.DB")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("ParaTest.PX")));
 }
