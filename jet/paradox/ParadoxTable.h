@@ -115,6 +115,7 @@ class Table {
     virtual Result<std::unique_ptr<RowCursor>> Scan() = 0;
     // Removes every row; returns how many there were.
     virtual Result<std::int64_t> DeleteAll() = 0;
+    // The appender refers to this table and must be destroyed before it.
     virtual Result<std::unique_ptr<Appender>> BeginAppend() = 0;
     // Adds one row (in key order in a keyed table); `stored`, when given, receives the row as
     // stored (autoincrement values filled in, empty texts as NULL).

@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 #include "jet/base/DateTime.h"
@@ -174,6 +175,61 @@ TEST(RoundTrip, ValuesThatDoNotFitFailNamingColumnRowAndValue) {
     auto read = testing::ReadAll(**t);
     ASSERT_TRUE(read.ok());
     EXPECT_TRUE(read->rows.empty());
+}
+
+// Rewrites a level-5 header (4 fields) into the layout of another file version.
+void ConvertHeader(const std::string& path, std::uint8_t version) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<char> h(2048);
+    f.read(h.data(), h.size());
+    h[0x39] = static_cast<char>(version);
+    const int names = 0x78 + 4 * 2 + 4 + 4 * 4;  // where the table name starts
+    if (version >= 0x0C) {
+        // Level 7: the table name takes 261 bytes instead of 79.
+        h.insert(h.begin() + names + 79, 261 - 79, '\0');
+        h.resize(2048);
+    }
+    if (version >= 5) {
+        h[0x58] = static_cast<char>(version);
+        h[0x5A] = static_cast<char>(version);
+    } else {
+        // 3.x: no 0x58-0x77 block, the descriptors start at 0x58; encryption word at 0x25.
+        h.erase(h.begin() + 0x58, h.begin() + 0x78);
+        h.resize(2048);
+        std::fill(h.begin() + 0x25, h.begin() + 0x29, '\0');
+    }
+    f.seekp(0);
+    f.write(h.data(), h.size());
+}
+
+TEST(RoundTrip, ReadsEveryFileVersion) {
+    const std::vector<Record> rows = {testing::FoodRow(1, u"穀類", FromUtf8("こめ（玄米）"), 350.5),
+                                      testing::FoodRow(2, u"", u"ascii", -0.25)};
+    for (int version : {3, 4, 9, 0x0A, 0x0B, 0x0C}) {
+        SCOPED_TRACE(version);
+        TestDir dir;
+        ASSERT_TRUE(Table::Create(Env::Default(), dir.path(), u"v", testing::FoodSchema(0)).ok());
+        {
+            auto t = Table::Open(Env::Default(), dir.path(), u"v", Table::Access::kWrite);
+            ASSERT_TRUE(t.ok());
+            ASSERT_TRUE(testing::AppendRows(**t, rows).ok());
+        }
+        ConvertHeader(dir.file("v.DB"), static_cast<std::uint8_t>(version));
+        auto t = Table::Open(Env::Default(), dir.path(), u"v", Table::Access::kWrite);
+        ASSERT_TRUE(t.ok()) << t.status().message();
+        EXPECT_EQ((*t)->schema().file_version, version);
+        EXPECT_EQ((*t)->schema().fields[2].name, FromUtf8("食品名"));
+        auto read = testing::ReadAll(**t);
+        ASSERT_TRUE(read.ok()) << read.status().message();
+        ASSERT_EQ(read->rows.size(), 2u);
+        EXPECT_TRUE(read->rows[0] == rows[0]);
+        // Writing keeps the version.
+        ASSERT_TRUE((*t)->Insert(testing::FoodRow(3, u"x", u"y", 1), nullptr).ok());
+        auto again = Table::Open(Env::Default(), dir.path(), u"v", Table::Access::kRead);
+        ASSERT_TRUE(again.ok());
+        EXPECT_EQ((*again)->schema().file_version, version);
+        EXPECT_EQ((*again)->row_count(), 3);
+    }
 }
 
 TEST(RoundTrip, OpenErrorsNameTheTable) {
