@@ -197,7 +197,7 @@ Result<TableHeader> BuildTableHeader(const TableSchema& schema, const std::u16st
     if (schema.key_fields < 0 || schema.key_fields > n) {
         return Status(Code::kInvalidArgument, "キーのフィールド数が不正です");
     }
-    const int block_size = schema.block_size == 0 ? 2048 : schema.block_size;
+    const int block_size = schema.block_size == 0 ? 4096 : schema.block_size;
     if (block_size % 1024 != 0 || block_size < 1024 || block_size > 4096) {
         return Status(Code::kInvalidArgument,
                       "ブロックサイズは 1024, 2048, 3072, 4096 のいずれかです");

@@ -232,6 +232,31 @@ TEST(RoundTrip, ReadsEveryFileVersion) {
     }
 }
 
+TEST(RoundTrip, AFullTableIsAClearErrorAndKeepsWhatItHad) {
+    TestDir dir;
+    TableSchema s;  // one 1018-byte record per 1 KiB block: 65,535 rows at most
+    s.fields = {Field("a", FieldType::kAlpha, 255), Field("b", FieldType::kAlpha, 255),
+                Field("c", FieldType::kAlpha, 255), Field("d", FieldType::kAlpha, 253)};
+    s.block_size = 1024;
+    ASSERT_TRUE(Table::Create(Env::Default(), dir.path(), u"full", s).ok());
+    auto t = Table::Open(Env::Default(), dir.path(), u"full", Table::Access::kWrite);
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(
+        (*t)->Insert({Value::Text(u"kept"), Value::Null(), Value::Null(), Value::Null()}, nullptr)
+            .ok());
+    auto app = (*t)->BeginAppend();
+    ASSERT_TRUE(app.ok());
+    Status s2;
+    const Record row = {Value::Text(u"x"), Value::Null(), Value::Null(), Value::Null()};
+    for (int i = 0; i < 70000 && s2.ok(); ++i) s2 = (*app)->Add(row);
+    EXPECT_EQ(s2.code(), Code::kOutOfRange);
+    EXPECT_NE(s2.message().find("いっぱい"), std::string::npos) << s2.message();
+    EXPECT_EQ((*app)->count(), 65535);
+    app->reset();
+    EXPECT_EQ((*t)->row_count(), 1);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("full.DB")), 2048u + 1024u);
+}
+
 TEST(RoundTrip, OpenErrorsNameTheTable) {
     TestDir dir;
     auto missing = Table::Open(Env::Default(), dir.path(), u"ParaTest", Table::Access::kRead);
