@@ -106,6 +106,23 @@ int main(int argc, char** argv) {
         if (n != rows) return Fail(Status(Code::kInternal, "row count " + std::to_string(n)));
         std::printf("checksum %.1f\n", sum);
     }
+    // One grid edit on the full table: insert a row in the middle, then update it.
+    double insert_s = 0, update_s = 0;
+    {
+        auto t = Table::Open(Env::Default(), dir, u"ParaTest", Table::Access::kWrite);
+        if (!t.ok()) return Fail(t.status());
+        Record r = {Value::Int(-5), Value::Text(groups[0]), Value::Text(u"x"), Value::Double(1)};
+        Record stored;
+        auto t0 = Clock::now();
+        auto bm = (*t)->Insert(r, &stored);
+        if (!bm.ok()) return Fail(bm.status());
+        insert_s = Seconds(t0);
+        Record changed = stored;
+        changed[2] = Value::Text(u"y");
+        t0 = Clock::now();
+        if (auto u = (*t)->Update(*bm, stored, changed); !u.ok()) return Fail(u.status());
+        update_s = Seconds(t0);
+    }
 
     // The baseline: pxlib appending the same rows to an unkeyed table, then reading them back.
     double px_append_s = 0, px_scan_s = 0;
@@ -180,6 +197,8 @@ int main(int argc, char** argv) {
                 ours_append, append_s, px_append, px_append_s, ours_append / px_append);
     std::printf("scan:   engine %.0f rows/s (%.2f s), pxlib %.0f rows/s (%.2f s), ratio %.1fx\n",
                 ours_scan, scan_s, px_scan, px_scan_s, ours_scan / px_scan);
+    std::printf("one insert into the full table %.1f ms, one update %.1f ms\n", insert_s * 1000,
+                update_s * 1000);
     std::printf("peak RSS: %ld KiB before, %ld KiB after the engine's append (grew %ld KiB)\n",
                 rss0, rss_append, rss_append - rss0);
     return 0;
