@@ -1,7 +1,7 @@
 // Appends and scans N rows of the program's table shape (Long key, Alpha 20, Alpha 100, Number;
 // code page 932, Japanese text) with the engine, then does the same with pxlib as the baseline,
 // and prints rows per second and the ratios. Memory: the peak resident size after each phase.
-//   paradox_bench DIR [ROWS] [PXLIB_ROWS]
+//   paradox_bench DIR [ROWS] [PXLIB_ROWS] [shuffled]   (shuffled: keys in a scattered order)
 extern "C" {
 #include <paradox.h>
 }
@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     const std::int64_t rows = argc > 2 ? std::atoll(argv[2]) : 1000000;
     const std::int64_t px_rows = argc > 3 ? std::atoll(argv[3]) : rows;
+    const bool shuffled = argc > 4 && std::string(argv[4]) == "shuffled";
     std::filesystem::create_directories(dir);
     std::filesystem::remove(dir + "/ParaTest.DB");
     std::filesystem::remove(dir + "/ParaTest.PX");
@@ -74,7 +75,9 @@ int main(int argc, char** argv) {
         auto app = (*t)->BeginAppend();
         if (!app.ok()) return Fail(app.status());
         Record r(4);
-        for (std::int64_t i = 1; i <= rows; ++i) {
+        for (std::int64_t n = 1; n <= rows; ++n) {
+            // A fixed permutation of 1..rows when shuffled (multiplying by a number prime to it).
+            const std::int64_t i = shuffled ? (n * 7919) % rows + 1 : n;
             r[0] = Value::Int(i);
             r[1] = Value::Text(groups[i % groups.size()]);
             r[2] = Value::Text(FromUtf8(NameOf(i)));
