@@ -439,7 +439,8 @@ class AppenderImpl final : public Appender {
                 } else if (c == 0) {
                     s = table_.Duplicate(rec_.data(), w_->tx->blobs(), n);
                 } else {
-                    spill_.push_back({std::string(rec_.begin(), rec_.end()), n});
+                    spill_bytes_.insert(spill_bytes_.end(), rec_.begin(), rec_.end());
+                    spill_rows_.push_back(n);
                 }
             }
         }
@@ -450,21 +451,32 @@ class AppenderImpl final : public Appender {
     Status Commit() override {
         if (!failed_.ok()) return failed_;
         if (done_) return Status::Ok();
+        // The rows that came out of key order, sorted (stable, so that of two equal keys the
+        // first is stored and the second reported), then put in place.
         const int kb = table_.KeyBytes();
-        std::stable_sort(spill_.begin(), spill_.end(), [kb](const Spilled& a, const Spilled& b) {
-            return std::memcmp(a.rec.data(), b.rec.data(), kb) < 0;
+        const std::size_t rs = rec_.size();
+        std::vector<std::uint32_t> order(spill_rows_.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+        const std::uint8_t* base = spill_bytes_.data();
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return std::memcmp(base + a * rs, base + b * rs, kb) < 0;
         });
-        for (std::size_t i = 0; i < spill_.size(); ++i) {
-            const auto* rec = reinterpret_cast<const std::uint8_t*>(spill_[i].rec.data());
+        for (std::uint32_t i : order) {
+            const std::uint8_t* rec = base + i * rs;
             Result<Bookmark> bm = w_->editor->InsertKeyed(rec);
             if (!bm.ok()) {
                 failed_ = bm.status().code() == Code::kDuplicateKey
-                              ? table_.Duplicate(rec, w_->tx->blobs(), spill_[i].row)
+                              ? table_.Duplicate(rec, w_->tx->blobs(), spill_rows_[i])
                               : bm.status();
                 return failed_;
             }
+            if (Status s = w_->tx->FlushNewIfMany(1024); !s.ok()) {
+                failed_ = s;
+                return s;
+            }
         }
-        spill_.clear();
+        spill_bytes_.clear();
+        spill_rows_.clear();
         Status s = table_.FinishWrite(*w_, false);
         if (!s.ok()) {
             failed_ = s;
@@ -478,16 +490,13 @@ class AppenderImpl final : public Appender {
     std::int64_t count() const override { return count_; }
 
   private:
-    struct Spilled {
-        std::string rec;
-        std::int64_t row;
-    };
     TableImpl& table_;
     std::unique_ptr<Write> w_;
     std::vector<std::uint8_t> rec_;
     bool keyed_;
     Record scratch_;
-    std::vector<Spilled> spill_;
+    std::vector<std::uint8_t> spill_bytes_;  // records that came out of key order, back to back
+    std::vector<std::int64_t> spill_rows_;   // their row numbers in the batch
     std::int64_t count_ = 0;
     bool done_ = false;
     Status failed_;

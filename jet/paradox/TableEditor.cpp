@@ -208,12 +208,33 @@ Result<Bookmark> TableEditor::InsertKeyed(const std::uint8_t* rec) {
     std::uint16_t target = block;
     int ti = bi;
     DataBlock* tb = b;
-    if (cnt >= h_.RecordsPerBlock()) {
+    if (cnt >= h_.RecordsPerBlock() && lo == cnt) {
+        // After the last record of a full block: a block of its own follows it, so that rows
+        // arriving in key order between two blocks fill whole blocks instead of halves.
         DataBlock* nb = nullptr;
         JET_ASSIGN_OR_RETURN(std::uint16_t n, Allocate(&nb));
-        const int half = cnt / 2;
+        nb->set_next(b->next());
+        nb->set_prev(block);
+        if (b->next()) {
+            JET_ASSIGN_OR_RETURN(DataBlock * a, tx_.Modify(b->next()));
+            a->set_prev(n);
+        }
+        b->set_next(n);
+        chain_.insert(chain_.begin() + bi + 1, Link{n, 0, {}});
+        target = n;
+        ti = bi + 1;
+        tb = nb;
+        lo = 0;
+        cnt = 0;
+    } else if (cnt >= h_.RecordsPerBlock()) {
+        DataBlock* nb = nullptr;
+        JET_ASSIGN_OR_RETURN(std::uint16_t n, Allocate(&nb));
+        // Split where the record goes: the records after it move to a new block and it ends
+        // the old one, so that rows that keep arriving in key order fill whole blocks.
+        const int half = lo;
         std::memcpy(nb->record(0, rs), b->record(half, rs),
                     static_cast<std::size_t>(cnt - half) * rs);
+        std::memset(b->record(half, rs), 0, static_cast<std::size_t>(cnt - half) * rs);
         nb->set_count(cnt - half, rs);
         nb->set_next(b->next());
         nb->set_prev(block);

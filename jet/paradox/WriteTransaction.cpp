@@ -110,6 +110,20 @@ Status WriteTransaction::Flush(std::uint16_t n) {
     return Status::Ok();
 }
 
+Status WriteTransaction::FlushNewIfMany(std::size_t limit) {
+    if (pending_.size() <= limit) return Status::Ok();
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (existed(it->first)) {
+            ++it;
+            continue;
+        }
+        JET_RETURN_IF_ERROR(db_->WriteAt(header_.BlockOffset(it->first), it->second.bytes.data(),
+                                         it->second.bytes.size()));
+        it = pending_.erase(it);
+    }
+    return Status::Ok();
+}
+
 Status WriteTransaction::Rollback() {
     db_.reset();
     blobs_.reset();

@@ -40,6 +40,8 @@ class WriteTransaction {
     // Writes a pending block that lies past the old end of the file out now and forgets it,
     // so that a long append keeps only the block it is filling in memory.
     Status Flush(std::uint16_t n);
+    // Flushes every pending block past the old end once more than `limit` blocks are pending.
+    Status FlushNewIfMany(std::size_t limit);
     BlobFile* blobs() { return blobs_.get(); }
     // Whether block n existed when the transaction began.
     bool existed(std::uint16_t n) const { return header_.BlockOffset(n) < orig_db_size_; }

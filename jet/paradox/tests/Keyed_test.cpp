@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "jet/paradox/tests/IndexCheck.h"
 #include "jet/paradox/tests/TestDir.h"
@@ -70,6 +71,10 @@ TEST(Keyed, BatchInAnyOrderComesOutSortedWithIndexInStep) {
         EXPECT_EQ(Keys(*read), want);
         for (const Record& r : read->rows) EXPECT_TRUE(r == Row(r[0].i));
         testing::ExpectIndexInStep(dir.path(), "ParaTest");
+        // Rows out of order are sorted before they go in: the blocks stay (nearly) full.
+        std::set<Bookmark> blocks;
+        for (Bookmark b : read->bookmarks) blocks.insert(b >> 16);
+        EXPECT_LE(blocks.size(), want.size() / 7 + 5) << "blocks used";
     }
 }
 
