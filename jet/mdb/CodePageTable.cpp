@@ -14,6 +14,25 @@ char16_t One(TextCodec& codec, const char* bytes, std::size_t n) {
 }
 }  // namespace
 
+CodePageTable::CodePageTable(TextCodec& codec) : codec_(codec) {
+    // ASCII is the same in every code page the codec accepts.
+    for (int b = 0; b < 256; ++b) single_[b] = b < 0x80 ? static_cast<char16_t>(b) : kUnknown;
+}
+
+char16_t CodePageTable::Single(std::uint8_t b) {
+    if (single_[b] == kUnknown) {
+        const char one[1] = {static_cast<char>(b)};
+        single_[b] = One(codec_, one, 1);
+        // Windows turns the five bytes that code page 1252 leaves undefined into the C1
+        // controls of the same value; the system's converter refuses them.
+        if (single_[b] == kNone && codec_.code_page() == 1252 &&
+            (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)) {
+            single_[b] = b;
+        }
+    }
+    return single_[b];
+}
+
 const CodePageTable::Row& CodePageTable::Pairs(std::uint8_t lead) {
     if (!pairs_[lead]) {
         auto row = std::make_unique<Row>();
@@ -27,23 +46,12 @@ const CodePageTable::Row& CodePageTable::Pairs(std::uint8_t lead) {
 }
 
 bool CodePageTable::Decode(const std::uint8_t* p, std::size_t n, std::u16string& out) {
-    if (!singles_ready_) {
-        for (int b = 0; b < 256; ++b) {
-            const char one[1] = {static_cast<char>(b)};
-            single_[b] = One(codec_, one, 1);
-        }
-        if (codec_.code_page() == 1252) {
-            // Windows turns the five bytes that code page 1252 leaves undefined into the C1
-            // controls of the same value; the system's converter refuses them.
-            for (int b : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) single_[b] = static_cast<char16_t>(b);
-        }
-        singles_ready_ = true;
-    }
     out.resize(n);
     std::size_t w = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const std::uint8_t b = p[k];
         char16_t c = single_[b];
+        if (c == kUnknown) c = Single(b);
         if (c == kNone) {
             // Not a character by itself: a lead byte of a two-byte character, or nothing.
             if (k + 1 >= n) return false;

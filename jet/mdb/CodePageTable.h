@@ -17,7 +17,7 @@ namespace jet::mdb {
 class CodePageTable {
   public:
     // `codec` is not owned and must outlive the table.
-    explicit CodePageTable(TextCodec& codec) : codec_(codec) {}
+    explicit CodePageTable(TextCodec& codec);
 
     // Replaces `out` with the text of the n bytes at p; false (out unspecified) when a sequence
     // has no one-character meaning in the table, for the caller to hand to the codec.
@@ -25,12 +25,13 @@ class CodePageTable {
 
   private:
     using Row = std::array<char16_t, 256>;
-    static constexpr char16_t kNone = 0xFFFF;  // never a character of a code page
+    static constexpr char16_t kNone = 0xFFFF;     // no character (never one of a code page)
+    static constexpr char16_t kUnknown = 0xFFFE;  // not asked yet (neither)
+    char16_t Single(std::uint8_t b);
     const Row& Pairs(std::uint8_t lead);
 
     TextCodec& codec_;
-    bool singles_ready_ = false;
-    Row single_{};
+    Row single_;
     std::array<std::unique_ptr<Row>, 256> pairs_;  // per lead byte, filled when first met
 };
 
