@@ -11,6 +11,7 @@
 #include "jet/base/Status.h"
 #include "jet/base/Value.h"
 #include "jet/io/Env.h"
+#include "jet/mdb/JetName.h"  // JetNamesEqual: match column names the way Columns() matches tables
 
 namespace jet::mdb {
 
