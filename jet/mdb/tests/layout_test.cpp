@@ -1,5 +1,6 @@
 // Row layouts that the sample writer does not make by itself, made by patching its output: a
-// deleted row (skipped, with the table's row count lowered as a delete leaves it) and a Binary
+// deleted row (skipped, with the table's row count lowered as a delete leaves it), a row moved to
+// another page (read once, in its original place), a Binary
 // column (read as the bytes stored, NULL apart from empty), and a column type the reader does not
 // know (reported when read, not before). Runs without the shared test data.
 #include <gtest/gtest.h>
@@ -116,6 +117,52 @@ bool RetypeTextColumn(const std::string& path, char type) {
     }
     WriteBytes(path, b);
     return patched;
+}
+
+TEST(MdbLayout, MovedRowComesInItsOriginalPlace) {
+    // Enough rows for two data pages. The first row of the first page is made to point at the
+    // first row of the second page, which is marked deleted there, the way a row moved by an
+    // update is left (the first row itself is given up, and the row count with it): the moved
+    // row must come once, where the pointer stands.
+    TempDir dir;
+    std::string csv = "id:LONG,x:TEXT(100)\n";
+    for (int k = 1; k <= 120; ++k) csv += std::to_string(k) + ",\"" + std::string(60, 'x') + "\"\n";
+    const std::string csv_path = dir.File("m.csv");
+    WriteBytes(csv_path, csv);
+    const std::string path = dir.File("m.mdb");
+    const std::string cmd = "'" + std::string(J2P_BINARY_DIR) + "/tools/mkmdb/mkmdb' '" + path +
+                            "' T='" + csv_path + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string b = ReadBytes(path);
+    const std::size_t tdef = TablePage(b);
+    const std::size_t first = DataPage(b, tdef);
+    std::size_t second = 0;
+    for (std::size_t p = first + 1; p < b.size() / kPage && second == 0; ++p) {
+        if (b[p * kPage] == 1 && Get32(b, p * kPage + 4) == tdef) second = p;
+    }
+    ASSERT_NE(second, 0u) << "expected a second data page";
+    const int on_first = Get16(b, first * kPage + 12);
+
+    const std::size_t from = first * kPage + 14;  // slot 0 of the first page
+    const std::size_t to = second * kPage + 14;   // slot 0 of the second page
+    Put32(b, first * kPage + (Get16(b, from) & 0x1FFF), static_cast<std::uint32_t>(second << 8));
+    b[from + 1] = static_cast<char>(static_cast<unsigned char>(b[from + 1]) | 0x40);
+    b[to + 1] = static_cast<char>(static_cast<unsigned char>(b[to + 1]) | 0x80);
+    Put32(b, tdef * kPage + 16, Get32(b, tdef * kPage + 16) - 1);  // row 1 is gone
+    WriteBytes(path, b);
+
+    Status error;
+    const auto rows = ReadT(path, &error);
+    ASSERT_TRUE(error.ok()) << error.message();
+    ASSERT_EQ(rows.size(), 119u);
+    std::vector<std::int64_t> ids;
+    for (const auto& r : rows) ids.push_back(r[0].i);
+    std::vector<std::int64_t> want;
+    want.push_back(on_first + 1);  // the moved row, in the first row's place
+    for (int k = 2; k <= 120; ++k) {
+        if (k != on_first + 1) want.push_back(k);
+    }
+    EXPECT_EQ(ids, want);
 }
 
 TEST(MdbLayout, BinaryColumnKeepsTheStoredBytes) {
