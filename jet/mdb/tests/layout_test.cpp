@@ -1,8 +1,8 @@
 // Row layouts that the sample writer does not make by itself, made by patching its output: a
 // deleted row (skipped, with the table's row count lowered as a delete leaves it), a row moved to
-// another page (read once, in its original place), a Binary
-// column (read as the bytes stored, NULL apart from empty), and a column type the reader does not
-// know (reported when read, not before). Runs without the shared test data.
+// another page (read once, in its original place), a Binary column (read as the bytes stored,
+// NULL apart from empty), and a column type the reader does not know (reported when read, not
+// before). Runs without the shared test data.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
