@@ -55,7 +55,8 @@ bool CodePageTable::Decode(const std::uint8_t* p, std::size_t n, std::u16string&
         if (c == kNone) {
             // Not a character by itself: a lead byte of a two-byte character, or nothing.
             if (k + 1 >= n) return false;
-            c = Pairs(b)[p[k + 1]];
+            const Row* row = pairs_[b].get();
+            c = (row != nullptr ? *row : Pairs(b))[p[k + 1]];
             if (c == kNone) return false;
             ++k;
         }
