@@ -11,7 +11,7 @@ JetTextDecoder::JetTextDecoder(TextCodec* codec)
     : codec_(codec), table_(codec != nullptr ? std::make_unique<CodePageTable>(*codec) : nullptr) {}
 
 Status JetTextDecoder::Decode(const std::uint8_t* p, std::size_t n, std::u16string& out) {
-    out.clear();
+    // `out` is resized, not cleared first: only the part beyond its old length gets zeroed.
     if (codec_ != nullptr) {
         if (table_->Decode(p, n, out)) return Status::Ok();
         out.clear();
