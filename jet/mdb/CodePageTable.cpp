@@ -12,6 +12,21 @@ char16_t One(TextCodec& codec, const char* bytes, std::size_t n) {
     if (!codec.Decode(std::string_view(bytes, n), out).ok() || out.size() != 1) return 0xFFFF;
     return out[0];
 }
+
+// Single bytes that Windows decodes although the system's converter refuses them: in code page
+// 1252 the five it leaves undefined become the C1 controls of the same value; in code page 932,
+// 0x80 is U+0080 and 0xA0, 0xFD, 0xFE, 0xFF are U+F8F0 to U+F8F3.
+char16_t WindowsOnly(int code_page, std::uint8_t b) {
+    if (code_page == 1252 && (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)) {
+        return b;
+    }
+    if (code_page == 932) {
+        if (b == 0x80) return 0x0080;
+        if (b == 0xA0) return 0xF8F0;
+        if (b >= 0xFD) return static_cast<char16_t>(0xF8F1 + (b - 0xFD));
+    }
+    return 0xFFFF;
+}
 }  // namespace
 
 CodePageTable::CodePageTable(TextCodec& codec) : codec_(codec) {
@@ -23,12 +38,7 @@ char16_t CodePageTable::Single(std::uint8_t b) {
     if (single_[b] == kUnknown) {
         const char one[1] = {static_cast<char>(b)};
         single_[b] = One(codec_, one, 1);
-        // Windows turns the five bytes that code page 1252 leaves undefined into the C1
-        // controls of the same value; the system's converter refuses them.
-        if (single_[b] == kNone && codec_.code_page() == 1252 &&
-            (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)) {
-            single_[b] = b;
-        }
+        if (single_[b] == kNone) single_[b] = WindowsOnly(codec_.code_page(), b);
     }
     return single_[b];
 }

@@ -1,8 +1,8 @@
 // Row layouts that the sample writer does not make by itself, made by patching its output: a
 // deleted row (skipped, with the table's row count lowered as a delete leaves it), a row moved to
 // another page (read once, in its original place), a Binary column (read as the bytes stored,
-// NULL apart from empty), and a column type the reader does not know (reported when read, not
-// before). Runs without the shared test data.
+// NULL apart from empty), Jet 3 bytes that only Windows decodes, and a column type the reader does
+// not know (reported when read, not before). Runs without the shared test data.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -181,6 +181,41 @@ TEST(MdbLayout, BinaryColumnKeepsTheStoredBytes) {
                                                        5)));
     EXPECT_TRUE(rows[1][1] == Value::Bytes(""));
     EXPECT_TRUE(rows[2][1].is_null());
+}
+
+TEST(MdbLayout, Jet3BytesOnlyWindowsDecodes) {
+    // Bytes the system's converter refuses but Windows decodes, patched into Jet 3 text.
+    struct Case {
+        int code_page;
+        unsigned char byte;
+        char16_t want;
+    };
+    const Case cases[] = {
+        {932, 0x80, u'\u0080'},  {932, 0xA0, u'\uF8F0'},  {932, 0xFD, u'\uF8F1'},
+        {932, 0xFE, u'\uF8F2'},  {932, 0xFF, u'\uF8F3'},  {1252, 0x81, u'\u0081'},
+        {1252, 0x8D, u'\u008D'}, {1252, 0x8F, u'\u008F'}, {1252, 0x90, u'\u0090'},
+        {1252, 0x9D, u'\u009D'},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code_page) + " " + std::to_string(c.byte));
+        WriteBytes(dir.File("w.csv"), "id:LONG,x:TEXT(10)\n1,\"Wq#Wq\"\n");
+        const std::string path = dir.File("w.mdb");
+        const std::string cmd =
+            "'" + std::string(J2P_BINARY_DIR) + "/tools/mkmdb/mkmdb' --force --jet3 --codepage " +
+            std::to_string(c.code_page) + " '" + path + "' T='" + dir.File("w.csv") + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::string b = ReadBytes(path);
+        const std::size_t at = b.find("Wq#Wq");
+        ASSERT_NE(at, std::string::npos);
+        b[at + 2] = static_cast<char>(c.byte);
+        WriteBytes(path, b);
+        Status error;
+        const auto rows = ReadT(path, &error);
+        ASSERT_TRUE(error.ok()) << error.message();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][1].text, (std::u16string{u'W', u'q', c.want, u'W', u'q'}));
+    }
 }
 
 TEST(MdbLayout, UnknownColumnTypeFailsOnlyWhenRead) {
