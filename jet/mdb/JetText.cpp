@@ -7,27 +7,14 @@
 
 namespace jet::mdb {
 
-namespace {
-// Windows code page 1252 from 0x80 to 0x9F; the bytes it leaves undefined (0x81, 0x8D, 0x8F,
-// 0x90, 0x9D) become the C1 control characters of the same value, as Windows converts them.
-// The other bytes are the Latin-1 characters of the same value.
-constexpr char16_t k1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-}  // namespace
+JetTextDecoder::JetTextDecoder(TextCodec* codec)
+    : codec_(codec), table_(codec != nullptr ? std::make_unique<CodePageTable>(*codec) : nullptr) {}
 
 Status JetTextDecoder::Decode(const std::uint8_t* p, std::size_t n, std::u16string& out) {
-    out.clear();
-    if (windows_1252_) {
-        out.resize(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::uint8_t b = p[k];
-            out[k] = (b >= 0x80 && b < 0xA0) ? k1252High[b - 0x80] : static_cast<char16_t>(b);
-        }
-        return Status::Ok();
-    }
+    // `out` is resized, not cleared first: only the part beyond its old length gets zeroed.
     if (codec_ != nullptr) {
+        if (table_->Decode(p, n, out)) return Status::Ok();
+        out.clear();
         return codec_->Decode(std::string_view(reinterpret_cast<const char*>(p), n), out);
     }
     if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {

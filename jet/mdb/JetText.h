@@ -5,18 +5,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "jet/base/Status.h"
 #include "jet/base/TextCodec.h"
+#include "jet/mdb/CodePageTable.h"
 
 namespace jet::mdb {
 
 class JetTextDecoder {
   public:
-    // Jet 4 when codec is null; Jet 3 decodes through codec (not owned, must outlive this).
-    explicit JetTextDecoder(TextCodec* codec)
-        : codec_(codec), windows_1252_(codec != nullptr && codec->code_page() == 1252) {}
+    // Jet 4 when codec is null; Jet 3 decodes through a lookup table filled from `codec` (not
+    // owned, must outlive this) and through the codec itself for what the table lacks.
+    explicit JetTextDecoder(TextCodec* codec);
 
     // Replaces `out` with the text of the n bytes at p. kCorrupt (message says what is wrong,
     // the caller adds where) on bytes that are no valid text.
@@ -24,7 +26,7 @@ class JetTextDecoder {
 
   private:
     TextCodec* codec_;
-    bool windows_1252_;  // decoded from a table of our own: the system's lacks five bytes
+    std::unique_ptr<CodePageTable> table_;
 };
 
 }  // namespace jet::mdb

@@ -4,6 +4,7 @@
 #include "jet/base/TextCodec.h"
 #include "jet/mdb/Catalog.h"
 #include "jet/mdb/JetFile.h"
+#include "jet/mdb/JetName.h"
 #include "jet/mdb/TableCursor.h"
 #include "jet/mdb/TableDef.h"
 #include "jet/mdb/UsageMap.h"
@@ -11,24 +12,6 @@
 namespace jet::mdb {
 
 namespace {
-
-// Case-insensitive comparison of table names: ASCII, Latin-1, Greek, Cyrillic and full-width
-// Latin letters fold to one case, everything else compares exactly.
-char16_t Fold(char16_t c) {
-    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
-    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
-    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-    if (c >= 0xFF21 && c <= 0xFF3A) return c + 0x20;
-    return c;
-}
-bool SameName(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        if (Fold(a[k]) != Fold(b[k])) return false;
-    }
-    return true;
-}
 
 class JetDatabase final : public Database {
   public:
@@ -75,7 +58,7 @@ class JetDatabase final : public Database {
   private:
     Result<TableDef> Definition(const std::u16string& table) {
         for (const CatalogEntry& e : tables_) {
-            if (!SameName(e.name, table)) continue;
+            if (!JetNamesEqual(e.name, table)) continue;
             JET_ASSIGN_OR_RETURN(std::unique_ptr<TextCodec> codec, file_->MakeCodec());
             JetTextDecoder names(codec.get());
             return ReadTableDef(file_->pages(), file_->format(), e.tdef_page, names,

@@ -1,6 +1,7 @@
-// MdbDatabase: a Jet 3 or Jet 4 database file opened read-only and shared. Draft of the contract
-// the SQL engine relies on. Every structure is checked against the file: a damaged file fails with
-// kCorrupt naming the file and what is wrong, never with a crash, a hang or rows left out.
+// MdbDatabase: a Jet 3 or Jet 4 database file opened read-only and shared: its user tables, their
+// columns, and a stream of their rows. Every structure is checked against the file: a damaged file
+// fails with kCorrupt naming the file and what is wrong, never with a crash, a hang or rows left
+// out. The layout it reads is described in FORMAT.md beside it.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "jet/base/Status.h"
 #include "jet/base/Value.h"
 #include "jet/io/Env.h"
+#include "jet/mdb/JetName.h"  // JetNamesEqual: match column names the way Columns() matches tables
 
 namespace jet::mdb {
 
@@ -64,7 +66,7 @@ class Database {
     // is not a Jet file or its catalogue is damaged.
     static Result<std::unique_ptr<Database>> Open(Env* env, const std::string& path);
 
-    virtual int jet_version() const = 0;  // 3 or 4
+    virtual int jet_version() const = 0;  // 3 or 4 (later engines' files, read alike, give 4)
     // User tables, in catalogue order.
     virtual Result<std::vector<std::u16string>> TableNames() = 0;
     // Columns of a table (name matched case-insensitively); kNotFound names the table.

@@ -116,6 +116,14 @@ Result<TableDef> ReadTableDef(PageFile& file, const JetFormat& f, std::uint32_t 
         if (!st.ok()) return CorruptFile(path, where + " の列名: " + st.message());
         pos += len;
     }
+    std::uint32_t variable = 0;
+    for (const ColumnLayout& c : def.columns) variable += c.fixed ? 0 : 1;
+    // The count includes deleted variable columns, so it may be higher, never lower.
+    if (variable > def.var_cols) {
+        return CorruptFile(path, where + " の可変長列の数 (" + std::to_string(def.var_cols) +
+                                     ") が列の定義 (" + std::to_string(variable) +
+                                     ") と合いません");
+    }
     for (const ColumnLayout& c : def.columns) {
         const std::uint32_t width = FixedWidth(c.def.type);
         if (c.fixed && width != 0 && c.def.size < width) {

@@ -1,8 +1,9 @@
 // Damaged files: each must fail with kCorrupt naming the file and what is wrong, never crash,
-// hang or lose rows without a word. The cases that damage a real file skip when the shared test
-// data is absent.
+// hang or lose rows without a word. Every damage is done to a file from the sample writer, and
+// again to real reference files when the shared test data is present.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -100,36 +101,65 @@ Landmarks FindLandmarks(const std::string& b) {
     return lm;
 }
 
+enum class Needs { kNothing, kRow, kChain };
+
 struct Case {
     const char* name;
-    const char* reference;  // the reference file damaged, or nullptr
+    Needs needs;  // what of a real file the damage needs: nothing, the row, a memo chain
     std::function<void(std::string&, const Landmarks&)> damage;
     const char* expect;  // part of the message
 };
 
+// The files to damage: one with the row "abcdefg" and one with memos over chains of long-value
+// pages. Written by the sample writer, or taken from the shared reference files.
+struct Source {
+    std::string name;
+    std::string rows;
+    std::string chains;
+};
+
+Source SelfMade(const TempDir& dir) {
+    std::string csv = "id:LONG,x:TEXT(20),m:MEMO\n1,\"abcdefg\",\"short\"\n2,\"b\",\"";
+    for (int k = 0; k < 2000; ++k) csv += "長いメモの本文です";
+    csv += "\"\n3,,\n";
+    WriteBytes(dir.File("fixture.csv"), csv);
+    const std::string out = dir.File("fixture.mdb");
+    const std::string cmd = "'" + std::string(J2P_BINARY_DIR) + "/tools/mkmdb/mkmdb' '" + out +
+                            "' Table1='" + dir.File("fixture.csv") + "'";
+    if (std::system(cmd.c_str()) != 0) return Source{};
+    const std::string bytes = ReadBytes(out);
+    return Source{"mkmdb", bytes, bytes};
+}
+
+Source Reference() {
+    const std::string dir = std::string(J2P_SHARED_DIR) + "/testdata/mdb/jackcess/";
+    // Table1 of testV2003 holds "abcdefg"; test2V2003 has memos over chains.
+    return Source{"reference", ReadBytes(dir + "testV2003.mdb"), ReadBytes(dir + "test2V2003.mdb")};
+}
+
 TEST(MdbCorrupt, DamagedFilesFailWithAClearMessage) {
-    const char* kTables = "testV2003.mdb";  // Table1 holds "abcdefg"
-    const char* kMemos = "test2V2003.mdb";  // memos over chains of long-value pages
+    const Needs kRow = Needs::kRow;
+    const Needs kChain = Needs::kChain;
 
     const Case cases[] = {
-        {"0-byte file", nullptr, [](std::string& b, const Landmarks&) { b.clear(); },
+        {"0-byte file", Needs::kNothing, [](std::string& b, const Landmarks&) { b.clear(); },
          "Jet データベース ファイル (.mdb) ではありません"},
-        {"not a Jet file", nullptr,
+        {"not a Jet file", Needs::kNothing,
          [](std::string& b, const Landmarks&) { b = std::string(8192, 'x'); },
          "Jet データベース ファイル (.mdb) ではありません"},
-        {"truncated inside a page", kTables,
+        {"truncated inside a page", kRow,
          [](std::string& b, const Landmarks&) { b.resize(b.size() - 100); }, "途中で切れています"},
-        {"truncated to its first pages", kTables,
+        {"truncated to its first pages", kRow,
          [](std::string& b, const Landmarks& l) { b.resize((l.data_page) * kPage); }, "ページ"},
-        {"data page zeroed", kTables,
+        {"data page zeroed", kRow,
          [](std::string& b, const Landmarks& l) {
              std::memset(b.data() + l.data_page * kPage, 0, kPage);
          },
          "行しか読めませんでした"},
-        {"row slot pointing into the page header", kTables,
+        {"row slot pointing into the page header", kRow,
          [](std::string& b, const Landmarks& l) { Put16(b, l.data_page * kPage + 14, 0x0005); },
          "行の位置がページの範囲外です"},
-        {"variable-column table longer than the row", kTables,
+        {"variable-column table longer than the row", kRow,
          [](std::string& b, const Landmarks& l) {
              // The first row ends at the page end: its null mask is the last byte(s), the count
              // of variable columns comes right before it.
@@ -138,7 +168,7 @@ TEST(MdbCorrupt, DamagedFilesFailWithAClearMessage) {
              Put16(b, pg + kPage - (cols + 7) / 8 - 2, 0x7FFF);
          },
          "可変長列の表が行に収まりません"},
-        {"moved row pointing beyond the file", kTables,
+        {"moved row pointing beyond the file", kRow,
          [](std::string& b, const Landmarks& l) {
              const std::size_t pg = l.data_page * kPage;
              const std::uint16_t slot = Get16(b, pg + 14);
@@ -146,26 +176,26 @@ TEST(MdbCorrupt, DamagedFilesFailWithAClearMessage) {
              Put32(b, pg + (slot & 0x1FFF), 0xFFFFFF00u);
          },
          "ページしかありません"},
-        {"usage map pointer beyond the file", kTables,
+        {"usage map pointer beyond the file", kRow,
          [](std::string& b, const Landmarks& l) {
              Put32(b, l.tdef_page * kPage + 55, 0x7FFFFF00u);
          },
          "ページしかありません"},
-        {"row count above the rows stored", kTables,
+        {"row count above the rows stored", kRow,
          [](std::string& b, const Landmarks& l) {
              const std::size_t at = l.tdef_page * kPage + 16;
              Put32(b, at, Get32(b, at) + 1);
          },
          "行しか読めませんでした"},
-        {"row count below the rows stored", kTables,
+        {"row count below the rows stored", kRow,
          [](std::string& b, const Landmarks& l) {
              const std::size_t at = l.tdef_page * kPage + 16;
              Put32(b, at, Get32(b, at) - 1);
          },
          "より多くの行があります"},
-        {"loop in the catalogue's definition pages", kTables,
+        {"loop in the catalogue's definition pages", kRow,
          [](std::string& b, const Landmarks&) { Put32(b, 2 * kPage + 4, 2); }, "循環しています"},
-        {"loop in a long-value chain", kMemos,
+        {"loop in a long-value chain", kChain,
          [](std::string& b, const Landmarks& l) {
              // Every link points back at the row that holds it.
              for (std::size_t at : l.chain_links) {
@@ -179,30 +209,30 @@ TEST(MdbCorrupt, DamagedFilesFailWithAClearMessage) {
     };
     TempDir dir;
     ASSERT_FALSE(dir.path().empty());
-    bool skipped = false;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string bytes;
-        Landmarks m;
-        if (c.reference != nullptr) {
-            bytes =
-                ReadBytes(std::string(J2P_SHARED_DIR) + "/testdata/mdb/jackcess/" + c.reference);
-            if (bytes.empty()) {
-                skipped = true;
-                continue;
-            }
-            m = FindLandmarks(bytes);
-            ASSERT_TRUE(c.reference == kMemos ? !m.chain_links.empty() : m.data_page != 0);
+    std::vector<Source> sources = {SelfMade(dir)};
+    ASSERT_FALSE(sources[0].rows.empty()) << "the sample writer failed";
+    Source reference = Reference();
+    if (!reference.rows.empty() && !reference.chains.empty())
+        sources.push_back(std::move(reference));
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        const Landmarks rows = FindLandmarks(source.rows);
+        const Landmarks chains = FindLandmarks(source.chains);
+        ASSERT_NE(rows.data_page, 0u);
+        ASSERT_FALSE(chains.chain_links.empty());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            if (c.needs == Needs::kNothing && &source != &sources.front()) continue;
+            std::string bytes = c.needs == Needs::kChain ? source.chains : source.rows;
+            c.damage(bytes, c.needs == Needs::kChain ? chains : rows);
+            const std::string path = dir.File("damaged.mdb");
+            WriteBytes(path, bytes);
+            const Status st = ReadEverything(path);
+            EXPECT_EQ(st.code(), Code::kCorrupt) << st.message();
+            EXPECT_NE(st.message().find(path), std::string::npos) << st.message();
+            EXPECT_NE(st.message().find(c.expect), std::string::npos) << st.message();
         }
-        c.damage(bytes, m);
-        const std::string path = dir.File("damaged.mdb");
-        WriteBytes(path, bytes);
-        const Status st = ReadEverything(path);
-        EXPECT_EQ(st.code(), Code::kCorrupt) << st.message();
-        EXPECT_NE(st.message().find(path), std::string::npos) << st.message();
-        EXPECT_NE(st.message().find(c.expect), std::string::npos) << st.message();
     }
-    if (skipped) GTEST_SKIP() << "no shared test data: only the self-made cases ran";
 }
 
 TEST(MdbCorrupt, MissingFileAndFolderAreRefusedByName) {

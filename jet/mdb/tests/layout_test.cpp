@@ -1,7 +1,8 @@
 // Row layouts that the sample writer does not make by itself, made by patching its output: a
-// deleted row (skipped, with the table's row count lowered as a delete leaves it) and a Binary
-// column (read as the bytes stored, NULL apart from empty), and a column type the reader does not
-// know (reported when read, not before). Runs without the shared test data.
+// deleted row (skipped, with the table's row count lowered as a delete leaves it), a row moved to
+// another page (read once, in its original place), a Binary column (read as the bytes stored,
+// NULL apart from empty), Jet 3 bytes that only Windows decodes, and a column type the reader does
+// not know (reported when read, not before). Runs without the shared test data.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -118,6 +119,52 @@ bool RetypeTextColumn(const std::string& path, char type) {
     return patched;
 }
 
+TEST(MdbLayout, MovedRowComesInItsOriginalPlace) {
+    // Enough rows for two data pages. The first row of the first page is made to point at the
+    // first row of the second page, which is marked deleted there, the way a row moved by an
+    // update is left (the first row itself is given up, and the row count with it): the moved
+    // row must come once, where the pointer stands.
+    TempDir dir;
+    std::string csv = "id:LONG,x:TEXT(100)\n";
+    for (int k = 1; k <= 120; ++k) csv += std::to_string(k) + ",\"" + std::string(60, 'x') + "\"\n";
+    const std::string csv_path = dir.File("m.csv");
+    WriteBytes(csv_path, csv);
+    const std::string path = dir.File("m.mdb");
+    const std::string cmd = "'" + std::string(J2P_BINARY_DIR) + "/tools/mkmdb/mkmdb' '" + path +
+                            "' T='" + csv_path + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string b = ReadBytes(path);
+    const std::size_t tdef = TablePage(b);
+    const std::size_t first = DataPage(b, tdef);
+    std::size_t second = 0;
+    for (std::size_t p = first + 1; p < b.size() / kPage && second == 0; ++p) {
+        if (b[p * kPage] == 1 && Get32(b, p * kPage + 4) == tdef) second = p;
+    }
+    ASSERT_NE(second, 0u) << "expected a second data page";
+    const int on_first = Get16(b, first * kPage + 12);
+
+    const std::size_t from = first * kPage + 14;  // slot 0 of the first page
+    const std::size_t to = second * kPage + 14;   // slot 0 of the second page
+    Put32(b, first * kPage + (Get16(b, from) & 0x1FFF), static_cast<std::uint32_t>(second << 8));
+    b[from + 1] = static_cast<char>(static_cast<unsigned char>(b[from + 1]) | 0x40);
+    b[to + 1] = static_cast<char>(static_cast<unsigned char>(b[to + 1]) | 0x80);
+    Put32(b, tdef * kPage + 16, Get32(b, tdef * kPage + 16) - 1);  // row 1 is gone
+    WriteBytes(path, b);
+
+    Status error;
+    const auto rows = ReadT(path, &error);
+    ASSERT_TRUE(error.ok()) << error.message();
+    ASSERT_EQ(rows.size(), 119u);
+    std::vector<std::int64_t> ids;
+    for (const auto& r : rows) ids.push_back(r[0].i);
+    std::vector<std::int64_t> want;
+    want.push_back(on_first + 1);  // the moved row, in the first row's place
+    for (int k = 2; k <= 120; ++k) {
+        if (k != on_first + 1) want.push_back(k);
+    }
+    EXPECT_EQ(ids, want);
+}
+
 TEST(MdbLayout, BinaryColumnKeepsTheStoredBytes) {
     TempDir dir;
     const std::string path = MakeFile(dir);
@@ -134,6 +181,41 @@ TEST(MdbLayout, BinaryColumnKeepsTheStoredBytes) {
                                                        5)));
     EXPECT_TRUE(rows[1][1] == Value::Bytes(""));
     EXPECT_TRUE(rows[2][1].is_null());
+}
+
+TEST(MdbLayout, Jet3BytesOnlyWindowsDecodes) {
+    // Bytes the system's converter refuses but Windows decodes, patched into Jet 3 text.
+    struct Case {
+        int code_page;
+        unsigned char byte;
+        char16_t want;
+    };
+    const Case cases[] = {
+        {932, 0x80, u'\u0080'},  {932, 0xA0, u'\uF8F0'},  {932, 0xFD, u'\uF8F1'},
+        {932, 0xFE, u'\uF8F2'},  {932, 0xFF, u'\uF8F3'},  {1252, 0x81, u'\u0081'},
+        {1252, 0x8D, u'\u008D'}, {1252, 0x8F, u'\u008F'}, {1252, 0x90, u'\u0090'},
+        {1252, 0x9D, u'\u009D'},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code_page) + " " + std::to_string(c.byte));
+        WriteBytes(dir.File("w.csv"), "id:LONG,x:TEXT(10)\n1,\"Wq#Wq\"\n");
+        const std::string path = dir.File("w.mdb");
+        const std::string cmd =
+            "'" + std::string(J2P_BINARY_DIR) + "/tools/mkmdb/mkmdb' --force --jet3 --codepage " +
+            std::to_string(c.code_page) + " '" + path + "' T='" + dir.File("w.csv") + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::string b = ReadBytes(path);
+        const std::size_t at = b.find("Wq#Wq");
+        ASSERT_NE(at, std::string::npos);
+        b[at + 2] = static_cast<char>(c.byte);
+        WriteBytes(path, b);
+        Status error;
+        const auto rows = ReadT(path, &error);
+        ASSERT_TRUE(error.ok()) << error.message();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][1].text, (std::u16string{u'W', u'q', c.want, u'W', u'q'}));
+    }
 }
 
 TEST(MdbLayout, UnknownColumnTypeFailsOnlyWhenRead) {
