@@ -296,17 +296,22 @@ void DBGridView::ConfirmDelete() {
     DBGridSource* src = Source();
     if (options_ & DBGridOption::kConfirmDelete) {
         const QString question = QStringLiteral("レコードを削除しますか？");
+        bool ok = false;
         if (confirm_) {
-            if (!confirm_(question)) return;
+            ok = confirm_(question);
         } else {
             QMessageBox box(QMessageBox::Question, QStringLiteral("確認"), question,
                             QMessageBox::Ok | QMessageBox::Cancel, this);
             box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
             box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
             box.setDefaultButton(QMessageBox::Ok);
-            if (box.exec() != QMessageBox::Ok) return;
+            ok = box.exec() == QMessageBox::Ok;
         }
+        if (!ok) return;
     }
+    // What the editor holds goes with the record.
+    if (QWidget* editor = indexWidget(currentIndex()))
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     Try([&] { src->Delete(); });
 }
 

@@ -80,6 +80,7 @@ class DBGridViewTest : public ::testing::Test {
         // Committed as an input method does, to the grid (which opens its editor) or to the open
         // editor, since Japanese key clicks cannot be synthesised.
         QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
         if (auto* line = qobject_cast<QLineEdit*>(target)) line->selectAll();
         QInputMethodEvent ev;
         ev.setCommitString(text);
@@ -145,7 +146,7 @@ TEST_F(DBGridViewTest, AnEmptyTableShowsTitlesAndTakesAFirstRow) {
     other->setFocus();  // a new record with a value is kept, and stays unposted
     EXPECT_EQ(query.State(), dsInsert);
     grid->setFocus();
-    QTest::keyClick(grid, Qt::Key_Up);  // nowhere to go: nothing happens
+    QTest::keyClick(grid, Qt::Key_Up);    // nowhere to go: nothing happens
     QTest::keyClick(grid, Qt::Key_Down);  // past the last row: posted, and a new one begins
     EXPECT_EQ(grid->model()->rowCount(), 2);
     Rows file;
@@ -272,12 +273,22 @@ TEST_F(DBGridViewTest, InsertStartsANewRowAtTheCurrentOne) {
     Rows file = File();
     ASSERT_EQ(file.size(), 4u);
     EXPECT_EQ(file[3][1], "なし");  // an unkeyed table keeps new rows at its end
+
+    // Insert typed in the cell editor posts what was typed and starts a new record there.
+    Click(0, 1);
+    Type(QStringLiteral("青りんご"));
+    Key(Qt::Key_Insert);
+    EXPECT_EQ(query.State(), dsInsert);
+    EXPECT_EQ(grid->model()->rowCount(), 5);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(Cell(1, 1), QStringLiteral("青りんご"));
+    EXPECT_EQ(File()[0][1], "青りんご");
 }
 
 TEST_F(DBGridViewTest, CtrlDeleteAsksFirst) {
     Click(1, 1);
+    QString asked;
     for (const char* answer : {"キャンセル", "OK"}) {
-        QString asked;
         AnswerNextBox(QString::fromUtf8(answer), &asked);
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
         EXPECT_EQ(asked, QStringLiteral("レコードを削除しますか？"));
@@ -290,16 +301,26 @@ TEST_F(DBGridViewTest, CtrlDeleteAsksFirst) {
     EXPECT_EQ(Cell(1, 1), QStringLiteral("ぶどう"));
     EXPECT_EQ(grid->currentIndex().row(), 1);
 
+    // Typed while the cell editor is open, the keys are still the grid's.
+    window.activateWindow();  // the boxes took it
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Click(0, 1);
+    Type(QStringLiteral("途中"));
+    AnswerNextBox(QStringLiteral("OK"), &asked);
+    Key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(File(), (Rows{original_[2]}));
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("ぶどう"));
+    EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);  // the editor went with it
+
     // On a new record nothing was typed into, the deletion drops that record alone (the box
     // taking the focus does not drop it first and leave the deletion to the next record).
     QTest::keyClick(grid, Qt::Key_Down);
     ASSERT_EQ(query.State(), dsInsert);
-    QString asked;
     AnswerNextBox(QStringLiteral("OK"), &asked);
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(query.State(), dsBrowse);
-    EXPECT_EQ(grid->model()->rowCount(), 2);
-    EXPECT_EQ(File(), (Rows{original_[0], original_[2]}));
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(File(), (Rows{original_[2]}));
 }
 
 TEST_F(DBGridViewTest, AConflictingPostIsReportedAndKeepsTheEdit) {
