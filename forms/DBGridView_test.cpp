@@ -348,6 +348,25 @@ TEST_F(DBGridViewTest, AConflictingPostIsReportedAndKeepsTheEdit) {
     EXPECT_EQ(File(), want);
 }
 
+TEST_F(DBGridViewTest, AValueThatDoesNotFitIsReportedAndKeepsTheEdit) {
+    Click(1, 1);
+    // Eleven characters fit the editor of a 20-byte name, but take 22 bytes in the table.
+    Type(QStringLiteral("あいうえおかきくけこさ"));
+    Key(Qt::Key_Down);
+    WAIT_FOR(errors.size() == size_t{1});
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("食品名"))) << errors[0].toStdString();
+    EXPECT_EQ(query.State(), dsEdit);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(Cell(1, 1), QStringLiteral("あいうえおかきくけこさ"));
+    EXPECT_EQ(File(), original_);
+    // Shortened, it goes in.
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    Type(QStringLiteral("あいうえお"));
+    Key(Qt::Key_Up);
+    WAIT_FOR(query.State() == dsBrowse);
+    EXPECT_EQ(File()[1][1], "あいうえお");
+}
+
 TEST_F(DBGridViewTest, ARefusedTextIsReportedAndOfferedAgain) {
     Click(0, 3);
     Type(QStringLiteral("十"));
