@@ -270,6 +270,20 @@ void DBGridView::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+QModelIndex DBGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Tab past the last cell of the last row starts a new record, as moving down past it does,
+    // instead of wrapping round to the first row.
+    const QModelIndex at = currentIndex();
+    if (action == MoveNext && model_.ShowsRecords() && at.isValid() &&
+        at.row() == model_.rowCount() - 1 && at.column() == model_.columnCount() - 1 &&
+        (options_ & DBGridOption::kEditing) && Source()->CanModify()) {
+        Appending();
+        const int row = Source()->CurrentRow();
+        return row >= 0 && row < model_.rowCount() ? model_.index(row, 0) : at;
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
 void DBGridView::inputMethodEvent(QInputMethodEvent* event) {
     // Text from an input method (Japanese) opens the editor like a typed key and goes into it,
     // replacing the cell's text.

@@ -246,6 +246,15 @@ TEST_F(DBGridViewTest, DownPastTheLastRowAppendsAndAnUntouchedRowIsDropped) {
     Rows want = original_;
     want.push_back({"4", "もも", "NULL"});
     EXPECT_EQ(File(), want);
+
+    // Tab past the last cell of the last row does the same.
+    grid->setCurrentIndex(grid->model()->index(3, 3));
+    Type(QStringLiteral("250"));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(query.State(), dsInsert);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(4, 0));
+    want[3][2] = "250";
+    EXPECT_EQ(File(), want);
 }
 
 TEST_F(DBGridViewTest, InsertStartsANewRowAtTheCurrentOne) {
