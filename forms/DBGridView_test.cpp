@@ -407,6 +407,19 @@ TEST_F(DBGridViewTest, AReadOnlyResultTakesNoChanges) {
     EXPECT_EQ(File(), original_);
 }
 
+TEST_F(DBGridViewTest, WithoutAutoEditTypingNeedsAnEditStartedFirst) {
+    source.SetAutoEdit(false);
+    Click(0, 1);
+    QTest::keyClick(grid, Qt::Key_X);
+    EXPECT_EQ(query.State(), dsBrowse);
+    EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);
+    query.Edit();  // the program starts the edit; then the cell takes typing
+    Type(QStringLiteral("なし"));
+    Key(Qt::Key_Down);
+    WAIT_FOR(query.State() == dsBrowse);
+    EXPECT_EQ(File()[0][1], "なし");
+}
+
 TEST_F(DBGridViewTest, SuppressedUpdatesArriveOnceControlsAreEnabled) {
     query.Close();
     ASSERT_EQ(grid->model()->rowCount(), 1);
