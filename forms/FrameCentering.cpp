@@ -11,7 +11,7 @@ namespace {
 
 // How often and how long the frame is watched after showing.
 constexpr int kCheckIntervalMs = 10;
-constexpr int kMaxChecks = 150;
+constexpr int kMaxChecks = 500;  // 5 s, for a busy machine
 
 QRect PrimaryGeometry() {
     const QScreen* screen = QGuiApplication::primaryScreen();

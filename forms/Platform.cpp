@@ -2,8 +2,12 @@
 #include "forms/Platform.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 #include <exception>
 
 #include "db/Exception.h"
@@ -19,6 +23,19 @@ Platform::Platform(int& argc, char** argv) : watcher_(std::make_unique<SessionEn
         qtApplication_ = std::make_unique<PlatformApplication>(argc, argv);
     }
     TFont::RegisterSubstitutes();
+    // The platform's own texts (menus of the edit fields, standard buttons) in Japanese.
+    translator_ = std::make_unique<QTranslator>();
+    if (translator_->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator_.get());
+    }
+    // Boxes and other windows without a font of their own use the Japanese UI font.
+    if (QFontDatabase::hasFamily(QStringLiteral("IPAPGothic"))) {
+        QFont font = QApplication::font();
+        font.setFamily(QStringLiteral("IPAPGothic"));
+        QApplication::setFont(font);
+    }
     screen_ = std::make_unique<TScreen>();
     application_ = std::make_unique<TApplication>(screen_.get());
     if (qtApplication_) qtApplication_->SetReporter(application_.get());
@@ -29,6 +46,8 @@ Platform::~Platform() {
     if (qtApplication_) qtApplication_->SetReporter(nullptr);
     application_.reset();
     screen_.reset();
+    if (translator_) QCoreApplication::removeTranslator(translator_.get());
+    translator_.reset();
     watcher_.reset();
     qtApplication_.reset();
 }

@@ -1,9 +1,9 @@
 // Platform: what exists before the program's first step and goes after its last: the session-end
-// watcher, the platform's application (made here unless one exists already, as in tests), the
-// screen object and the application object. Run executes the program's start-up sequence and
-// turns its outcome into the process's exit code: 0 after a normal end or the end of the session,
-// 1 when the start-up fails, after the fatal-error box has shown the exception's class and
-// message.
+// watcher, the platform's application (made here unless one exists already, as in tests) with its
+// texts in Japanese, the screen object and the application object. Run executes the program's
+// start-up sequence and turns its outcome into the process's exit code: 0 after a normal end or the
+// end of the session, 1 when the start-up fails, after the fatal-error box has shown the
+// exception's class and message.
 #pragma once
 
 #include <QString>
@@ -11,6 +11,7 @@
 #include <memory>
 
 class PlatformApplication;
+class QTranslator;
 class SessionEndWatcher;
 class TApplication;
 class TScreen;
@@ -35,6 +36,7 @@ class Platform {
   private:
     std::unique_ptr<SessionEndWatcher> watcher_;
     std::unique_ptr<PlatformApplication> qtApplication_;
+    std::unique_ptr<QTranslator> translator_;
     std::unique_ptr<TScreen> screen_;
     std::unique_ptr<TApplication> application_;
 };

@@ -89,6 +89,8 @@ TEST_F(MainWindow, LayoutAtTheFirstShowing) {
     EXPECT_EQ(Form1->Button1->Caption(), QStringLiteral("表の全データ削除"));
     EXPECT_EQ(Form1->Button2->Caption(), QStringLiteral("実行"));
     EXPECT_EQ(Form1->Button3->Caption(), QStringLiteral("確認表示"));
+    EXPECT_EQ(Form1->Button1->Anchors(), akTop | akRight);
+    EXPECT_EQ(Form1->Button2->Anchors(), akLeft | akTop);
     EXPECT_EQ(Form1->Panel1->BevelOuter(), bvNone);
     EXPECT_EQ(Form1->Panel1->Caption(), QString());
 

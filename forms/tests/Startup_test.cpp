@@ -157,6 +157,10 @@ TEST_F(Startup, SessionEndWhileAnErrorBoxIsOpenEndsWithoutShowingTheWindow) {
     EXPECT_EQ(watcher.Boxes().size(), 1u);
 }
 
+TEST_F(Startup, ThePlatformsOwnTextsAreJapanese) {
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("コピー(&C)"));
+}
+
 TEST(Screen, CursorIsOneValueNotACount) {
     TScreen screen;
     screen.SetCursor(crHourGlass);

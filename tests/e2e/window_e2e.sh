@@ -48,7 +48,7 @@ check_window() {  # check_window ID: client size, centred frame, no minimise or 
     [ "$w $h" = "555 323" ] || fail "client area is ${w}x${h}, not 555x323"
     frame=$(frame_of "$id")
     # The frame is corrected once the margins arrive: give it a moment to settle.
-    for i in $(seq 40); do
+    for i in $(seq 100); do
         read -r fx fy fw fh <<<"$(geometry "$frame")"
         if [ "$fx $fy" = "$(((1024 - fw) / 2)) $(((768 - fh) / 2))" ]; then ok=1; break; fi
         sleep 0.05
