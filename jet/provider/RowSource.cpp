@@ -269,8 +269,7 @@ SourceColumn DescribeParadoxField(const paradox::FieldDef& f, bool key) {
 }
 
 Result<std::unique_ptr<RowSource>> OpenRowSource(const TableAccess& access,
-                                                 const sql::SelectStatement& select,
-                                                 paradox::Table* open_table) {
+                                                 const sql::SelectStatement& select) {
     const sql::TableRef& ref = select.from;
     if (ref.source.kind == sql::Source::Kind::kJetFile) {
         JET_ASSIGN_OR_RETURN(auto db, access.OpenJet(ref));
@@ -292,12 +291,9 @@ Result<std::unique_ptr<RowSource>> OpenRowSource(const TableAccess& access,
         return std::unique_ptr<RowSource>(
             new JetRowSource(std::move(db), std::move(cursor), std::move(columns), ref.name));
     }
-    std::unique_ptr<paradox::Table> owned;
-    paradox::Table* table = open_table;
-    if (table == nullptr) {
-        JET_ASSIGN_OR_RETURN(owned, access.OpenParadox(ref, paradox::Table::Access::kRead));
-        table = owned.get();
-    }
+    JET_ASSIGN_OR_RETURN(std::unique_ptr<paradox::Table> owned,
+                         access.OpenParadox(ref, paradox::Table::Access::kRead));
+    paradox::Table* table = owned.get();
     const paradox::TableSchema& schema = table->schema();
     JET_ASSIGN_OR_RETURN(auto picked, Select(select, schema.fields, ref.name));
     std::vector<SourceColumn> columns;

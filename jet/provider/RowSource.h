@@ -36,11 +36,9 @@ class RowSource {
 };
 
 // Opens the table of `select` with its column list (every column in table order for *); a
-// column that the table lacks fails with kColumnNotFound naming both. When `open_table` is given
-// (the table the statement writes to is also its source), its rows are read through it.
+// column that the table lacks fails with kColumnNotFound naming both.
 Result<std::unique_ptr<RowSource>> OpenRowSource(const TableAccess& access,
-                                                 const sql::SelectStatement& select,
-                                                 paradox::Table* open_table = nullptr);
+                                                 const sql::SelectStatement& select);
 
 // The consumer's column description of a Paradox field.
 SourceColumn DescribeParadoxField(const paradox::FieldDef& field, bool key);
