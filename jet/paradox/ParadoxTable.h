@@ -49,8 +49,9 @@ struct TableSchema {
     std::vector<FieldDef> fields;
     int key_fields = 0;  // the first key_fields fields form the primary key (0: not keyed)
     int code_page = 932;
-    // Filled in when a table is opened; ignored by Create (which writes level 5, 2 KiB blocks
-    // unless block_size says otherwise).
+    // Filled in when a table is opened. Create writes level 5 and takes block_size (1024,
+    // 2048, 3072 or 4096; 0 means 4096, the size at which the program's four-column table holds
+    // a million rows: at most 65,535 blocks fit in a table).
     int file_version = 0;
     int block_size = 0;
 };
@@ -115,6 +116,7 @@ class Table {
     virtual Result<std::unique_ptr<RowCursor>> Scan() = 0;
     // Removes every row; returns how many there were.
     virtual Result<std::int64_t> DeleteAll() = 0;
+    // The appender refers to this table and must be destroyed before it.
     virtual Result<std::unique_ptr<Appender>> BeginAppend() = 0;
     // Adds one row (in key order in a keyed table); `stored`, when given, receives the row as
     // stored (autoincrement values filled in, empty texts as NULL).

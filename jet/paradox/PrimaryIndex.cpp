@@ -116,7 +116,7 @@ Result<std::vector<IndexEntry>> ReadPrimaryIndex(const std::vector<std::uint8_t>
     const int rec = LoadLe16(p);
     const int header_size = LoadLe16(p + 2);
     const int bs = p[5] * 1024;
-    if (p[4] != 1 || rec != key + 6 || bs < 1024 || bs > 4096 || header_size < 0x58 ||
+    if (p[4] != 1 || rec != key + 6 || bs < 1024 || bs > 32768 || header_size < 0x58 ||
         static_cast<std::size_t>(header_size) > file.size()) {
         return Corrupt(path, "ヘッダーが不正です");
     }

@@ -87,6 +87,25 @@ Status RecordCodec::FieldError(Code code, int field, std::int64_t row_number, co
                             ": " + detail);
 }
 
+void RecordCodec::CountConversion() {
+    constexpr int kTableAfter = 20000;
+    if (cp_table_tried_ || ++conversions_ < kTableAfter) return;
+    cp_table_tried_ = true;
+    cp_table_ = CodePageTable::Build(codec_);
+}
+
+bool RecordCodec::EncodeText(std::u16string_view text, std::string& out) {
+    if (cp_table_) return cp_table_->Encode(text, out);
+    CountConversion();
+    return codec_.Encode(text, out).ok();
+}
+
+bool RecordCodec::DecodeText(std::string_view bytes, std::u16string& out) {
+    if (cp_table_) return cp_table_->Decode(bytes, out);
+    CountConversion();
+    return codec_.Decode(bytes, out).ok();
+}
+
 int RecordCodec::key_bytes() const {
     int n = 0;
     for (int i = 0; i < h_.schema.key_fields; ++i) n += FieldBytes(h_.schema.fields[i]);
@@ -133,8 +152,7 @@ Status RecordCodec::EncodeField(int i, const Value& v, std::int64_t row_number, 
             if (v.type != ValueType::kText) return mismatch();
             if (v.text.empty()) return Status::Ok();  // stored as blank, like NULL
             scratch_.clear();
-            if (v.text.find(u'\0') != std::u16string::npos ||
-                !codec_.Encode(v.text, scratch_).ok()) {
+            if (v.text.find(u'\0') != std::u16string::npos || !EncodeText(v.text, scratch_)) {
                 for (char16_t c : v.text) {
                     std::string one;
                     if (c == 0 || !codec_.Encode(std::u16string_view(&c, 1), one).ok()) {
@@ -287,7 +305,7 @@ Status RecordCodec::EncodeField(int i, const Value& v, std::int64_t row_number, 
         if (v.type != ValueType::kText) return mismatch();
         if (v.text.empty()) return Status::Ok();
         scratch_.clear();
-        if (!codec_.Encode(v.text, scratch_).ok()) {
+        if (!EncodeText(v.text, scratch_)) {
             return FieldError(
                 Code::kNotRepresentable, i, row_number, v,
                 "コードページ " + std::to_string(codec_.code_page()) + " で表せません");
@@ -342,8 +360,7 @@ Status RecordCodec::DecodeField(int i, const std::uint8_t* p, Value& v, BlobFile
             const std::size_t len = strnlen(reinterpret_cast<const char*>(p), size);
             v.type = ValueType::kText;
             v.text.clear();
-            if (!codec_.Decode(std::string_view(reinterpret_cast<const char*>(p), len), v.text)
-                     .ok()) {
+            if (!DecodeText(std::string_view(reinterpret_cast<const char*>(p), len), v.text)) {
                 return bad("コードページ " + std::to_string(codec_.code_page()) +
                            " として読めない文字");
             }
@@ -422,7 +439,7 @@ Status RecordCodec::DecodeField(int i, const std::uint8_t* p, Value& v, BlobFile
     if (IsTextBlob(f.type)) {
         v.type = ValueType::kText;
         v.text.clear();
-        if (!codec_.Decode(data, v.text).ok()) {
+        if (!DecodeText(data, v.text)) {
             return bad("コードページ " + std::to_string(codec_.code_page()) +
                        " として読めない文字");
         }

@@ -113,7 +113,11 @@ Result<TableHeader> ParseTableHeader(const std::vector<std::uint8_t>& bytes,
     }
     if (h.version < 3 || h.version > kVersionLevel7)
         return Corrupt(path, "不明なファイルバージョン");
-    if (block_code < 1 || block_code > 4) return Corrupt(path, "ブロックサイズが不正です");
+    // 1 to 4 KiB up to level 5; later levels (and other writers) also use 8, 16 and 32 KiB.
+    if (!(block_code >= 1 && block_code <= 4) && block_code != 8 && block_code != 16 &&
+        block_code != 32) {
+        return Corrupt(path, "ブロックサイズが不正です");
+    }
     h.block_size = block_code * 1024;
     if (h.header_size < 0x58 || h.header_size > bytes.size() || h.header_size > file_size) {
         return Corrupt(path, "ヘッダーの長さが不正です");
@@ -193,7 +197,7 @@ Result<TableHeader> BuildTableHeader(const TableSchema& schema, const std::u16st
     if (schema.key_fields < 0 || schema.key_fields > n) {
         return Status(Code::kInvalidArgument, "キーのフィールド数が不正です");
     }
-    const int block_size = schema.block_size == 0 ? 2048 : schema.block_size;
+    const int block_size = schema.block_size == 0 ? 4096 : schema.block_size;
     if (block_size % 1024 != 0 || block_size < 1024 || block_size > 4096) {
         return Status(Code::kInvalidArgument,
                       "ブロックサイズは 1024, 2048, 3072, 4096 のいずれかです");

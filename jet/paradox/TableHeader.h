@@ -53,7 +53,7 @@ struct TableHeader {
 Result<TableHeader> ParseTableHeader(const std::vector<std::uint8_t>& bytes,
                                      std::uint64_t file_size, const std::string& path);
 
-// A new level-5 header for `schema` (block size 1, 2, 3 or 4 KiB; 2 KiB when 0). Field and
+// A new level-5 header for `schema` (block size 1, 2, 3 or 4 KiB; 4 KiB when 0). Field and
 // table names are written in the schema's code page; kInvalidArgument for a bad schema.
 Result<TableHeader> BuildTableHeader(const TableSchema& schema, const std::u16string& table_name,
                                      TextCodec& codec);

@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 #include "jet/base/DateTime.h"
@@ -176,6 +177,86 @@ TEST(RoundTrip, ValuesThatDoNotFitFailNamingColumnRowAndValue) {
     EXPECT_TRUE(read->rows.empty());
 }
 
+// Rewrites a level-5 header (4 fields) into the layout of another file version.
+void ConvertHeader(const std::string& path, std::uint8_t version) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<char> h(2048);
+    f.read(h.data(), h.size());
+    h[0x39] = static_cast<char>(version);
+    const int names = 0x78 + 4 * 2 + 4 + 4 * 4;  // where the table name starts
+    if (version >= 0x0C) {
+        // Level 7: the table name takes 261 bytes instead of 79.
+        h.insert(h.begin() + names + 79, 261 - 79, '\0');
+        h.resize(2048);
+    }
+    if (version >= 5) {
+        h[0x58] = static_cast<char>(version);
+        h[0x5A] = static_cast<char>(version);
+    } else {
+        // 3.x: no 0x58-0x77 block, the descriptors start at 0x58; encryption word at 0x25.
+        h.erase(h.begin() + 0x58, h.begin() + 0x78);
+        h.resize(2048);
+        std::fill(h.begin() + 0x25, h.begin() + 0x29, '\0');
+    }
+    f.seekp(0);
+    f.write(h.data(), h.size());
+}
+
+TEST(RoundTrip, ReadsEveryFileVersion) {
+    const std::vector<Record> rows = {testing::FoodRow(1, u"穀類", FromUtf8("こめ（玄米）"), 350.5),
+                                      testing::FoodRow(2, u"", u"ascii", -0.25)};
+    for (int version : {3, 4, 9, 0x0A, 0x0B, 0x0C}) {
+        SCOPED_TRACE(version);
+        TestDir dir;
+        ASSERT_TRUE(Table::Create(Env::Default(), dir.path(), u"v", testing::FoodSchema(0)).ok());
+        {
+            auto t = Table::Open(Env::Default(), dir.path(), u"v", Table::Access::kWrite);
+            ASSERT_TRUE(t.ok());
+            ASSERT_TRUE(testing::AppendRows(**t, rows).ok());
+        }
+        ConvertHeader(dir.file("v.DB"), static_cast<std::uint8_t>(version));
+        auto t = Table::Open(Env::Default(), dir.path(), u"v", Table::Access::kWrite);
+        ASSERT_TRUE(t.ok()) << t.status().message();
+        EXPECT_EQ((*t)->schema().file_version, version);
+        EXPECT_EQ((*t)->schema().fields[2].name, FromUtf8("食品名"));
+        auto read = testing::ReadAll(**t);
+        ASSERT_TRUE(read.ok()) << read.status().message();
+        ASSERT_EQ(read->rows.size(), 2u);
+        EXPECT_TRUE(read->rows[0] == rows[0]);
+        // Writing keeps the version.
+        ASSERT_TRUE((*t)->Insert(testing::FoodRow(3, u"x", u"y", 1), nullptr).ok());
+        auto again = Table::Open(Env::Default(), dir.path(), u"v", Table::Access::kRead);
+        ASSERT_TRUE(again.ok());
+        EXPECT_EQ((*again)->schema().file_version, version);
+        EXPECT_EQ((*again)->row_count(), 3);
+    }
+}
+
+TEST(RoundTrip, AFullTableIsAClearErrorAndKeepsWhatItHad) {
+    TestDir dir;
+    TableSchema s;  // one 1018-byte record per 1 KiB block: 65,535 rows at most
+    s.fields = {Field("a", FieldType::kAlpha, 255), Field("b", FieldType::kAlpha, 255),
+                Field("c", FieldType::kAlpha, 255), Field("d", FieldType::kAlpha, 253)};
+    s.block_size = 1024;
+    ASSERT_TRUE(Table::Create(Env::Default(), dir.path(), u"full", s).ok());
+    auto t = Table::Open(Env::Default(), dir.path(), u"full", Table::Access::kWrite);
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(
+        (*t)->Insert({Value::Text(u"kept"), Value::Null(), Value::Null(), Value::Null()}, nullptr)
+            .ok());
+    auto app = (*t)->BeginAppend();
+    ASSERT_TRUE(app.ok());
+    Status s2;
+    const Record row = {Value::Text(u"x"), Value::Null(), Value::Null(), Value::Null()};
+    for (int i = 0; i < 70000 && s2.ok(); ++i) s2 = (*app)->Add(row);
+    EXPECT_EQ(s2.code(), Code::kOutOfRange);
+    EXPECT_NE(s2.message().find("いっぱい"), std::string::npos) << s2.message();
+    EXPECT_EQ((*app)->count(), 65535);
+    app->reset();
+    EXPECT_EQ((*t)->row_count(), 1);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("full.DB")), 2048u + 1024u);
+}
+
 TEST(RoundTrip, OpenErrorsNameTheTable) {
     TestDir dir;
     auto missing = Table::Open(Env::Default(), dir.path(), u"ParaTest", Table::Access::kRead);
@@ -192,7 +273,26 @@ TEST(RoundTrip, OpenErrorsNameTheTable) {
     auto ro = Table::Open(Env::Default(), dir.path(), u"paratest", Table::Access::kRead);
     ASSERT_TRUE(ro.ok());
     EXPECT_EQ((*ro)->DeleteAll().status().code(), Code::kReadOnly);
+    ro->reset();
+
+    // A table with a secondary index is read normally; a write fails before changing anything.
+    {
+        auto w = Table::Open(Env::Default(), dir.path(), u"ParaTest", Table::Access::kWrite);
+        ASSERT_TRUE(w.ok());
+        ASSERT_TRUE((*w)->Insert(testing::FoodRow(1, u"g", u"n", 1), nullptr).ok());
+        std::filesystem::copy_file(dir.file("ParaTest.PX"), dir.file("ParaTest.X02"));
+        const auto before = std::filesystem::file_size(dir.file("ParaTest.DB"));
+        auto write = (*w)->Insert(testing::FoodRow(2, u"g", u"n", 1), nullptr);
+        EXPECT_EQ(write.status().code(), Code::kUnsupported);
+        EXPECT_NE(write.status().message().find("二次索引"), std::string::npos);
+        EXPECT_EQ((*w)->DeleteAll().status().code(), Code::kUnsupported);
+        EXPECT_EQ(std::filesystem::file_size(dir.file("ParaTest.DB")), before);
+        auto rows = testing::ReadAll(**w);
+        ASSERT_TRUE(rows.ok());
+        EXPECT_EQ(rows->rows.size(), 1u);
+    }
     EXPECT_TRUE(Table::Drop(Env::Default(), dir.path(), u"PARATEST").ok());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ParaTest.X02")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("ParaTest.DB")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("ParaTest.PX")));
 }
