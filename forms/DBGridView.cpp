@@ -82,7 +82,11 @@ void DBGridView::SetOptions(DBGridOptions options) {
     setShowGrid(options & (DBGridOption::kColLines | DBGridOption::kRowLines));
     setTabKeyNavigation(options & DBGridOption::kTabs);
     horizontalHeader()->setSectionsClickable(options & DBGridOption::kTitleClick);
-    horizontalHeader()->setAttribute(Qt::WA_Hover, bool(options & DBGridOption::kTitleHotTrack));
+    // Hot tracking: the title under the mouse is drawn raised (the header follows hover events
+    // on its viewport).
+    const bool hot = options & DBGridOption::kTitleHotTrack;
+    horizontalHeader()->setAttribute(Qt::WA_Hover, hot);
+    horizontalHeader()->viewport()->setAttribute(Qt::WA_Hover, hot);
     setEditTriggers((options & DBGridOption::kEditing)
                         ? (QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                            QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked)
