@@ -1,6 +1,8 @@
 // The grid's in-place editor.
 #include "forms/DBGridDelegate.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 DBGridDelegate::DBGridDelegate(DBGridModel* model, ErrorHandler on_error, QObject* parent)
@@ -56,4 +58,23 @@ void DBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
         on_error_(Exception(QString::fromUtf8(e.what())));
         emit WriteRefused(index, text);
     }
+}
+
+bool DBGridDelegate::eventFilter(QObject* object, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool grid_key = (key->key() == Qt::Key_Insert && mods == Qt::NoModifier) ||
+                              (key->key() == Qt::Key_Delete && mods == Qt::ControlModifier);
+        auto* editor = qobject_cast<QWidget*>(object);
+        // The editor sits in the view's viewport.
+        QWidget* view =
+            editor && editor->parentWidget() ? editor->parentWidget()->parentWidget() : nullptr;
+        if (grid_key && view) {
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
+            QApplication::sendEvent(view, &copy);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }

@@ -21,6 +21,8 @@ class DBGridDelegate : public QStyledItemDelegate {
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
+    // Insert and Ctrl+Delete typed in the editor are the grid's keys (new record, delete record).
+    bool eventFilter(QObject* object, QEvent* event) override;
 
     // True when the last text written back was refused; the editor then reopens with it.
     bool LastWriteFailed() const { return last_write_failed_; }

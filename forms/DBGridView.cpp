@@ -82,7 +82,11 @@ void DBGridView::SetOptions(DBGridOptions options) {
     setShowGrid(options & (DBGridOption::kColLines | DBGridOption::kRowLines));
     setTabKeyNavigation(options & DBGridOption::kTabs);
     horizontalHeader()->setSectionsClickable(options & DBGridOption::kTitleClick);
-    horizontalHeader()->setAttribute(Qt::WA_Hover, bool(options & DBGridOption::kTitleHotTrack));
+    // Hot tracking: the title under the mouse is drawn raised (the header follows hover events
+    // on its viewport).
+    const bool hot = options & DBGridOption::kTitleHotTrack;
+    horizontalHeader()->setAttribute(Qt::WA_Hover, hot);
+    horizontalHeader()->viewport()->setAttribute(Qt::WA_Hover, hot);
     setEditTriggers((options & DBGridOption::kEditing)
                         ? (QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                            QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked)
@@ -270,6 +274,20 @@ void DBGridView::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+QModelIndex DBGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Tab past the last cell of the last row starts a new record, as moving down past it does,
+    // instead of wrapping round to the first row.
+    const QModelIndex at = currentIndex();
+    if (action == MoveNext && model_.ShowsRecords() && at.isValid() &&
+        at.row() == model_.rowCount() - 1 && at.column() == model_.columnCount() - 1 &&
+        (options_ & DBGridOption::kEditing) && Source()->CanModify()) {
+        Appending();
+        const int row = Source()->CurrentRow();
+        return row >= 0 && row < model_.rowCount() ? model_.index(row, 0) : at;
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
 void DBGridView::inputMethodEvent(QInputMethodEvent* event) {
     // Text from an input method (Japanese) opens the editor like a typed key and goes into it,
     // replacing the cell's text.
@@ -296,17 +314,22 @@ void DBGridView::ConfirmDelete() {
     DBGridSource* src = Source();
     if (options_ & DBGridOption::kConfirmDelete) {
         const QString question = QStringLiteral("レコードを削除しますか？");
+        bool ok = false;
         if (confirm_) {
-            if (!confirm_(question)) return;
+            ok = confirm_(question);
         } else {
             QMessageBox box(QMessageBox::Question, QStringLiteral("確認"), question,
                             QMessageBox::Ok | QMessageBox::Cancel, this);
             box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
             box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
             box.setDefaultButton(QMessageBox::Ok);
-            if (box.exec() != QMessageBox::Ok) return;
+            ok = box.exec() == QMessageBox::Ok;
         }
+        if (!ok) return;
     }
+    // What the editor holds goes with the record.
+    if (QWidget* editor = indexWidget(currentIndex()))
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     Try([&] { src->Delete(); });
 }
 

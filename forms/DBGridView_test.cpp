@@ -80,6 +80,7 @@ class DBGridViewTest : public ::testing::Test {
         // Committed as an input method does, to the grid (which opens its editor) or to the open
         // editor, since Japanese key clicks cannot be synthesised.
         QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
         if (auto* line = qobject_cast<QLineEdit*>(target)) line->selectAll();
         QInputMethodEvent ev;
         ev.setCommitString(text);
@@ -145,7 +146,7 @@ TEST_F(DBGridViewTest, AnEmptyTableShowsTitlesAndTakesAFirstRow) {
     other->setFocus();  // a new record with a value is kept, and stays unposted
     EXPECT_EQ(query.State(), dsInsert);
     grid->setFocus();
-    QTest::keyClick(grid, Qt::Key_Up);  // nowhere to go: nothing happens
+    QTest::keyClick(grid, Qt::Key_Up);    // nowhere to go: nothing happens
     QTest::keyClick(grid, Qt::Key_Down);  // past the last row: posted, and a new one begins
     EXPECT_EQ(grid->model()->rowCount(), 2);
     Rows file;
@@ -245,6 +246,15 @@ TEST_F(DBGridViewTest, DownPastTheLastRowAppendsAndAnUntouchedRowIsDropped) {
     Rows want = original_;
     want.push_back({"4", "もも", "NULL"});
     EXPECT_EQ(File(), want);
+
+    // Tab past the last cell of the last row does the same.
+    grid->setCurrentIndex(grid->model()->index(3, 3));
+    Type(QStringLiteral("250"));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(query.State(), dsInsert);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(4, 0));
+    want[3][2] = "250";
+    EXPECT_EQ(File(), want);
 }
 
 TEST_F(DBGridViewTest, InsertStartsANewRowAtTheCurrentOne) {
@@ -272,12 +282,22 @@ TEST_F(DBGridViewTest, InsertStartsANewRowAtTheCurrentOne) {
     Rows file = File();
     ASSERT_EQ(file.size(), 4u);
     EXPECT_EQ(file[3][1], "なし");  // an unkeyed table keeps new rows at its end
+
+    // Insert typed in the cell editor posts what was typed and starts a new record there.
+    Click(0, 1);
+    Type(QStringLiteral("青りんご"));
+    Key(Qt::Key_Insert);
+    EXPECT_EQ(query.State(), dsInsert);
+    EXPECT_EQ(grid->model()->rowCount(), 5);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(Cell(1, 1), QStringLiteral("青りんご"));
+    EXPECT_EQ(File()[0][1], "青りんご");
 }
 
 TEST_F(DBGridViewTest, CtrlDeleteAsksFirst) {
     Click(1, 1);
+    QString asked;
     for (const char* answer : {"キャンセル", "OK"}) {
-        QString asked;
         AnswerNextBox(QString::fromUtf8(answer), &asked);
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
         EXPECT_EQ(asked, QStringLiteral("レコードを削除しますか？"));
@@ -290,16 +310,26 @@ TEST_F(DBGridViewTest, CtrlDeleteAsksFirst) {
     EXPECT_EQ(Cell(1, 1), QStringLiteral("ぶどう"));
     EXPECT_EQ(grid->currentIndex().row(), 1);
 
+    // Typed while the cell editor is open, the keys are still the grid's.
+    window.activateWindow();  // the boxes took it
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Click(0, 1);
+    Type(QStringLiteral("途中"));
+    AnswerNextBox(QStringLiteral("OK"), &asked);
+    Key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(File(), (Rows{original_[2]}));
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("ぶどう"));
+    EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);  // the editor went with it
+
     // On a new record nothing was typed into, the deletion drops that record alone (the box
     // taking the focus does not drop it first and leave the deletion to the next record).
     QTest::keyClick(grid, Qt::Key_Down);
     ASSERT_EQ(query.State(), dsInsert);
-    QString asked;
     AnswerNextBox(QStringLiteral("OK"), &asked);
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(query.State(), dsBrowse);
-    EXPECT_EQ(grid->model()->rowCount(), 2);
-    EXPECT_EQ(File(), (Rows{original_[0], original_[2]}));
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(File(), (Rows{original_[2]}));
 }
 
 TEST_F(DBGridViewTest, AConflictingPostIsReportedAndKeepsTheEdit) {
@@ -325,6 +355,25 @@ TEST_F(DBGridViewTest, AConflictingPostIsReportedAndKeepsTheEdit) {
     Rows want = original_;
     want[0][1] = "他の人";
     EXPECT_EQ(File(), want);
+}
+
+TEST_F(DBGridViewTest, AValueThatDoesNotFitIsReportedAndKeepsTheEdit) {
+    Click(1, 1);
+    // Eleven characters fit the editor of a 20-byte name, but take 22 bytes in the table.
+    Type(QStringLiteral("あいうえおかきくけこさ"));
+    Key(Qt::Key_Down);
+    WAIT_FOR(errors.size() == size_t{1});
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("食品名"))) << errors[0].toStdString();
+    EXPECT_EQ(query.State(), dsEdit);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(Cell(1, 1), QStringLiteral("あいうえおかきくけこさ"));
+    EXPECT_EQ(File(), original_);
+    // Shortened, it goes in.
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    Type(QStringLiteral("あいうえお"));
+    Key(Qt::Key_Up);
+    WAIT_FOR(query.State() == dsBrowse);
+    EXPECT_EQ(File()[1][1], "あいうえお");
 }
 
 TEST_F(DBGridViewTest, ARefusedTextIsReportedAndOfferedAgain) {
@@ -356,6 +405,19 @@ TEST_F(DBGridViewTest, AReadOnlyResultTakesNoChanges) {
     EXPECT_EQ(QApplication::focusWidget(), grid);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(File(), original_);
+}
+
+TEST_F(DBGridViewTest, WithoutAutoEditTypingNeedsAnEditStartedFirst) {
+    source.SetAutoEdit(false);
+    Click(0, 1);
+    QTest::keyClick(grid, Qt::Key_X);
+    EXPECT_EQ(query.State(), dsBrowse);
+    EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);
+    query.Edit();  // the program starts the edit; then the cell takes typing
+    Type(QStringLiteral("なし"));
+    Key(Qt::Key_Down);
+    WAIT_FOR(query.State() == dsBrowse);
+    EXPECT_EQ(File()[0][1], "なし");
 }
 
 TEST_F(DBGridViewTest, SuppressedUpdatesArriveOnceControlsAreEnabled) {
