@@ -122,6 +122,28 @@ TEST(RoundTrip, JapaneseTextInCodePage932) {
     EXPECT_TRUE(read->rows[1] == Record(3, Value::Null()));
 }
 
+TEST(RoundTrip, SmallMemosShareBlocksOfTheMemoFile) {
+    TestDir dir;
+    TableSchema s;
+    s.fields = {Field("n", FieldType::kLong, 4), Field("memo", FieldType::kMemo, 11)};
+    ASSERT_TRUE(Table::Create(Env::Default(), dir.path(), u"m", s).ok());
+    std::vector<Record> rows;
+    for (int i = 0; i < 300; ++i) {
+        // 1 to 2,100 bytes: in the leader, shared blocks, and blocks of their own.
+        const std::string text =
+            std::to_string(i) + std::string(static_cast<std::size_t>(i * 7), 'x');
+        rows.push_back({Value::Int(i), Value::Text(FromUtf8(text))});
+    }
+    auto t = Table::Open(Env::Default(), dir.path(), u"m", Table::Access::kWrite);
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(testing::AppendRows(**t, rows).ok());
+    auto read = testing::ReadAll(**t);
+    ASSERT_TRUE(read.ok()) << read.status().message();
+    EXPECT_TRUE(read->rows == rows);
+    // 300 blobs of 1 KiB on average take far less than a 4 KiB block each.
+    EXPECT_LT(std::filesystem::file_size(dir.file("m.MB")), 130u * 4096);
+}
+
 struct BadValue {
     const char* what;
     int column;
