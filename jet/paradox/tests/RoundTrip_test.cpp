@@ -141,7 +141,16 @@ TEST(RoundTrip, SmallMemosShareBlocksOfTheMemoFile) {
     ASSERT_TRUE(read.ok()) << read.status().message();
     EXPECT_TRUE(read->rows == rows);
     // 300 blobs of 1 KiB on average take far less than a 4 KiB block each.
-    EXPECT_LT(std::filesystem::file_size(dir.file("m.MB")), 130u * 4096);
+    const auto mb_size = std::filesystem::file_size(dir.file("m.MB"));
+    EXPECT_LT(mb_size, 130u * 4096);
+    // An update that leaves the memo as it is does not write it again.
+    Record changed = read->rows[250];
+    changed[0] = Value::Int(-250);
+    ASSERT_TRUE((*t)->Update(read->bookmarks[250], read->rows[250], changed).ok());
+    EXPECT_EQ(std::filesystem::file_size(dir.file("m.MB")), mb_size);
+    auto after = testing::ReadAll(**t);
+    ASSERT_TRUE(after.ok());
+    EXPECT_TRUE(after->rows[250] == changed);
 }
 
 struct BadValue {
