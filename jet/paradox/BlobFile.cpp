@@ -1,6 +1,8 @@
 // The .MB reader and writer. Block layouts are in FORMAT.md.
 #include "jet/paradox/BlobFile.h"
 
+#include <algorithm>
+
 #include "jet/paradox/ByteOrder.h"
 
 namespace jet::paradox {
@@ -11,6 +13,8 @@ constexpr std::uint8_t kSingleBlock = 2;
 constexpr std::uint8_t kSubBlock = 3;
 constexpr int kSubEntries = 64;
 constexpr int kSubHeader = 12;
+constexpr std::uint32_t kSubData = 0x150;    // first data byte of a shared block
+constexpr std::size_t kSharedLimit = 0x800;  // larger blobs get a block of their own
 }  // namespace
 
 std::vector<std::uint8_t> BlobFile::NewHeader() {
@@ -82,6 +86,37 @@ Result<std::uint32_t> BlobFile::Append(std::string_view data) {
         JET_RETURN_IF_ERROR(file_->Size(&size_));
         size_known_ = true;
     }
+    if (data.size() <= kSharedLimit) return AppendShared(data);
+    return AppendSingle(data);
+}
+
+Result<std::uint32_t> BlobFile::AppendShared(std::string_view data) {
+    const std::uint32_t chunks = static_cast<std::uint32_t>((data.size() + 15) / 16);
+    if (shared_.empty() || shared_next_entry_ < 0 || shared_free_ + chunks * 16 > kBlobChunk) {
+        shared_at_ = (size_ + kBlobChunk - 1) / kBlobChunk * kBlobChunk;
+        if (shared_at_ + kBlobChunk > 0xFFFFFF00ull) {
+            return Status(Code::kDiskFull, "メモファイルがいっぱいです: " + file_->path());
+        }
+        shared_.assign(kBlobChunk, 0);
+        shared_[0] = kSubBlock;
+        StoreLe16(&shared_[1], 1);
+        shared_next_entry_ = kSubEntries - 1;
+        shared_free_ = kSubData;
+    }
+    const int entry = shared_next_entry_--;
+    std::copy(data.begin(), data.end(), shared_.begin() + shared_free_);
+    std::uint8_t* e = &shared_[kSubHeader + 5 * entry];
+    e[0] = static_cast<std::uint8_t>(shared_free_ / 16);
+    e[1] = static_cast<std::uint8_t>(chunks);
+    StoreLe16(e + 2, 1);
+    e[4] = static_cast<std::uint8_t>(data.size() - (chunks - 1) * 16);
+    shared_free_ += chunks * 16;
+    JET_RETURN_IF_ERROR(file_->WriteAt(shared_at_, shared_.data(), shared_.size()));
+    size_ = std::max(size_, shared_at_ + kBlobChunk);
+    return static_cast<std::uint32_t>(shared_at_ | static_cast<std::uint32_t>(entry));
+}
+
+Result<std::uint32_t> BlobFile::AppendSingle(std::string_view data) {
     const std::uint64_t block = (size_ + kBlobChunk - 1) / kBlobChunk * kBlobChunk;
     const std::uint64_t chunks = (9 + data.size() + kBlobChunk - 1) / kBlobChunk;
     if (chunks > 0xFFFF) {

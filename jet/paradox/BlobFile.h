@@ -1,6 +1,7 @@
 // BlobFile: the .MB file that holds memo and binary values too long for their record's leader.
 // Reads both block kinds (a blob alone in its block, or up to 64 small blobs sharing one), with
-// every pointer and length checked; writes each new blob in a block of its own at the end.
+// every pointer and length checked; writes new blobs at the end of the file, small ones (up to
+// 2 KiB) sharing blocks, larger ones in blocks of their own.
 #pragma once
 
 #include <cstdint>
@@ -28,16 +29,24 @@ class BlobFile {
     // Reads the blob a record points at; kCorrupt when the pointer or the length disagree
     // with the file.
     Status Read(std::uint32_t pointer, std::uint32_t length, std::string& out);
-    // Writes `data` in a new block at the end of the file and returns the record's pointer.
+    // Writes `data` past the old end of the file and returns the record's pointer.
     Result<std::uint32_t> Append(std::string_view data);
 
     File* file() { return file_.get(); }
 
   private:
     Status Corrupt(const std::string& what);
+    Result<std::uint32_t> AppendSingle(std::string_view data);
+    Result<std::uint32_t> AppendShared(std::string_view data);
+
     std::unique_ptr<File> file_;
     std::uint64_t size_ = 0;
     bool size_known_ = false;
+    // The shared block being filled by this writer (always past the old end of the file).
+    std::vector<std::uint8_t> shared_;
+    std::uint64_t shared_at_ = 0;
+    int shared_next_entry_ = -1;     // entries are handed out from 63 down
+    std::uint32_t shared_free_ = 0;  // first free byte
 };
 
 }  // namespace jet::paradox

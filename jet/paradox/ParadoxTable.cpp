@@ -377,8 +377,25 @@ class TableImpl final : public Table {
         JET_ASSIGN_OR_RETURN(bool there, w->editor->Read(at, old_rec));
         if (!there) return Conflict(files_.label);
         Record scratch;
-        const Record& r = Prepare(row, w->header, scratch);
+        Record r = Prepare(row, w->header, scratch);
+        // A memo or binary value the update leaves as it was keeps its stored bytes, rather
+        // than being written to the memo file again.
+        std::vector<int> kept;
+        if (HasBlobs(w->header.schema) && r.size() == original.size()) {
+            for (std::size_t i = 0; i < r.size(); ++i) {
+                if (IsBlobType(w->header.schema.fields[i].type) && SameValue(r[i], original[i]) &&
+                    !r[i].is_null()) {
+                    kept.push_back(static_cast<int>(i));
+                    r[i] = Value::Null();
+                }
+            }
+        }
         JET_RETURN_IF_ERROR(shape_->records->Encode(r, 1, rec.data(), w->tx->blobs()));
+        for (int i : kept) {
+            const int off = w->header.offsets[i];
+            std::memcpy(rec.data() + off, old_rec.data() + off,
+                        FieldBytes(w->header.schema.fields[i]));
+        }
         const int kb = KeyBytes();
         Bookmark result = at;
         if (kb > 0 && std::memcmp(old_rec.data(), rec.data(), kb) != 0) {

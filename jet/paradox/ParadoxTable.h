@@ -62,8 +62,10 @@ using Bookmark = std::uint64_t;     // stable for a row until the row is changed
 // Value mapping between the fields and jet::Value: Alpha/Memo/FormattedMemo -> kText;
 // Short/Long/AutoIncrement -> kInt; Number -> kDouble; Currency -> kDouble (the field holds a
 // double); BCD -> kDecimal; Date -> kDate; Time -> kTime; Timestamp -> kTimestamp;
-// Logical -> kBool; Blob/Ole/Graphic/Bytes -> kBytes. A blank field reads as NULL, and an empty
-// text is stored as blank, so it reads back as NULL.
+// Logical -> kBool; Blob/Ole/Graphic/Bytes -> kBytes (Bytes read back at the full field size).
+// A blank field reads as NULL, and an empty text is stored as blank, so it reads back as NULL.
+// Writing also takes kInt for Number/Currency/BCD, kCurrency and kDecimal for Number/Currency,
+// kTimestamp at midnight for Date and kDate for Timestamp; other types are kTypeMismatch.
 
 class RowCursor {
   public:
@@ -98,7 +100,7 @@ class Table {
 
     // Opens dir/name.DB (the name without extension; matched case-insensitively). A write
     // left unfinished by a crash is rolled back first. Locks are taken per operation (see
-    // below), each waiting up to lock_timeout_ms before failing with kInUse.
+    // above), each waiting up to lock_timeout_ms before failing with kInUse.
     static Result<std::unique_ptr<Table>> Open(Env* env, const std::string& dir,
                                                const std::u16string& name, Access access,
                                                int lock_timeout_ms = kDefaultLockTimeoutMs);

@@ -4,6 +4,9 @@
 // before the operation or exactly as after it (after it when the operation reported success),
 // its .PX in step, no journal left over, and still writable.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -202,6 +205,35 @@ TEST(CrashLoop, EveryCallOfEveryWriteFailingOnce) {
     for (const Op& op : Ops()) {
         SCOPED_TRACE(op.name);
         RunFaultLoop(op, false);
+    }
+}
+
+TEST(CrashLoop, KilledInTheMiddleOfALongAppend) {
+    // A real process killed with SIGKILL at different moments of a 100,000-row batch.
+    for (int delay_ms : {5, 30, 80, 150, 400}) {
+        SCOPED_TRACE(delay_ms);
+        TestDir dir;
+        MakeFixture(dir.path(), 1);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            auto t = Table::Open(Env::Default(), dir.path(), u"T", Table::Access::kWrite);
+            if (!t.ok()) ::_exit(1);
+            auto app = (*t)->BeginAppend();
+            if (!app.ok()) ::_exit(2);
+            for (int k = 1000; k < 101000; ++k) {
+                if (!(*app)->Add(Row(k, k % 50 == 0)).ok()) ::_exit(3);
+            }
+            ::_exit((*app)->Commit().ok() ? 0 : 4);
+        }
+        ::usleep(delay_ms * 1000);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const auto state = State(dir.path());
+        ASSERT_TRUE(state.has_value());
+        EXPECT_TRUE(state->size() == 30 || state->size() == 100030) << state->size();
+        EXPECT_FALSE(std::filesystem::exists(dir.file("T.DB.j2p-journal")));
+        testing::ExpectIndexInStep(dir.path(), "T");
     }
 }
 

@@ -122,6 +122,37 @@ TEST(RoundTrip, JapaneseTextInCodePage932) {
     EXPECT_TRUE(read->rows[1] == Record(3, Value::Null()));
 }
 
+TEST(RoundTrip, SmallMemosShareBlocksOfTheMemoFile) {
+    TestDir dir;
+    TableSchema s;
+    s.fields = {Field("n", FieldType::kLong, 4), Field("memo", FieldType::kMemo, 11)};
+    ASSERT_TRUE(Table::Create(Env::Default(), dir.path(), u"m", s).ok());
+    std::vector<Record> rows;
+    for (int i = 0; i < 300; ++i) {
+        // 1 to 2,100 bytes: in the leader, shared blocks, and blocks of their own.
+        const std::string text =
+            std::to_string(i) + std::string(static_cast<std::size_t>(i * 7), 'x');
+        rows.push_back({Value::Int(i), Value::Text(FromUtf8(text))});
+    }
+    auto t = Table::Open(Env::Default(), dir.path(), u"m", Table::Access::kWrite);
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(testing::AppendRows(**t, rows).ok());
+    auto read = testing::ReadAll(**t);
+    ASSERT_TRUE(read.ok()) << read.status().message();
+    EXPECT_TRUE(read->rows == rows);
+    // 300 blobs of 1 KiB on average take far less than a 4 KiB block each.
+    const auto mb_size = std::filesystem::file_size(dir.file("m.MB"));
+    EXPECT_LT(mb_size, 130u * 4096);
+    // An update that leaves the memo as it is does not write it again.
+    Record changed = read->rows[250];
+    changed[0] = Value::Int(-250);
+    ASSERT_TRUE((*t)->Update(read->bookmarks[250], read->rows[250], changed).ok());
+    EXPECT_EQ(std::filesystem::file_size(dir.file("m.MB")), mb_size);
+    auto after = testing::ReadAll(**t);
+    ASSERT_TRUE(after.ok());
+    EXPECT_TRUE(after->rows[250] == changed);
+}
+
 struct BadValue {
     const char* what;
     int column;
