@@ -1,34 +1,14 @@
-// TempDir: a fresh folder under the system's temporary directory, removed with its content when
-// the object goes away.
+// Test helpers: the temporary folder, and whole-file reads and writes.
 #pragma once
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "jet/io/TempDir.h"
+
 namespace jet::mdb::testing {
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "jet_mdb_XXXXXX").string();
-        path_ = mkdtemp(tmpl.data()) != nullptr ? tmpl : std::string();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+using jet::testing::TempDir;
 
 inline std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

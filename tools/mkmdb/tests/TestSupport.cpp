@@ -18,17 +18,6 @@ extern char** environ;
 
 namespace mkmdb::test {
 
-TempDir::TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "mkmdb-test.XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 ProcessResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
     ProcessResult r;
     int out[2], err[2];

@@ -5,21 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "jet/io/TempDir.h"
+
 namespace mkmdb::test {
 
-// A fresh folder under the system's temporary directory, removed with everything in it.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+using jet::testing::TempDir;
 
 struct ProcessResult {
     int exit_code = -1;
