@@ -1,11 +1,19 @@
 // Packing rows into arena chunks and unpacking them.
 #include "db/RecordStore.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{4} << 20;
+// Chunks are aligned to, and sized in, the 2 MiB of a huge page, and offered to the kernel for
+// huge pages: filling a million rows then takes a few dozen page faults instead of many
+// thousands.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 using jet::Value;
 using jet::ValueType;
@@ -151,6 +159,16 @@ void GetCell(const unsigned char*& p, Value* v) {
 
 RecordStore::RecordStore(int columns) : columns_(columns) {}
 
+void RecordStore::FreeChunk::operator()(unsigned char* p) const { std::free(p); }
+
+RecordStore::Chunk RecordStore::NewChunk(std::size_t size) {
+    const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (!p) throw std::bad_alloc();
+    (void)madvise(p, rounded, MADV_HUGEPAGE);  // a hint: without huge pages it works alike
+    return Chunk(static_cast<unsigned char*>(p));
+}
+
 std::uint64_t RecordStore::Pack(const provider::Row& row) {
     static const Value kNull;
     const std::size_t given =
@@ -159,7 +177,7 @@ std::uint64_t RecordStore::Pack(const provider::Row& row) {
     for (std::size_t c = 0; c < given; ++c) bound += CellBound(row[c]);
     if (chunks_.empty() || used_in_last_ + bound > chunk_sizes_.back()) {
         const std::size_t size = bound > kChunk ? bound : kChunk;
-        chunks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(size));
+        chunks_.push_back(NewChunk(size));
         chunk_sizes_.push_back(size);
         used_in_last_ = 0;
     }

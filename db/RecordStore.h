@@ -44,7 +44,13 @@ class RecordStore {
     const unsigned char* RowBytes(int index) const;
 
     int columns_;
-    std::vector<std::unique_ptr<unsigned char[]>> chunks_;
+    struct FreeChunk {
+        void operator()(unsigned char* p) const;
+    };
+    using Chunk = std::unique_ptr<unsigned char[], FreeChunk>;
+    static Chunk NewChunk(std::size_t size);
+
+    std::vector<Chunk> chunks_;
     std::vector<std::size_t> chunk_sizes_;
     std::size_t used_in_last_ = 0;
     struct Slot {
