@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 namespace {
 
@@ -169,6 +170,25 @@ RecordStore::Chunk RecordStore::NewChunk(std::size_t size) {
     return Chunk(static_cast<unsigned char*>(p));
 }
 
+RecordStore::Chunk RecordStore::TakeChunk(std::size_t size) {
+    if (size != kChunk) return NewChunk(size);
+    Chunk c = next_.valid() ? next_.get() : NewChunk(size);
+    // Large: a second chunk is needed, or the table said it holds many rows.
+    constexpr std::size_t kManyRows = 65536;
+    if (!chunks_.empty() || rows_.capacity() >= kManyRows) {
+        try {
+            next_ = std::async(std::launch::async, [] {
+                Chunk n = NewChunk(kChunk);
+                for (std::size_t at = 0; at < kChunk; at += 4096) n[at] = 0;
+                return n;
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the next chunk is made when it is needed.
+        }
+    }
+    return c;
+}
+
 std::uint64_t RecordStore::Pack(const provider::Row& row) {
     static const Value kNull;
     const std::size_t given =
@@ -177,7 +197,7 @@ std::uint64_t RecordStore::Pack(const provider::Row& row) {
     for (std::size_t c = 0; c < given; ++c) bound += CellBound(row[c]);
     if (chunks_.empty() || used_in_last_ + bound > chunk_sizes_.back()) {
         const std::size_t size = bound > kChunk ? bound : kChunk;
-        chunks_.push_back(NewChunk(size));
+        chunks_.push_back(TakeChunk(size));
         chunk_sizes_.push_back(size);
         used_in_last_ = 0;
     }
@@ -231,5 +251,6 @@ jet::Value RecordStore::Cell(int index, int column) const {
 std::size_t RecordStore::MemoryUsed() const {
     std::size_t n = rows_.capacity() * sizeof(Slot);
     for (std::size_t s : chunk_sizes_) n += s;
+    if (next_.valid()) n += kChunk;
     return n;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -49,10 +50,15 @@ class RecordStore {
     };
     using Chunk = std::unique_ptr<unsigned char[], FreeChunk>;
     static Chunk NewChunk(std::size_t size);
+    Chunk TakeChunk(std::size_t size);
 
     std::vector<Chunk> chunks_;
     std::vector<std::size_t> chunk_sizes_;
     std::size_t used_in_last_ = 0;
+    // Once the store has grown large, the next chunk is allocated and its pages touched on a
+    // helper thread while the current one fills, so that the kernel zeroes fresh memory beside
+    // the fetch rather than in its way.
+    std::future<Chunk> next_;
     struct Slot {
         std::uint64_t pos;  // chunk index << 32 | offset in the chunk
         provider::Bookmark bookmark;
