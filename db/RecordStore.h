@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,9 @@ class RecordStore {
     int columns() const { return columns_; }
     int count() const { return static_cast<int>(rows_.size()); }
 
+    // Makes room for `rows` rows in the row table, so that appending that many moves nothing.
+    void Reserve(std::size_t rows) { rows_.reserve(rows); }
+
     void Append(const provider::Row& row, provider::Bookmark bookmark);
     void Insert(int index, const provider::Row& row, provider::Bookmark bookmark);
     void Replace(int index, const provider::Row& row, provider::Bookmark bookmark);
@@ -30,7 +34,7 @@ class RecordStore {
     // Unpacks one cell.
     jet::Value Cell(int index, int column) const;
     provider::Bookmark BookmarkAt(int index) const {
-        return bookmarks_[static_cast<size_t>(index)];
+        return rows_[static_cast<size_t>(index)].bookmark;
     }
 
     // Bytes held (arena chunks and the per-row tables).
@@ -41,10 +45,23 @@ class RecordStore {
     const unsigned char* RowBytes(int index) const;
 
     int columns_;
-    std::vector<std::unique_ptr<unsigned char[]>> chunks_;
+    struct FreeChunk {
+        void operator()(unsigned char* p) const;
+    };
+    using Chunk = std::unique_ptr<unsigned char[], FreeChunk>;
+    static Chunk NewChunk(std::size_t size);
+    Chunk TakeChunk(std::size_t size);
+
+    std::vector<Chunk> chunks_;
     std::vector<std::size_t> chunk_sizes_;
     std::size_t used_in_last_ = 0;
-    std::vector<std::uint64_t> rows_;  // chunk index << 32 | offset in the chunk
-    std::vector<provider::Bookmark> bookmarks_;
-    std::vector<unsigned char> scratch_;
+    // Once the store has grown large, the next chunk is allocated and its pages touched on a
+    // helper thread while the current one fills, so that the kernel zeroes fresh memory beside
+    // the fetch rather than in its way.
+    std::future<Chunk> next_;
+    struct Slot {
+        std::uint64_t pos;  // chunk index << 32 | offset in the chunk
+        provider::Bookmark bookmark;
+    };
+    std::vector<Slot> rows_;
 };

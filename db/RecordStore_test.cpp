@@ -63,6 +63,28 @@ TEST(RecordStore, ChangesInPlaceAndRowsLargerThanAChunk) {
     EXPECT_EQ(store.Cell(4, 1).text, u"x");
 }
 
+TEST(RecordStore, EveryRowOfAStoreOfManyChunksReadsBack) {
+    // Chunks after the first are made ahead on a helper thread; each row must still land in
+    // its own place, whether the size was announced or not.
+    for (const bool reserve : {true, false}) {
+        RecordStore store(2);
+        if (reserve) store.Reserve(200'000);
+        std::u16string text;
+        for (int k = 0; k < 200'000; ++k) {
+            text.assign(static_cast<size_t>(k % 50 + 1), static_cast<char16_t>(u'あ' + k % 70));
+            store.Append({Value::Int(k), Value::Text(text)}, static_cast<provider::Bookmark>(k));
+        }
+        ASSERT_GT(store.MemoryUsed(), std::size_t{12} << 20);  // more than two chunks
+        for (int k = 0; k < store.count(); ++k) {
+            const Value v = store.Cell(k, 1);
+            ASSERT_EQ(store.Cell(k, 0).i, k);
+            ASSERT_EQ(v.text.size(), static_cast<size_t>(k % 50 + 1)) << k;
+            ASSERT_EQ(v.text.back(), static_cast<char16_t>(u'あ' + k % 70)) << k;
+            ASSERT_EQ(store.BookmarkAt(k), static_cast<provider::Bookmark>(k));
+        }
+    }
+}
+
 TEST(RecordStore, AMillionShortRowsStayCompact) {
     RecordStore store(4);
     provider::Row row(4);

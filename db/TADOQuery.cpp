@@ -219,6 +219,11 @@ void TADOQuery::OpenCursor(std::vector<provider::ColumnInfo>& columns, RecordSto
             connection_ ? connection_->Object().ProviderName() : own_->ProviderName();
         columns = r.rowset->Columns();
         rows = RecordStore(static_cast<int>(columns.size()));
+        // Room for the rows the table reports, so that the row table is not moved as it grows;
+        // a hint beyond any real table (a damaged header) is not taken.
+        constexpr std::int64_t kMaxReserve = std::int64_t{1} << 24;
+        if (const std::int64_t n = r.rowset->ExpectedRows(); n > 0 && n <= kMaxReserve)
+            rows.Reserve(static_cast<std::size_t>(n));
         provider::Row row;
         provider::Bookmark bm = 0;
         for (;;) {

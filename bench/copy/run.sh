@@ -32,6 +32,7 @@ copy=$'INSERT INTO ParaTest (番号, 食品群, 食品名, キロカロリ) \r\n
 read -r export_s export_kb < <(best mdb-export "$mdb" 食品カロリ表)
 read -r copy_s copy_kb < <(best "$jetsql" "$del" "$copy")
 copied=$(tail -n 1 "$tmp/err")
+size=$(stat -c %s "$tmp/Data/ParaTest.DB")  # the million-row table, before the small copy
 read -r read_s read_kb < <(best "$jetsql" "SELECT 番号, 食品群, 食品名, キロカロリ FROM 食品カロリ表 IN '$mdb'")
 # Memory flat in the row count: the same copy of a 100,000-row table for comparison.
 small="$tmp/foods-100k.mdb"
@@ -39,7 +40,6 @@ small="$tmp/foods-100k.mdb"
 "$build/tools/mkmdb/mkmdb" "$small" "食品カロリ表=$tmp/small.csv"
 small_copy=${copy/"$mdb"/"$small"}
 read -r _ small_kb < <(best "$jetsql" "$del" "$small_copy")
-size=$(stat -c %s "$tmp/Data/ParaTest.DB")
 
 awk -v ex="$export_s" -v exkb="$export_kb" -v cp="$copy_s" -v cpkb="$copy_kb" -v rd="$read_s" \
     -v rdkb="$read_kb" -v skb="$small_kb" -v rows="$copied" -v size="$size" 'BEGIN {

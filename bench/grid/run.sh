@@ -2,7 +2,7 @@
 # Show on a 1,000,000-row Paradox table (Open until the grid's first paint) against a plain scan
 # of the same table through the provider, in the same run; and the show's peak memory against
 # the table file's size. Goals: at most 1.5 times the scan's time, at most twice the file's size.
-# Scan and show alternate three times; the best time of each is compared, since the machine is
+# Scan and show alternate five times; the best time of each is compared, since the machine is
 # shared and a single pair can be thrown by other work.
 # Usage: run.sh BUILD_DIR [ROWS]
 set -euo pipefail
@@ -19,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 # Warm the page cache once so that both timings read from memory.
 cat "$work"/* >/dev/null
 all=""
-for i in 1 2 3; do
+for i in 1 2 3 4 5; do
     all+=$("$bin" scan "$work")$'\n'
     all+=$(QT_QPA_PLATFORM=offscreen "$bin" show "$work" 2>/dev/null)$'\n'
 done
@@ -29,7 +29,7 @@ echo "$all" | awk '
         last[$1] = $2
     }
     END {
-        printf "rows %d; best of 3: scan %.3f s, show %.3f s (Open %.3f s, grid up to date and painted %.3f s)\n",
+        printf "rows %d; best of 5: scan %.3f s, show %.3f s (Open %.3f s, grid up to date and painted %.3f s)\n",
             last["show_rows"], best["scan_seconds"], best["show_seconds"], best["show_open_seconds"],
             best["show_seconds"] - best["show_open_seconds"]
         printf "show/scan time: %.2f (goal <= 1.5)\n", best["show_seconds"] / best["scan_seconds"]

@@ -78,6 +78,9 @@ class IRowset {
     virtual const std::vector<ColumnInfo>& Columns() const = 0;
     // Fills `row` (one Value per column) and `bm`; returns false at the end.
     virtual Result<bool> Next(Row& row, Bookmark& bm) = 0;
+    // How many rows the stream is expected to hold, for sizing the consumer's buffers; -1 when
+    // unknown. A hint only: the stream may end earlier or later.
+    virtual std::int64_t ExpectedRows() const { return -1; }
     // The row-change interface when the result can be updated (a single Paradox table opened
     // for writing), else null. Valid as long as the rowset lives; it may outlive the stream's end.
     virtual IRowChange* RowChange() = 0;

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "jet/base/TextCodec.h"
+#include "jet/provider/ConvertedRows.h"
 #include "jet/provider/JetErrors.h"
-#include "jet/provider/PrefetchSource.h"
 #include "jet/provider/RowSource.h"
 #include "jet/sql/ValueConverter.h"
 
@@ -112,16 +112,13 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
 
     JET_ASSIGN_OR_RETURN(auto appender, target->BeginAppend());
     paradox::Record record(schema.fields.size());
-    std::vector<Value> row;
-    std::int64_t n = 0;
-    auto convert_row = [&](std::vector<Value>& values) -> Status {
-        ++n;
+    // Converts one row; `in` is untouched on failure, so the message shows the value as read.
+    auto convert_row = [&pairs, &schema, &target_name](std::vector<Value>& values, std::int64_t n,
+                                                       paradox::Record& out) -> Status {
         for (Pair& p : pairs) {
             Value& in = values[static_cast<std::size_t>(p.source)];
-            Value& out = record[static_cast<std::size_t>(p.target)];
-            Status s = p.converter.Convert(in, out);
+            Status s = p.converter.Convert(in, out[static_cast<std::size_t>(p.target)]);
             if (!s.ok()) {
-                // `in` is untouched on failure, so the message shows the value as read.
                 return errors::BadValue(s, n,
                                         schema.fields[static_cast<std::size_t>(p.target)].name,
                                         target_name, sql::DescribeValue(in));
@@ -130,16 +127,18 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
         return Status::Ok();
     };
     if (source) {
-        // Only the read-ahead thread touches the source from here on.
-        PrefetchSource rows(std::move(source));
+        // From here on the source and the converters belong to the stream's threads; this
+        // thread only writes.
+        ConvertedRows rows(std::move(source), schema.fields.size(), convert_row);
         while (true) {
             if (deadline.ExpiredEvery256()) return errors::Timeout(timeout_ms);
-            JET_ASSIGN_OR_RETURN(bool more, rows.Next(row));
+            JET_ASSIGN_OR_RETURN(bool more, rows.Next(record));
             if (!more) break;
-            JET_RETURN_IF_ERROR(convert_row(row));
             JET_RETURN_IF_ERROR(appender->Add(record));
         }
     } else {
+        std::vector<Value> row;
+        std::int64_t n = 0;
         for (const auto& operands : insert.values) {
             if (deadline.Expired()) return errors::Timeout(timeout_ms);
             row.clear();
@@ -147,7 +146,7 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
                 row.push_back(o.parameter >= 0 ? parameters[static_cast<std::size_t>(o.parameter)]
                                                : o.literal);
             }
-            JET_RETURN_IF_ERROR(convert_row(row));
+            JET_RETURN_IF_ERROR(convert_row(row, ++n, record));
             JET_RETURN_IF_ERROR(appender->Add(record));
         }
     }

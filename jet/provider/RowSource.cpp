@@ -156,6 +156,7 @@ class ParadoxRowSource final : public RowSource {
         : owned_(std::move(owned)), cursor_(std::move(cursor)), picked_(std::move(picked)) {
         columns_ = std::move(columns);
         table_name_ = std::move(table);
+        expected_rows_ = owned_ ? owned_->row_count() : -1;
         identity_ = true;
         for (std::size_t k = 0; k < picked_.size(); ++k) {
             if (picked_[k] != static_cast<int>(k)) identity_ = false;

@@ -29,10 +29,14 @@ class RowSource {
     virtual Result<bool> Next(std::vector<Value>& row, std::uint64_t& bm) = 0;
     // True once Next has returned false or failed: the table's file and lock are let go.
     virtual bool finished() const = 0;
+    // The number of rows the table said it held when it was opened (a hint for sizing buffers,
+    // never trusted for the stream itself); -1 when the table does not say.
+    std::int64_t expected_rows() const { return expected_rows_; }
 
   protected:
     std::vector<SourceColumn> columns_;
     std::u16string table_name_;
+    std::int64_t expected_rows_ = -1;
 };
 
 // Opens the table of `select` with its column list (every column in table order for *); a

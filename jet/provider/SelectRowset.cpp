@@ -129,6 +129,8 @@ class SelectRowset final : public provider::IRowset {
         return more;
     }
 
+    std::int64_t ExpectedRows() const override { return source_->expected_rows(); }
+
     provider::IRowChange* RowChange() override { return change_.get(); }
 
   private:

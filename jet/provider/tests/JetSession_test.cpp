@@ -342,6 +342,46 @@ TEST_F(SessionTest, TimeOutStopsTheCopyAndLeavesTheTable) {
               100'000);
 }
 
+TEST_F(SessionTest, ALongCopyFailsAtTheFirstBadRowWhereverItLies) {
+    // Rows are read, converted and written on separate threads, many at a time: a failure deep
+    // in the source must still name its own row, come before any later one, and leave the table
+    // as it was.
+    Ok(u"INSERT INTO ParaTest VALUES (-1, '既存', '残る行', 1.5)");
+    const auto before = Rows(kShow);
+    const std::string big = dir_.path() + "/big.mdb";
+    auto make = [&](int bad_row, const std::u16string& bad_name, int duplicate_row) {
+        std::vector<std::vector<Value>> rows;
+        for (int k = 1; k <= 6000; ++k) {
+            const int id = k == duplicate_row ? k - 1 : k;  // the key of the row before
+            rows.push_back(Food(id, u"穀類", k == bad_row ? bad_name : u"試験の行", k * 0.5));
+        }
+        MakeJetFile(big, u"食品カロリ表", FoodColumns(), rows);
+    };
+    const std::u16string too_long(21, u'長');  // 42 bytes in code page 932, the field has 40
+
+    make(4321, too_long, 0);
+    auto r = Exec(ExportText(FromUtf8(big)));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.status().code(), Code::kTooLong) << r.status().message();
+    EXPECT_NE(r.status().message().find("4321"), std::string::npos) << r.status().message();
+    EXPECT_EQ(Rows(kShow), before);
+
+    // A duplicate key written before a bad value is the error reported.
+    make(5000, too_long, 4000);
+    r = Exec(ExportText(FromUtf8(big)));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.status().code(), Code::kDuplicateKey) << r.status().message();
+    EXPECT_NE(r.status().message().find("4000"), std::string::npos) << r.status().message();
+    EXPECT_EQ(Rows(kShow), before);
+
+    make(0, u"", 0);
+    EXPECT_EQ(Ok(ExportText(FromUtf8(big))), 6000);
+    const auto after = Rows(kShow);
+    ASSERT_EQ(after.size(), 6001u);
+    EXPECT_EQ(after[5999], (provider::Row{Value::Int(5999), Value::Text(u"穀類"),
+                                          Value::Text(u"試験の行"), Value::Double(2999.5)}));
+}
+
 TEST_F(SessionTest, RowChangesWriteThroughAndNeverOverwriteAnotherChange) {
     Ok(ExportText(FromUtf8(jet_)));
     auto r = Exec(kShow);

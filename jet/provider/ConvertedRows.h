@@ -1,0 +1,71 @@
+// ConvertedRows: the rows of a source, converted for the target, produced on a helper thread
+// while the caller writes the rows converted before. The source is read ahead on a thread of
+// its own (PrefetchSource), so reading, converting and writing run side by side. Converted rows
+// cross to the caller packed into dense byte batches (PackedRow), reused from batch to batch:
+// nothing is allocated per row once the stream runs. Rows come out in the source's order; the
+// first failure (of the source or of a conversion) comes after the rows before it, and nothing
+// after it is converted. Destroying the stream stops and joins its threads.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "jet/provider/PrefetchSource.h"
+#include "jet/provider/RowSource.h"
+
+namespace jet {
+
+class ConvertedRows {
+  public:
+    // Turns source row `number` (1-based) into the target's record; `in` may be left moved from.
+    using Convert =
+        std::function<Status(std::vector<Value>& in, std::int64_t number, std::vector<Value>& out)>;
+
+    // `columns` is the size of each converted record.
+    ConvertedRows(std::unique_ptr<RowSource> source, std::size_t columns, Convert convert);
+    ~ConvertedRows();
+    ConvertedRows(const ConvertedRows&) = delete;
+    ConvertedRows& operator=(const ConvertedRows&) = delete;
+
+    // Fills `record` with the next converted row (its Values' buffers reused); false at the end;
+    // the failure in its place.
+    Result<bool> Next(std::vector<Value>& record);
+
+  private:
+    struct Batch {
+        std::string bytes;
+        std::size_t rows = 0;
+        bool last = false;  // nothing comes after this batch
+        Status status;      // the failure after the rows of this batch
+    };
+    void Produce();
+    // Reads and converts one row into record_; false at the end or on failure (in status).
+    bool ConvertOne(Status& status);
+
+    PrefetchSource source_;
+    std::size_t columns_;
+    Convert convert_;
+    std::vector<Value> row_;     // the converter thread's row as read
+    std::vector<Value> record_;  // and as converted
+    std::int64_t number_ = 0;
+
+    std::mutex mu_;
+    std::condition_variable cv_;
+    Batch batches_[2];
+    bool full_[2] = {false, false};
+    bool stop_ = false;
+    int reading_ = 0;
+    const char* at_ = nullptr;  // next packed row of the caller's batch
+    std::size_t left_ = 0;      // rows of it not yet handed out
+    bool holding_ = false;
+    bool direct_ = false;  // no helper thread: Next converts on the caller's thread
+    std::thread worker_;
+};
+
+}  // namespace jet

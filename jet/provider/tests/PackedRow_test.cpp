@@ -1,0 +1,53 @@
+// Rows handed between the copy's threads in packed form come back exactly: every value type,
+// every bit of a double, NULL apart from empty text, and buffers reused from a longer row.
+#include "jet/provider/PackedRow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace jet {
+namespace {
+
+TEST(PackedRow, EveryValueTypeComesBackExactlyIntoReusedValues) {
+    Decimal big;
+    big.mantissa = (static_cast<unsigned __int128>(1) << 120) + 987654321;
+    big.scale = 9;
+    big.negative = true;
+    const std::vector<Value> first = {
+        Value::Null(),
+        Value::Bool(true),
+        Value::Int(std::numeric_limits<std::int64_t>::min()),
+        Value::Currency(std::numeric_limits<std::int64_t>::max()),
+        Value::Double(-0.0),
+        Value::Double(std::nan("")),
+        Value::Dec(big),
+        Value::Date(730000),
+        Value::Time(86'399'999),
+        Value::Timestamp(-5),
+        Value::Text(u""),
+        Value::Text(u"食品カロリ表 \U0001F35A"),
+        Value::Bytes(std::string("\0\xff\x01", 3)),
+        Value::Guid(std::string(16, '\x7f')),
+    };
+    // The second row puts short values where long ones were, so stale buffer contents would
+    // show.
+    std::vector<Value> second(first.size(), Value::Text(u"x"));
+    second[12] = Value::Bytes("");
+    second[0] = Value::Text(std::u16string(100, u'長'));
+
+    std::string bytes;
+    PackRow(first, bytes);
+    PackRow(second, bytes);
+    std::vector<Value> back = {Value::Text(std::u16string(50, u'古'))};
+    const char* p = UnpackRow(bytes.data(), first.size(), back);
+    ASSERT_EQ(back.size(), first.size());
+    for (std::size_t c = 0; c < first.size(); ++c) EXPECT_TRUE(back[c] == first[c]) << c;
+    p = UnpackRow(p, second.size(), back);
+    for (std::size_t c = 0; c < second.size(); ++c) EXPECT_TRUE(back[c] == second[c]) << c;
+    EXPECT_EQ(p, bytes.data() + bytes.size());
+}
+
+}  // namespace
+}  // namespace jet
