@@ -151,6 +151,12 @@ Status RecordCodec::EncodeField(int i, const Value& v, std::int64_t row_number, 
         case FieldType::kAlpha: {
             if (v.type != ValueType::kText) return mismatch();
             if (v.text.empty()) return Status::Ok();  // stored as blank, like NULL
+            if (cp_table_) {
+                // Straight into the record; anything unusual takes the path below for its
+                // message.
+                if (cp_table_->EncodeInto(v.text, p, size) >= 0) return Status::Ok();
+                std::memset(p, 0, size);
+            }
             scratch_.clear();
             if (v.text.find(u'\0') != std::u16string::npos || !EncodeText(v.text, scratch_)) {
                 for (char16_t c : v.text) {

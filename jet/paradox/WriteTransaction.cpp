@@ -72,6 +72,7 @@ WriteTransaction::~WriteTransaction() {
 Result<DataBlock*> WriteTransaction::Modify(std::uint16_t n) {
     auto it = pending_.find(n);
     if (it != pending_.end()) return &it->second;
+    JET_RETURN_IF_ERROR(WriteRunHolding(n));
     DataBlock b;
     b.bytes.assign(header_.block_size, 0);
     const std::uint64_t off = header_.BlockOffset(n);
@@ -87,6 +88,7 @@ Status WriteTransaction::Read(std::uint16_t n, DataBlock& out) {
         out.bytes = it->second.bytes;
         return Status::Ok();
     }
+    JET_RETURN_IF_ERROR(WriteRunHolding(n));
     out.bytes.resize(header_.block_size);
     return db_->ReadExact(header_.BlockOffset(n), out.bytes.data(), out.bytes.size());
 }
@@ -97,6 +99,7 @@ Status WriteTransaction::ReadPrefix(std::uint16_t block, std::size_t n, std::uin
         std::copy(it->second.bytes.begin(), it->second.bytes.begin() + n, out);
         return Status::Ok();
     }
+    JET_RETURN_IF_ERROR(WriteRunHolding(block));
     return db_->ReadExact(header_.BlockOffset(block), out, n);
 }
 
@@ -104,24 +107,40 @@ Status WriteTransaction::Flush(std::uint16_t n) {
     if (existed(n)) return Status::Ok();
     auto it = pending_.find(n);
     if (it == pending_.end()) return Status::Ok();
-    JET_RETURN_IF_ERROR(
-        db_->WriteAt(header_.BlockOffset(n), it->second.bytes.data(), it->second.bytes.size()));
+    const std::size_t bs = header_.block_size;
+    if (!run_.empty() && n != run_first_ + run_.size() / bs) JET_RETURN_IF_ERROR(WriteRun());
+    if (run_.empty()) {
+        run_.reserve(kRunBytes);
+        run_first_ = n;
+    }
+    run_.insert(run_.end(), it->second.bytes.begin(), it->second.bytes.end());
     pending_.erase(it);
+    if (run_.size() + bs > kRunBytes) return WriteRun();
     return Status::Ok();
 }
 
 Status WriteTransaction::FlushNewIfMany(std::size_t limit) {
     if (pending_.size() <= limit) return Status::Ok();
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        if (existed(it->first)) {
-            ++it;
-            continue;
-        }
-        JET_RETURN_IF_ERROR(db_->WriteAt(header_.BlockOffset(it->first), it->second.bytes.data(),
-                                         it->second.bytes.size()));
-        it = pending_.erase(it);
+    std::vector<std::uint16_t> fresh;
+    for (const auto& [n, block] : pending_) {
+        if (!existed(n)) fresh.push_back(n);
     }
+    for (std::uint16_t n : fresh) JET_RETURN_IF_ERROR(Flush(n));
     return Status::Ok();
+}
+
+Status WriteTransaction::WriteRun() {
+    if (run_.empty()) return Status::Ok();
+    const std::uint64_t off = header_.BlockOffset(run_first_);
+    Status s = db_->WriteAt(off, run_.data(), run_.size());
+    run_.clear();
+    return s;
+}
+
+Status WriteTransaction::WriteRunHolding(std::uint16_t n) {
+    if (run_.empty() || n < run_first_ || n >= run_first_ + run_.size() / header_.block_size)
+        return Status::Ok();
+    return WriteRun();
 }
 
 Status WriteTransaction::Rollback() {
@@ -144,6 +163,7 @@ Status WriteTransaction::Commit(const TableHeader& header, const std::vector<std
 
 Status WriteTransaction::CommitSteps(const TableHeader& header, const std::vector<std::uint8_t>* px,
                                      bool trim) {
+    JET_RETURN_IF_ERROR(WriteRun());
     // 1. What will be overwritten, as it is now.
     std::vector<Journal::Region> regions;
     {

@@ -37,8 +37,9 @@ class WriteTransaction {
     Status Read(std::uint16_t n, DataBlock& out);
     // Reads the first n bytes of a block (header and first record) without keeping it.
     Status ReadPrefix(std::uint16_t block, std::size_t n, std::uint8_t* out);
-    // Writes a pending block that lies past the old end of the file out now and forgets it,
-    // so that a long append keeps only the block it is filling in memory.
+    // Hands a pending block that lies past the old end of the file over for writing and forgets
+    // it, so that a long append keeps only the block it is filling in memory. Blocks handed over
+    // one after another in file order are gathered and written together (up to kRunBytes).
     Status Flush(std::uint16_t n);
     // Flushes every pending block past the old end once more than `limit` blocks are pending.
     Status FlushNewIfMany(std::size_t limit);
@@ -51,9 +52,15 @@ class WriteTransaction {
     // the new header uses once the change is committed.
     Status Commit(const TableHeader& header, const std::vector<std::uint8_t>* px, bool trim);
 
+    static constexpr std::size_t kRunBytes = std::size_t{1} << 20;
+
   private:
     WriteTransaction() = default;
     Status Rollback();
+    // Writes the gathered blocks out (before anything reads them back, and before the commit).
+    Status WriteRun();
+    // Writes the gathered blocks out first when block n is one of them.
+    Status WriteRunHolding(std::uint16_t n);
     Status CommitSteps(const TableHeader& header, const std::vector<std::uint8_t>* px, bool trim);
 
     Env* env_ = nullptr;
@@ -65,6 +72,8 @@ class WriteTransaction {
     std::uint64_t orig_px_size_ = Journal::kAbsent;
     std::uint64_t orig_mb_size_ = Journal::kAbsent;
     std::map<std::uint16_t, DataBlock> pending_;
+    std::vector<std::uint8_t> run_;  // blocks run_first_, run_first_ + 1, ... handed to Flush
+    std::uint32_t run_first_ = 0;
     bool ready_ = false;  // every original size is known
     bool committed_ = false;
     bool journal_written_ = false;
