@@ -1,6 +1,8 @@
 // The write protocol of a table change; see Journal.h and FORMAT.md.
 #include "jet/paradox/WriteTransaction.h"
 
+#include <algorithm>
+
 #include "jet/paradox/TableFiles.h"
 
 namespace jet::paradox {
@@ -25,6 +27,7 @@ Result<std::unique_ptr<WriteTransaction>> WriteTransaction::Begin(Env* env, cons
         JET_RETURN_IF_ERROR(t->db_->Truncate(used));
         t->orig_db_size_ = used;
     }
+    t->db_end_ = t->orig_db_size_;
     if (env->Exists(files.Path(files.px))) {
         JET_ASSIGN_OR_RETURN(auto px, env->Open(files.Path(files.px), OpenMode::kRead));
         std::uint64_t size = 0;
@@ -74,11 +77,10 @@ Result<DataBlock*> WriteTransaction::Modify(std::uint16_t n) {
     if (it != pending_.end()) return &it->second;
     JET_RETURN_IF_ERROR(WriteRunHolding(n));
     DataBlock b;
+    b.bytes.swap(spare_);
     b.bytes.assign(header_.block_size, 0);
     const std::uint64_t off = header_.BlockOffset(n);
-    std::uint64_t size = 0;
-    JET_RETURN_IF_ERROR(db_->Size(&size));
-    if (off < size) JET_RETURN_IF_ERROR(db_->ReadExact(off, b.bytes.data(), b.bytes.size()));
+    if (off < db_end_) JET_RETURN_IF_ERROR(db_->ReadExact(off, b.bytes.data(), b.bytes.size()));
     return &pending_.emplace(n, std::move(b)).first->second;
 }
 
@@ -114,6 +116,7 @@ Status WriteTransaction::Flush(std::uint16_t n) {
         run_first_ = n;
     }
     run_.insert(run_.end(), it->second.bytes.begin(), it->second.bytes.end());
+    spare_.swap(it->second.bytes);
     pending_.erase(it);
     if (run_.size() + bs > kRunBytes) return WriteRun();
     return Status::Ok();
@@ -132,6 +135,7 @@ Status WriteTransaction::FlushNewIfMany(std::size_t limit) {
 Status WriteTransaction::WriteRun() {
     if (run_.empty()) return Status::Ok();
     const std::uint64_t off = header_.BlockOffset(run_first_);
+    db_end_ = std::max(db_end_, off + run_.size());
     Status s = db_->WriteAt(off, run_.data(), run_.size());
     run_.clear();
     return s;

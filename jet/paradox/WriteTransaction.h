@@ -69,12 +69,14 @@ class WriteTransaction {
     std::unique_ptr<File> db_;
     std::unique_ptr<BlobFile> blobs_;
     std::uint64_t orig_db_size_ = 0;
+    std::uint64_t db_end_ = 0;  // size of the .DB: nothing but WriteRun extends it before Commit
     std::uint64_t orig_px_size_ = Journal::kAbsent;
     std::uint64_t orig_mb_size_ = Journal::kAbsent;
     std::map<std::uint16_t, DataBlock> pending_;
     std::vector<std::uint8_t> run_;  // blocks run_first_, run_first_ + 1, ... handed to Flush
     std::uint32_t run_first_ = 0;
-    bool ready_ = false;  // every original size is known
+    std::vector<std::uint8_t> spare_;  // the buffer of the block last handed over, for reuse
+    bool ready_ = false;               // every original size is known
     bool committed_ = false;
     bool journal_written_ = false;
 };
