@@ -1,8 +1,9 @@
 // WriteTransaction: one atomic change to a table's files. Blocks that exist when it starts are
 // changed in memory and written only at Commit, after the journal holding their original bytes
-// is durable; blocks and blobs past the old end of the files are written straight away (a
-// rollback cuts them off). Destroyed without Commit, the transaction leaves the files as they
-// were (what was written past the old ends is cut off or left unreferenced).
+// is durable; blocks and blobs past the old end of the files are written as the change goes (new
+// blocks gathered into writes of up to 1 MiB), before the journal exists (a rollback cuts them
+// off). Destroyed without Commit, the transaction leaves the files as they were (what was
+// written past the old ends is cut off or left unreferenced).
 #pragma once
 
 #include <cstdint>
