@@ -102,7 +102,22 @@ Status WriteTransaction::ReadPrefix(std::uint16_t block, std::size_t n, std::uin
         return Status::Ok();
     }
     JET_RETURN_IF_ERROR(WriteRunHolding(block));
-    return db_->ReadExact(header_.BlockOffset(block), out, n);
+    const std::uint64_t off = header_.BlockOffset(block);
+    if (!existed(block)) return db_->ReadExact(off, out, n);
+    const std::size_t bs = header_.block_size;
+    if (ahead_.empty() || block < ahead_first_ || block >= ahead_first_ + ahead_.size() / bs) {
+        ahead_.resize(std::min<std::uint64_t>(kRunBytes / bs * bs, orig_db_size_ - off));
+        Status s = db_->ReadExact(off, ahead_.data(), ahead_.size());
+        if (!s.ok()) {
+            ahead_.clear();
+            return s;
+        }
+        ahead_first_ = block;
+    }
+    const std::size_t at = static_cast<std::size_t>(block - ahead_first_) * bs;
+    if (at + n > ahead_.size()) return db_->ReadExact(off, out, n);  // a cut-off last block
+    std::copy_n(ahead_.begin() + static_cast<std::ptrdiff_t>(at), n, out);
+    return Status::Ok();
 }
 
 Status WriteTransaction::Flush(std::uint16_t n) {

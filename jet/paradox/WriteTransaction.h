@@ -36,7 +36,9 @@ class WriteTransaction {
     Result<DataBlock*> Modify(std::uint16_t n);
     // Reads a block without keeping it (the pending copy when there is one).
     Status Read(std::uint16_t n, DataBlock& out);
-    // Reads the first n bytes of a block (header and first record) without keeping it.
+    // Reads the first n bytes of a block (header and first record) without keeping it. Blocks
+    // that existed are read from disk up to kRunBytes at a time, so that walking a long chain
+    // in file order takes few reads.
     Status ReadPrefix(std::uint16_t block, std::size_t n, std::uint8_t* out);
     // Hands a pending block that lies past the old end of the file over for writing and forgets
     // it, so that a long append keeps only the block it is filling in memory. Blocks handed over
@@ -76,6 +78,10 @@ class WriteTransaction {
     std::map<std::uint16_t, DataBlock> pending_;
     std::vector<std::uint8_t> run_;  // blocks run_first_, run_first_ + 1, ... handed to Flush
     std::uint32_t run_first_ = 0;
+    // Disk bytes of the existing blocks ahead_first_, ahead_first_ + 1, ... (read by ReadPrefix;
+    // such blocks are written only at Commit, so these bytes stay true until then).
+    std::vector<std::uint8_t> ahead_;
+    std::uint32_t ahead_first_ = 0;
     std::vector<std::uint8_t> spare_;  // the buffer of the block last handed over, for reuse
     bool ready_ = false;               // every original size is known
     bool committed_ = false;
