@@ -120,6 +120,7 @@ Status RecordCodec::Encode(const Record& row, std::int64_t row_number, std::uint
                                                 ") と値の数 (" + std::to_string(row.size()) +
                                                 ") が違います");
     }
+    std::memset(out, 0, h_.record_size);
     for (int i = 0; i < n; ++i) {
         const FieldDef& f = h_.schema.fields[i];
         std::uint8_t* p = out + h_.offsets[i];
@@ -130,17 +131,12 @@ Status RecordCodec::Encode(const Record& row, std::int64_t row_number, std::uint
 }
 
 bool RecordCodec::EncodeCommon(FieldType type, int size, const Value& v, std::uint8_t* p) const {
-    if (v.is_null()) {
-        std::memset(p, 0, size);
-        return true;
-    }
+    if (v.is_null()) return true;
     switch (type) {
         case FieldType::kAlpha: {
             if (v.type != ValueType::kText || !cp_table_) return false;
             const int n = cp_table_->EncodeInto(v.text, p, size);
-            if (n < 0) return false;
-            std::memset(p + n, 0, size - n);
-            return true;
+            return n >= 0;
         }
         case FieldType::kShort:
         case FieldType::kLong:
