@@ -77,6 +77,23 @@ bool CodePageTable::Encode(std::u16string_view text, std::string& out) const {
     return true;
 }
 
+int CodePageTable::EncodeInto(std::u16string_view text, std::uint8_t* out, int cap) const {
+    int n = 0;
+    for (char16_t c : text) {
+        const std::uint16_t e = encode_[c];
+        if (e == 0) return -1;  // also NUL, which encodes to nothing here
+        if (e < 0x100) {
+            if (n >= cap) return -2;
+            out[n++] = static_cast<std::uint8_t>(e);
+        } else {
+            if (n + 2 > cap) return -2;
+            out[n++] = static_cast<std::uint8_t>(e >> 8);
+            out[n++] = static_cast<std::uint8_t>(e & 0xFF);
+        }
+    }
+    return n;
+}
+
 bool CodePageTable::Decode(std::string_view bytes, std::u16string& out) const {
     const std::size_t start = out.size();
     for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -23,6 +23,10 @@ class CodePageTable {
     // Appends the code-page bytes of text; false (out unchanged) on a character the code page
     // cannot hold.
     bool Encode(std::u16string_view text, std::string& out) const;
+    // Writes the code-page bytes of text to out[0 .. cap) and returns how many there are; -1 on
+    // a character the code page cannot hold or a NUL, -2 when the bytes do not fit in cap (out
+    // then holds a part of them).
+    int EncodeInto(std::u16string_view text, std::uint8_t* out, int cap) const;
     // Appends the text of bytes; false (out unchanged) on bytes not valid in the code page.
     bool Decode(std::string_view bytes, std::u16string& out) const;
 

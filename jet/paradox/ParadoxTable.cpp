@@ -438,13 +438,16 @@ class AppenderImpl final : public Appender {
         : table_(table),
           w_(std::move(w)),
           rec_(w_->header.record_size),
-          keyed_(table.KeyBytes() > 0) {}
+          keyed_(table.KeyBytes() > 0),
+          auto_inc_(
+              std::any_of(w_->header.schema.fields.begin(), w_->header.schema.fields.end(),
+                          [](const FieldDef& f) { return f.type == FieldType::kAutoIncrement; })) {}
 
     Status Add(const Record& row) override {
         if (!failed_.ok()) return failed_;
         if (done_) return Status(Code::kInvalidArgument, "追加はすでに確定しています");
         const std::int64_t n = ++count_;
-        const Record& r = table_.Prepare(row, w_->header, scratch_);
+        const Record& r = auto_inc_ ? table_.Prepare(row, w_->header, scratch_) : row;
         Status s = table_.shape().records->Encode(r, n, rec_.data(), w_->tx->blobs());
         if (s.ok()) {
             if (!keyed_) {
@@ -511,6 +514,7 @@ class AppenderImpl final : public Appender {
     std::unique_ptr<Write> w_;
     std::vector<std::uint8_t> rec_;
     bool keyed_;
+    bool auto_inc_;  // the table has an autoincrement field for Prepare to fill
     Record scratch_;
     std::vector<std::uint8_t> spill_bytes_;  // records that came out of key order, back to back
     std::vector<std::int64_t> spill_rows_;   // their row numbers in the batch

@@ -37,57 +37,67 @@ std::vector<std::uint8_t> BuildPrimaryIndex(const TableHeader& h,
     const int rec = key + 6;
     const int bs = h.block_size;
     const int per_block = (bs - kBlockHeaderSize) / rec;
-    std::vector<std::vector<std::uint8_t>>
-        blocks;  // index blocks in file order (number = position + 1)
-    std::vector<IndexEntry> level = leaves;
+    // The blocks are built in place after the header, in file order (number = position + 1);
+    // the lowest level is read from `leaves` itself, each higher one from the level below.
+    std::size_t blocks_total = 0;
+    for (std::size_t n = leaves.size(); n > 0;) {
+        n = (n + per_block - 1) / per_block;
+        blocks_total += n;
+        if (n == 1) break;
+    }
+    std::vector<std::uint8_t> out(kPxHeaderSize + blocks_total * bs, 0);
+    std::size_t nblocks_built = 0;
+    const std::vector<IndexEntry>* level = &leaves;
+    std::vector<IndexEntry> upper, below;
     int levels = 0;
     std::uint16_t root = 0;
     std::uint32_t total = 0;
-    while (!level.empty()) {
+    while (!level->empty()) {
         ++levels;
-        std::vector<IndexEntry> upper;
-        const std::size_t first = blocks.size();
-        for (std::size_t i = 0; i < level.size(); i += per_block) {
-            const std::size_t n = std::min<std::size_t>(per_block, level.size() - i);
-            DataBlock b;
-            b.bytes.assign(bs, 0);
+        upper.clear();
+        const std::size_t first = nblocks_built;
+        for (std::size_t i = 0; i < level->size(); i += per_block) {
+            const std::size_t n = std::min<std::size_t>(per_block, level->size() - i);
+            std::uint8_t* b = out.data() + kPxHeaderSize + nblocks_built * bs;
             std::uint32_t sum = 0;
             for (std::size_t j = 0; j < n; ++j) {
-                const IndexEntry& e = level[i + j];
-                std::uint8_t* r = b.record(static_cast<int>(j), rec);
+                const IndexEntry& e = (*level)[i + j];
+                std::uint8_t* r = b + kBlockHeaderSize + j * rec;
                 std::memcpy(r, e.key.data(), key);
                 PutShort(r + key, e.block);
                 PutShort(r + key + 2, e.count);
                 sum += e.count;
             }
-            b.set_count(static_cast<int>(n), rec);
+            StoreLe16(b + 4, static_cast<std::uint16_t>(
+                                 static_cast<std::int16_t>((static_cast<int>(n) - 1) * rec)));
             total += static_cast<std::uint32_t>(n);
-            blocks.push_back(std::move(b.bytes));
+            ++nblocks_built;
             IndexEntry up;
-            up.key = level[i].key;
-            up.block = static_cast<std::uint16_t>(blocks.size());
+            up.key = (*level)[i].key;
+            up.block = static_cast<std::uint16_t>(nblocks_built);
             up.count = static_cast<std::uint16_t>(std::min<std::uint32_t>(sum, 0x7FFF));
             upper.push_back(std::move(up));
         }
         // Chain the blocks of this level.
-        for (std::size_t k = first; k < blocks.size(); ++k) {
-            StoreLe16(&blocks[k][0], k + 1 < blocks.size() ? static_cast<std::uint16_t>(k + 2) : 0);
-            StoreLe16(&blocks[k][2], k > first ? static_cast<std::uint16_t>(k) : 0);
+        for (std::size_t k = first; k < nblocks_built; ++k) {
+            std::uint8_t* b = out.data() + kPxHeaderSize + k * bs;
+            StoreLe16(b, k + 1 < nblocks_built ? static_cast<std::uint16_t>(k + 2) : 0);
+            StoreLe16(b + 2, k > first ? static_cast<std::uint16_t>(k) : 0);
         }
         if (upper.size() == 1) {
             root = upper[0].block;
             break;
         }
-        level = std::move(upper);
+        below.swap(upper);
+        level = &below;
     }
-    std::vector<std::uint8_t> out(kPxHeaderSize, 0);
     std::uint8_t* p = out.data();
     StoreLe16(p + 0x00, static_cast<std::uint16_t>(rec));
     StoreLe16(p + 0x02, kPxHeaderSize);
     p[0x04] = 1;
     p[0x05] = static_cast<std::uint8_t>(bs / 1024);
     StoreLe32(p + 0x06, total);
-    const auto nblocks = static_cast<std::uint16_t>(blocks.size());
+    const auto nblocks = static_cast<std::uint16_t>(nblocks_built);
     StoreLe16(p + 0x0A, nblocks);
     StoreLe16(p + 0x0C, nblocks);
     StoreLe16(p + 0x0E, nblocks ? 1 : 0);
@@ -104,7 +114,6 @@ std::vector<std::uint8_t> BuildPrimaryIndex(const TableHeader& h,
         p[desc + 2 * i + 1] = static_cast<std::uint8_t>(h.schema.fields[i].size);
     }
     StoreLe16(p + 0x51, static_cast<std::uint16_t>(desc + 2 * h.schema.key_fields + 4 + 79));
-    for (auto& b : blocks) out.insert(out.end(), b.begin(), b.end());
     return out;
 }
 

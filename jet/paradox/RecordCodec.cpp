@@ -120,10 +120,41 @@ Status RecordCodec::Encode(const Record& row, std::int64_t row_number, std::uint
                                                 ") と値の数 (" + std::to_string(row.size()) +
                                                 ") が違います");
     }
+    std::memset(out, 0, h_.record_size);
     for (int i = 0; i < n; ++i) {
-        JET_RETURN_IF_ERROR(EncodeField(i, row[i], row_number, out + h_.offsets[i], blobs));
+        const FieldDef& f = h_.schema.fields[i];
+        std::uint8_t* p = out + h_.offsets[i];
+        if (EncodeCommon(f.type, FieldBytes(f), row[i], p)) continue;
+        JET_RETURN_IF_ERROR(EncodeField(i, row[i], row_number, p, blobs));
     }
     return Status::Ok();
+}
+
+bool RecordCodec::EncodeCommon(FieldType type, int size, const Value& v, std::uint8_t* p) const {
+    if (v.is_null()) return true;
+    switch (type) {
+        case FieldType::kAlpha: {
+            if (v.type != ValueType::kText || !cp_table_) return false;
+            const int n = cp_table_->EncodeInto(v.text, p, size);
+            return n >= 0;
+        }
+        case FieldType::kShort:
+        case FieldType::kLong:
+        case FieldType::kAutoIncrement: {
+            if (v.type != ValueType::kInt) return false;
+            const std::int64_t lim = type == FieldType::kShort ? 32767 : 2147483647;
+            if (v.i < -lim || v.i > lim) return false;
+            StoreFlippedInt(p, v.i, size);
+            return true;
+        }
+        case FieldType::kNumber:
+        case FieldType::kCurrency:
+            if (v.type != ValueType::kDouble || !std::isfinite(v.d)) return false;
+            StoreFlippedDouble(p, v.d);
+            return true;
+        default:
+            return false;
+    }
 }
 
 Status RecordCodec::EncodeKey(const Record& row, std::int64_t row_number, std::uint8_t* out) {

@@ -180,7 +180,11 @@ Result<Bookmark> TableEditor::Append(const std::uint8_t* rec) {
     ++tail.count;
     b->set_count(tail.count, rs);
     ++records_;
-    if (key_bytes_) last_key_.assign(reinterpret_cast<const char*>(rec), key_bytes_);
+    if (last_key_.size() == static_cast<std::size_t>(key_bytes_)) {
+        std::memcpy(last_key_.data(), rec, key_bytes_);  // the common case: no reallocation
+    } else {
+        last_key_.assign(reinterpret_cast<const char*>(rec), key_bytes_);
+    }
     return MakeBookmark(tail.block, tail.count - 1);
 }
 

@@ -74,8 +74,6 @@ int TableNameBytes(std::uint8_t version) { return version >= kVersionLevel7 ? 26
 
 }  // namespace
 
-int FieldBytes(const FieldDef& f) { return f.type == FieldType::kBcd ? 17 : f.size; }
-
 void TableHeader::StoreCounters() {
     std::uint8_t* p = raw.data();
     StoreLe32(p + 0x06, num_records);

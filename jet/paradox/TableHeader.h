@@ -20,7 +20,7 @@ constexpr int kBlockHeaderSize = 6;
 constexpr int kMaxBlocks = 65535;
 
 // Bytes one field takes in a record (BCD fields always take 17).
-int FieldBytes(const FieldDef& f);
+inline int FieldBytes(const FieldDef& f) { return f.type == FieldType::kBcd ? 17 : f.size; }
 
 struct TableHeader {
     std::uint16_t record_size = 0;

@@ -1,6 +1,8 @@
 // The write protocol of a table change; see Journal.h and FORMAT.md.
 #include "jet/paradox/WriteTransaction.h"
 
+#include <algorithm>
+
 #include "jet/paradox/TableFiles.h"
 
 namespace jet::paradox {
@@ -25,6 +27,7 @@ Result<std::unique_ptr<WriteTransaction>> WriteTransaction::Begin(Env* env, cons
         JET_RETURN_IF_ERROR(t->db_->Truncate(used));
         t->orig_db_size_ = used;
     }
+    t->db_end_ = t->orig_db_size_;
     if (env->Exists(files.Path(files.px))) {
         JET_ASSIGN_OR_RETURN(auto px, env->Open(files.Path(files.px), OpenMode::kRead));
         std::uint64_t size = 0;
@@ -72,12 +75,12 @@ WriteTransaction::~WriteTransaction() {
 Result<DataBlock*> WriteTransaction::Modify(std::uint16_t n) {
     auto it = pending_.find(n);
     if (it != pending_.end()) return &it->second;
+    JET_RETURN_IF_ERROR(WriteRunHolding(n));
     DataBlock b;
+    b.bytes.swap(spare_);
     b.bytes.assign(header_.block_size, 0);
     const std::uint64_t off = header_.BlockOffset(n);
-    std::uint64_t size = 0;
-    JET_RETURN_IF_ERROR(db_->Size(&size));
-    if (off < size) JET_RETURN_IF_ERROR(db_->ReadExact(off, b.bytes.data(), b.bytes.size()));
+    if (off < db_end_) JET_RETURN_IF_ERROR(db_->ReadExact(off, b.bytes.data(), b.bytes.size()));
     return &pending_.emplace(n, std::move(b)).first->second;
 }
 
@@ -87,6 +90,7 @@ Status WriteTransaction::Read(std::uint16_t n, DataBlock& out) {
         out.bytes = it->second.bytes;
         return Status::Ok();
     }
+    JET_RETURN_IF_ERROR(WriteRunHolding(n));
     out.bytes.resize(header_.block_size);
     return db_->ReadExact(header_.BlockOffset(n), out.bytes.data(), out.bytes.size());
 }
@@ -97,31 +101,65 @@ Status WriteTransaction::ReadPrefix(std::uint16_t block, std::size_t n, std::uin
         std::copy(it->second.bytes.begin(), it->second.bytes.begin() + n, out);
         return Status::Ok();
     }
-    return db_->ReadExact(header_.BlockOffset(block), out, n);
+    JET_RETURN_IF_ERROR(WriteRunHolding(block));
+    const std::uint64_t off = header_.BlockOffset(block);
+    if (!existed(block)) return db_->ReadExact(off, out, n);
+    const std::size_t bs = header_.block_size;
+    if (ahead_.empty() || block < ahead_first_ || block >= ahead_first_ + ahead_.size() / bs) {
+        ahead_.resize(std::min<std::uint64_t>(kRunBytes / bs * bs, orig_db_size_ - off));
+        Status s = db_->ReadExact(off, ahead_.data(), ahead_.size());
+        if (!s.ok()) {
+            ahead_.clear();
+            return s;
+        }
+        ahead_first_ = block;
+    }
+    const std::size_t at = static_cast<std::size_t>(block - ahead_first_) * bs;
+    if (at + n > ahead_.size()) return db_->ReadExact(off, out, n);  // a cut-off last block
+    std::copy_n(ahead_.begin() + static_cast<std::ptrdiff_t>(at), n, out);
+    return Status::Ok();
 }
 
 Status WriteTransaction::Flush(std::uint16_t n) {
     if (existed(n)) return Status::Ok();
     auto it = pending_.find(n);
     if (it == pending_.end()) return Status::Ok();
-    JET_RETURN_IF_ERROR(
-        db_->WriteAt(header_.BlockOffset(n), it->second.bytes.data(), it->second.bytes.size()));
+    const std::size_t bs = header_.block_size;
+    if (!run_.empty() && n != run_first_ + run_.size() / bs) JET_RETURN_IF_ERROR(WriteRun());
+    if (run_.empty()) {
+        run_.reserve(kRunBytes);
+        run_first_ = n;
+    }
+    run_.insert(run_.end(), it->second.bytes.begin(), it->second.bytes.end());
+    spare_.swap(it->second.bytes);
     pending_.erase(it);
+    if (run_.size() + bs > kRunBytes) return WriteRun();
     return Status::Ok();
 }
 
 Status WriteTransaction::FlushNewIfMany(std::size_t limit) {
     if (pending_.size() <= limit) return Status::Ok();
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        if (existed(it->first)) {
-            ++it;
-            continue;
-        }
-        JET_RETURN_IF_ERROR(db_->WriteAt(header_.BlockOffset(it->first), it->second.bytes.data(),
-                                         it->second.bytes.size()));
-        it = pending_.erase(it);
+    std::vector<std::uint16_t> fresh;
+    for (const auto& [n, block] : pending_) {
+        if (!existed(n)) fresh.push_back(n);
     }
+    for (std::uint16_t n : fresh) JET_RETURN_IF_ERROR(Flush(n));
     return Status::Ok();
+}
+
+Status WriteTransaction::WriteRun() {
+    if (run_.empty()) return Status::Ok();
+    const std::uint64_t off = header_.BlockOffset(run_first_);
+    db_end_ = std::max(db_end_, off + run_.size());
+    Status s = db_->WriteAt(off, run_.data(), run_.size());
+    run_.clear();
+    return s;
+}
+
+Status WriteTransaction::WriteRunHolding(std::uint16_t n) {
+    if (run_.empty() || n < run_first_ || n >= run_first_ + run_.size() / header_.block_size)
+        return Status::Ok();
+    return WriteRun();
 }
 
 Status WriteTransaction::Rollback() {
@@ -144,6 +182,7 @@ Status WriteTransaction::Commit(const TableHeader& header, const std::vector<std
 
 Status WriteTransaction::CommitSteps(const TableHeader& header, const std::vector<std::uint8_t>* px,
                                      bool trim) {
+    JET_RETURN_IF_ERROR(WriteRun());
     // 1. What will be overwritten, as it is now.
     std::vector<Journal::Region> regions;
     {

@@ -49,5 +49,24 @@ TEST(CodePageTable, AgreesWithTheConverterOnEveryCharacter) {
     EXPECT_FALSE(table->Decode("\x81", back));  // a lead byte without its trail
 }
 
+TEST(CodePageTable, EncodesIntoAFieldOnlyWhatFitsWhole) {
+    auto codec = TextCodec::ForCodePage(932);
+    ASSERT_TRUE(codec.ok());
+    auto table = CodePageTable::Build(**codec);
+    ASSERT_NE(table, nullptr);
+    std::uint8_t buf[8];
+    const std::u16string text = FromUtf8("食ｱ品a");  // 2 + 1 + 2 + 1 bytes
+    std::string want;
+    ASSERT_TRUE(table->Encode(text, want));
+    EXPECT_EQ(table->EncodeInto(text, buf, 6), 6);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 6), want);
+    EXPECT_EQ(table->EncodeInto(text, buf, 8), 6);
+    EXPECT_EQ(table->EncodeInto(text, buf, 5), -2);             // the last byte is missing
+    EXPECT_EQ(table->EncodeInto(FromUtf8("ｱ食"), buf, 2), -2);  // half a kanji never goes in
+    EXPECT_EQ(table->EncodeInto(FromUtf8("caf\xc3\xa9"), buf, 8), -1);
+    EXPECT_EQ(table->EncodeInto(std::u16string(u"a\0b", 3), buf, 8), -1);
+    EXPECT_EQ(table->EncodeInto(u"", buf, 0), 0);
+}
+
 }  // namespace
 }  // namespace jet::paradox

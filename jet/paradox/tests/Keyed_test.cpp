@@ -78,6 +78,34 @@ TEST(Keyed, BatchInAnyOrderComesOutSortedWithIndexInStep) {
     }
 }
 
+TEST(Keyed, LateRowsLandInBlocksAlreadyHandedOverForWriting) {
+    // A batch long enough for its new blocks to go out in several gathered writes, then rows
+    // that belong in blocks written long ago, in blocks still waiting in the last write, and in
+    // the block being filled.
+    TestDir dir;
+    ASSERT_TRUE(
+        Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema(1, 1024)).ok());
+    auto t = OpenWrite(dir);
+    std::vector<Record> rows;
+    std::vector<std::int64_t> late;
+    for (std::int64_t k = 1; k <= 50000; k += 2) {
+        rows.push_back(Row(k));
+        if (k % 1000 == 1) late.push_back(k + 1);
+    }
+    late.push_back(49998);
+    late.push_back(50000 - 20);
+    for (std::int64_t k : late) rows.push_back(Row(k));
+    ASSERT_TRUE(testing::AppendRows(*t, rows).ok());
+    auto read = testing::ReadAll(*t);
+    ASSERT_TRUE(read.ok()) << read.status().message();
+    std::vector<std::int64_t> want;
+    for (const Record& r : rows) want.push_back(r[0].i);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Keys(*read), want);
+    for (const Record& r : read->rows) EXPECT_TRUE(r == Row(r[0].i));
+    testing::ExpectIndexInStep(dir.path(), "ParaTest");
+}
+
 TEST(Keyed, DuplicateKeyFailsNamingTheValueAndChangesNothing) {
     struct Case {
         const char* what;

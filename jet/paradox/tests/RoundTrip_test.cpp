@@ -208,6 +208,62 @@ TEST(RoundTrip, ValuesThatDoNotFitFailNamingColumnRowAndValue) {
     EXPECT_TRUE(read->rows.empty());
 }
 
+TEST(RoundTrip, LongBatchesStoreAndRefuseTextExactlyAsShortOnes) {
+    // Past the first tens of thousands of texts the conversion goes through a table straight
+    // into the record: the bytes stored and the values refused must not change with it.
+    TestDir dir;
+    ASSERT_TRUE(Table::Create(Env::Default(), dir.path(), u"f", testing::FoodSchema(1)).ok());
+    auto t = Table::Open(Env::Default(), dir.path(), u"f", Table::Access::kWrite);
+    ASSERT_TRUE(t.ok());
+    std::vector<Record> rows;
+    for (int i = 1; i <= 30000; ++i) {
+        rows.push_back(testing::FoodRow(i, u"穀類", FromUtf8("食品" + std::to_string(i)), i));
+    }
+    std::u16string ten_kanji, nine_kanji_two_kana;
+    for (int i = 0; i < 10; ++i) ten_kanji += u"食";
+    nine_kanji_two_kana = ten_kanji.substr(1) + FromUtf8("ｱｲ");
+    const std::vector<Record> fits = {
+        testing::FoodRow(30001, ten_kanji, u"x", 1),  // 20 bytes: the whole field
+        testing::FoodRow(30002, nine_kanji_two_kana, u"", 2),
+        testing::FoodRow(30003, u"", FromUtf8("①\\~"), -0.5),
+    };
+    rows.insert(rows.end(), fits.begin(), fits.end());
+    ASSERT_TRUE(testing::AppendRows(**t, rows).ok());
+    const std::vector<BadValue> cases = {
+        {"one byte too many", 1, Value::Text(ten_kanji + u"a"), Code::kTooLong, "(21 バイト)"},
+        {"a kanji across the end", 1, Value::Text(nine_kanji_two_kana.substr(0, 10) + u"食"),
+         Code::kTooLong, "(21 バイト)"},
+        {"character outside code page 932", 2, Value::Text(FromUtf8("caf\xc3\xa9")),
+         Code::kNotRepresentable, "U+00E9"},
+        {"NUL inside the text", 2, Value::Text(std::u16string(u"a\0b", 3)), Code::kNotRepresentable,
+         "U+0000"},
+        {"long too large", 0, Value::Int(2147483648LL), Code::kOutOfRange, "「番号」"},
+        {"number NaN", 3, Value::Double(std::nan("")), Code::kOutOfRange, "「キロカロリ」"},
+    };
+    for (const BadValue& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto app = (*t)->BeginAppend();
+        ASSERT_TRUE(app.ok()) << app.status().message();
+        ASSERT_TRUE((*app)->Add(testing::FoodRow(40000, u"a", u"b", 1)).ok());
+        Record row = testing::FoodRow(40001, u"a", u"b", 1);
+        row[c.column] = c.value;
+        Status s = (*app)->Add(row);
+        EXPECT_EQ(s.code(), c.code) << s.message();
+        EXPECT_NE(s.message().find("行 2"), std::string::npos) << s.message();
+        EXPECT_NE(s.message().find(c.in_message), std::string::npos) << s.message();
+    }
+    auto read = testing::ReadAll(**t);
+    ASSERT_TRUE(read.ok()) << read.status().message();
+    ASSERT_EQ(read->rows.size(), rows.size());
+    for (std::size_t i = 0; i < fits.size(); ++i) {
+        Record want = fits[i];
+        for (Value& v : want) {
+            if (v.type == ValueType::kText && v.text.empty()) v = Value::Null();
+        }
+        EXPECT_TRUE(read->rows[30000 + i] == want) << i;
+    }
+}
+
 // Rewrites a level-5 header (4 fields) into the layout of another file version.
 void ConvertHeader(const std::string& path, std::uint8_t version) {
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
