@@ -166,6 +166,27 @@ Status TextCodec::Encode(std::u16string_view text, std::string& out) {
     return Status::Ok();
 }
 
+int TextCodec::EncodeInto(std::u16string_view text, std::uint8_t* out, int cap) const {
+    const std::uint8_t* len = t_->enc_len.data();
+    const std::uint16_t* bytes = t_->enc_bytes.data();
+    int n = 0;
+    for (char16_t c : text) {
+        switch (len[c]) {
+            case 1:
+                if (n >= cap) return -2;
+                out[n++] = static_cast<std::uint8_t>(bytes[c]);
+                break;
+            case 2:
+                if (n + 2 > cap) return -2;
+                out[n++] = static_cast<std::uint8_t>(bytes[c] >> 8);
+                out[n++] = static_cast<std::uint8_t>(bytes[c] & 0xFF);
+                break;
+            default: return -1;
+        }
+    }
+    return n;
+}
+
 Status TextCodec::Decode(std::string_view bytes, std::u16string& out) {
     const size_t start = out.size();
     out.resize(start + bytes.size());

@@ -4,6 +4,7 @@
 // Instances are immutable and may be used from several threads.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ public:
     // Appends the code-page bytes of `text` to `out`. On a character the code page cannot hold
     // returns kNotRepresentable and leaves `out` as it was.
     Status Encode(std::u16string_view text, std::string& out);
+    // Writes the code-page bytes of `text` to out[0 .. cap) and returns how many there are:
+    // -1 on a character the code page cannot hold, -2 when the bytes do not fit in cap (out then
+    // holds a part of them). For filling fixed-width fields without a scratch string.
+    int EncodeInto(std::u16string_view text, std::uint8_t* out, int cap) const;
     // Appends the UTF-16 text of `bytes` to `out`. On bytes not valid in the code page returns
     // kCorrupt and leaves `out` as it was.
     Status Decode(std::string_view bytes, std::u16string& out);

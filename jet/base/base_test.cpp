@@ -70,6 +70,22 @@ TEST(TextCodec, EveryCharacterACodePageHoldsComesBack) {
     EXPECT_EQ(TextCodec::ForCodePage(99999).status().code(), Code::kUnsupported);
 }
 
+TEST(TextCodec, EncodesIntoAFieldOnlyWhatFitsWhole) {
+    auto codec = TextCodec::ForCodePage(932);
+    ASSERT_TRUE(codec.ok());
+    std::uint8_t buf[8];
+    const std::u16string text = u"食ｱ品a";  // 2 + 1 + 2 + 1 bytes
+    std::string want;
+    ASSERT_TRUE((*codec)->Encode(text, want).ok());
+    EXPECT_EQ((*codec)->EncodeInto(text, buf, 6), 6);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 6), want);
+    EXPECT_EQ((*codec)->EncodeInto(text, buf, 8), 6);
+    EXPECT_EQ((*codec)->EncodeInto(text, buf, 5), -2);     // the last byte is missing
+    EXPECT_EQ((*codec)->EncodeInto(u"ｱ食", buf, 2), -2);   // half a kanji never goes in
+    EXPECT_EQ((*codec)->EncodeInto(u"caf\u00e9", buf, 8), -1);
+    EXPECT_EQ((*codec)->EncodeInto(u"", buf, 0), 0);
+}
+
 TEST(TextCodec, Utf8Helpers) {
     EXPECT_EQ(ToUtf8(u"食品カロリ表"), "食品カロリ表");
     EXPECT_EQ(FromUtf8("食品カロリ表 \xF0\x9F\x98\x80"), u"食品カロリ表 \U0001F600");

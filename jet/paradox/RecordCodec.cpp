@@ -87,22 +87,11 @@ Status RecordCodec::FieldError(Code code, int field, std::int64_t row_number, co
                             ": " + detail);
 }
 
-void RecordCodec::CountConversion() {
-    constexpr int kTableAfter = 20000;
-    if (cp_table_tried_ || ++conversions_ < kTableAfter) return;
-    cp_table_tried_ = true;
-    cp_table_ = CodePageTable::Build(codec_);
-}
-
 bool RecordCodec::EncodeText(std::u16string_view text, std::string& out) {
-    if (cp_table_) return cp_table_->Encode(text, out);
-    CountConversion();
     return codec_.Encode(text, out).ok();
 }
 
 bool RecordCodec::DecodeText(std::string_view bytes, std::u16string& out) {
-    if (cp_table_) return cp_table_->Decode(bytes, out);
-    CountConversion();
     return codec_.Decode(bytes, out).ok();
 }
 
@@ -134,9 +123,16 @@ bool RecordCodec::EncodeCommon(FieldType type, int size, const Value& v, std::ui
     if (v.is_null()) return true;
     switch (type) {
         case FieldType::kAlpha: {
-            if (v.type != ValueType::kText || !cp_table_) return false;
-            const int n = cp_table_->EncodeInto(v.text, p, size);
-            return n >= 0;
+            if (v.type != ValueType::kText) return false;
+            const int n = codec_.EncodeInto(v.text, p, size);
+            if (n < 0) return false;
+            // A NUL would end the text for every reader: the general path refuses it by name.
+            // (No code page of ours has a zero trail byte, so a zero byte is a NUL character.)
+            if (std::memchr(p, 0, static_cast<std::size_t>(n)) != nullptr) {
+                std::memset(p, 0, static_cast<std::size_t>(n));
+                return false;
+            }
+            return true;
         }
         case FieldType::kShort:
         case FieldType::kLong:

@@ -10,7 +10,6 @@
 #include "jet/base/Status.h"
 #include "jet/base/TextCodec.h"
 #include "jet/paradox/BlobFile.h"
-#include "jet/paradox/CodePageTable.h"
 #include "jet/paradox/ParadoxTable.h"
 #include "jet/paradox/TableHeader.h"
 
@@ -48,19 +47,13 @@ class RecordCodec {
     Status DecodeField(int i, const std::uint8_t* p, Value& v, BlobFile* blobs,
                        const std::string& path);
 
-    // Text conversion: through the codec at first, through a table once enough text has gone
-    // by for building it (a few tens of milliseconds) to pay off.
     bool EncodeText(std::u16string_view text, std::string& out);
     bool DecodeText(std::string_view bytes, std::u16string& out);
-    void CountConversion();
 
     const TableHeader& h_;
     TextCodec& codec_;
     std::string table_;
     std::string scratch_;
-    std::unique_ptr<CodePageTable> cp_table_;
-    bool cp_table_tried_ = false;
-    int conversions_ = 0;
 };
 
 }  // namespace jet::paradox

@@ -170,6 +170,8 @@ TEST(RoundTrip, ValuesThatDoNotFitFailNamingColumnRowAndValue) {
         {"alpha too long in code-page bytes", 0, Value::Text(too_long), Code::kTooLong, "「A」"},
         {"character outside code page 932", 0, Value::Text(FromUtf8("caf\xc3\xa9")),
          Code::kNotRepresentable, "U+00E9"},
+        {"a NUL, which would end the text", 0, Value::Text(std::u16string(u"a\0b", 3)),
+         Code::kNotRepresentable, "「A」"},
         {"character outside the BMP", 0, Value::Text(FromUtf8("\xf0\x9f\x98\x80")),
          Code::kNotRepresentable, "「A」"},
         {"short that collides with blank", 2, Value::Int(-32768), Code::kOutOfRange, "-32768"},
