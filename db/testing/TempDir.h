@@ -11,28 +11,9 @@
 #include <string>
 
 #include "jet/io/Env.h"
+#include "jet/io/TempDir.h"
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "j2p-db-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string Sub(const std::string& name) const {
-        std::filesystem::create_directories(path_ + "/" + name);
-        return path_ + "/" + name;
-    }
-
-  private:
-    std::string path_;
-};
+using jet::testing::TempDir;
 
 // Changes the current directory for the life of the object.
 class ScopedChdir {

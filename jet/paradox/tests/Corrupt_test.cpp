@@ -121,8 +121,8 @@ TEST(Corrupt, EachDamageIsAClearErrorNamingTheFile) {
         SCOPED_TRACE(d.what);
         TestDir dir;
         MakeTable(dir);
-        const std::string db = dir.file("T.DB");
-        d.apply(d.file == std::string("T.DB") ? db : dir.file("T.MB"));
+        const std::string db = dir.File("T.DB");
+        d.apply(d.file == std::string("T.DB") ? db : dir.File("T.MB"));
         const auto damaged = testing::Slurp(db);
         Status s;
         auto t = Table::Open(Env::Default(), dir.path(), u"T", Table::Access::kWrite);
@@ -152,13 +152,13 @@ TEST(Corrupt, AnUnfinishedJournalIsDiscardedAndTheTableRead) {
     TestDir dir;
     MakeTable(dir);
     {
-        std::ofstream j(dir.file("T.DB.j2p-journal"), std::ios::binary);
+        std::ofstream j(dir.File("T.DB.j2p-journal"), std::ios::binary);
         j << "J2PJRNL1 cut off by a crash before it was synced";
     }
     auto rows = testing::ReadTable(dir.path(), "T");
     ASSERT_TRUE(rows.ok()) << rows.status().message();
     EXPECT_EQ(rows->rows.size(), 60u);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("T.DB.j2p-journal")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("T.DB.j2p-journal")));
 }
 
 }  // namespace

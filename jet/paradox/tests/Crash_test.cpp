@@ -232,7 +232,7 @@ TEST(CrashLoop, KilledInTheMiddleOfALongAppend) {
         const auto state = State(dir.path());
         ASSERT_TRUE(state.has_value());
         EXPECT_TRUE(state->size() == 30 || state->size() == 100030) << state->size();
-        EXPECT_FALSE(std::filesystem::exists(dir.file("T.DB.j2p-journal")));
+        EXPECT_FALSE(std::filesystem::exists(dir.File("T.DB.j2p-journal")));
         testing::ExpectIndexInStep(dir.path(), "T");
     }
 }

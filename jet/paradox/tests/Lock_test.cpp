@@ -134,7 +134,7 @@ TEST(Lock, ClosingAnotherDescriptorOfTheFilesKeepsTheLock) {
     // Any other descriptor of the lock file or the table, opened and closed in this process.
     for (const std::string& name :
          {std::string("ParaTest.DB.j2p-lock"), std::string("ParaTest.DB")}) {
-        int fd = ::open(dir.file(name).c_str(), O_RDWR);
+        int fd = ::open(dir.File(name).c_str(), O_RDWR);
         ASSERT_GE(fd, 0) << name;
         ::close(fd);
     }

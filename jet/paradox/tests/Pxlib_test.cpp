@@ -67,7 +67,7 @@ TEST(Pxlib, ReadsWhatWeWrite) {
         ASSERT_TRUE(testing::AppendRows(**t, rows).ok());
     }
     PxDoc doc;
-    ASSERT_EQ(PX_open_file(doc.px, dir.file("ParaTest.DB").c_str()), 0);
+    ASSERT_EQ(PX_open_file(doc.px, dir.File("ParaTest.DB").c_str()), 0);
     ASSERT_EQ(PX_set_targetencoding(doc.px, "UTF-8"), 0);
     ASSERT_EQ(PX_get_num_records(doc.px), static_cast<int>(rows.size()));
     ASSERT_EQ(PX_get_num_fields(doc.px), 11);
@@ -150,7 +150,7 @@ TEST(Pxlib, WeReadWhatItWrites) {
             fields[i].px_fdc = 0;
         }
         ASSERT_EQ(
-            PX_create_file(doc.px, fields, 11, dir.file("PXOUT.DB").c_str(), pxfFileTypNonIndexDB),
+            PX_create_file(doc.px, fields, 11, dir.File("PXOUT.DB").c_str(), pxfFileTypNonIndexDB),
             0);
         doc.px->px_head->px_fileversion = 50;
         doc.px->px_head->px_doscodepage = 932;

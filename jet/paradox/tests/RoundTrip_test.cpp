@@ -141,13 +141,13 @@ TEST(RoundTrip, SmallMemosShareBlocksOfTheMemoFile) {
     ASSERT_TRUE(read.ok()) << read.status().message();
     EXPECT_TRUE(read->rows == rows);
     // 300 blobs of 1 KiB on average take far less than a 4 KiB block each.
-    const auto mb_size = std::filesystem::file_size(dir.file("m.MB"));
+    const auto mb_size = std::filesystem::file_size(dir.File("m.MB"));
     EXPECT_LT(mb_size, 130u * 4096);
     // An update that leaves the memo as it is does not write it again.
     Record changed = read->rows[250];
     changed[0] = Value::Int(-250);
     ASSERT_TRUE((*t)->Update(read->bookmarks[250], read->rows[250], changed).ok());
-    EXPECT_EQ(std::filesystem::file_size(dir.file("m.MB")), mb_size);
+    EXPECT_EQ(std::filesystem::file_size(dir.File("m.MB")), mb_size);
     auto after = testing::ReadAll(**t);
     ASSERT_TRUE(after.ok());
     EXPECT_TRUE(after->rows[250] == changed);
@@ -303,7 +303,7 @@ TEST(RoundTrip, ReadsEveryFileVersion) {
             ASSERT_TRUE(t.ok());
             ASSERT_TRUE(testing::AppendRows(**t, rows).ok());
         }
-        ConvertHeader(dir.file("v.DB"), static_cast<std::uint8_t>(version));
+        ConvertHeader(dir.File("v.DB"), static_cast<std::uint8_t>(version));
         auto t = Table::Open(Env::Default(), dir.path(), u"v", Table::Access::kWrite);
         ASSERT_TRUE(t.ok()) << t.status().message();
         EXPECT_EQ((*t)->schema().file_version, version);
@@ -343,7 +343,7 @@ TEST(RoundTrip, AFullTableIsAClearErrorAndKeepsWhatItHad) {
     EXPECT_EQ((*app)->count(), 65535);
     app->reset();
     EXPECT_EQ((*t)->row_count(), 1);
-    EXPECT_EQ(std::filesystem::file_size(dir.file("full.DB")), 2048u + 1024u);
+    EXPECT_EQ(std::filesystem::file_size(dir.File("full.DB")), 2048u + 1024u);
 }
 
 TEST(RoundTrip, OpenErrorsNameTheTable) {
@@ -369,21 +369,21 @@ TEST(RoundTrip, OpenErrorsNameTheTable) {
         auto w = Table::Open(Env::Default(), dir.path(), u"ParaTest", Table::Access::kWrite);
         ASSERT_TRUE(w.ok());
         ASSERT_TRUE((*w)->Insert(testing::FoodRow(1, u"g", u"n", 1), nullptr).ok());
-        std::filesystem::copy_file(dir.file("ParaTest.PX"), dir.file("ParaTest.X02"));
-        const auto before = std::filesystem::file_size(dir.file("ParaTest.DB"));
+        std::filesystem::copy_file(dir.File("ParaTest.PX"), dir.File("ParaTest.X02"));
+        const auto before = std::filesystem::file_size(dir.File("ParaTest.DB"));
         auto write = (*w)->Insert(testing::FoodRow(2, u"g", u"n", 1), nullptr);
         EXPECT_EQ(write.status().code(), Code::kUnsupported);
         EXPECT_NE(write.status().message().find("二次索引"), std::string::npos);
         EXPECT_EQ((*w)->DeleteAll().status().code(), Code::kUnsupported);
-        EXPECT_EQ(std::filesystem::file_size(dir.file("ParaTest.DB")), before);
+        EXPECT_EQ(std::filesystem::file_size(dir.File("ParaTest.DB")), before);
         auto rows = testing::ReadAll(**w);
         ASSERT_TRUE(rows.ok());
         EXPECT_EQ(rows->rows.size(), 1u);
     }
     EXPECT_TRUE(Table::Drop(Env::Default(), dir.path(), u"PARATEST").ok());
-    EXPECT_FALSE(std::filesystem::exists(dir.file("ParaTest.X02")));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("ParaTest.DB")));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("ParaTest.PX")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("ParaTest.X02")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("ParaTest.DB")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("ParaTest.PX")));
 }
 
 }  // namespace

@@ -9,28 +9,12 @@
 #include <string>
 
 #include "jet/base/TextCodec.h"
+#include "jet/io/TempDir.h"
 #include "jet/paradox/ParadoxTable.h"
 
 namespace jet::paradox::testing {
 
-class TestDir {
-  public:
-    TestDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "j2p-px-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
-    }
-    ~TestDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TestDir(const TestDir&) = delete;
-    TestDir& operator=(const TestDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+using TestDir = jet::testing::TempDir;
 
 inline FieldDef Field(const char* utf8_name, FieldType type, int size) {
     return FieldDef{FromUtf8(utf8_name), type, static_cast<std::uint16_t>(size)};

@@ -10,28 +10,11 @@
 #include <vector>
 
 #include "jet/base/TextCodec.h"
+#include "jet/io/TempDir.h"
 #include "jet/provider/JetSession.h"
 #include "tools/mkmdb/JetWriter.h"
 
 namespace jet::testing {
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "j2p-sql-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 // Writes a Jet 4 file with one table.
 inline void MakeJetFile(const std::string& path, const std::u16string& table,
