@@ -12,6 +12,7 @@
 #include "jet/io/Env.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "tools/mkmdb/JetWriter.h"
+#include "tools/mkmdb/tests/ReadBack.h"
 #include "tools/mkmdb/tests/TestSupport.h"
 
 namespace mkmdb {
@@ -21,27 +22,6 @@ using jet::Value;
 
 std::int64_t Ms(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return jet::DaysFromCivil({y, mo, d}) * jet::kMsPerDay + (h * 3600 + mi * 60 + s) * 1000LL;
-}
-
-std::vector<std::vector<Value>> ReadBack(const std::string& path, const std::u16string& table,
-                                         int columns) {
-    std::vector<std::vector<Value>> rows;
-    auto db = jet::mdb::Database::Open(jet::Env::Default(), path);
-    EXPECT_TRUE(db.ok()) << db.status().message();
-    if (!db.ok()) return rows;
-    std::vector<int> all;
-    for (int i = 0; i < columns; ++i) all.push_back(i);
-    auto cursor = (*db)->Scan(table, all);
-    EXPECT_TRUE(cursor.ok()) << cursor.status().message();
-    if (!cursor.ok()) return rows;
-    std::vector<Value> row;
-    while (true) {
-        auto more = (*cursor)->Next(row);
-        EXPECT_TRUE(more.ok()) << more.status().message();
-        if (!more.ok() || !*more) break;
-        rows.push_back(row);
-    }
-    return rows;
 }
 
 class ReaderTest : public ::testing::TestWithParam<int> {};
