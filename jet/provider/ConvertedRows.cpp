@@ -18,7 +18,7 @@ ConvertedRows::ConvertedRows(std::unique_ptr<RowSource> source, std::size_t colu
                              Convert convert)
     : source_(std::move(source)), columns_(columns), convert_(std::move(convert)) {
     record_.resize(columns_);
-    for (Batch& b : batches_) b.bytes.reserve(kBatchBytes + 4096);
+    for (int i = 0; i < 2; ++i) handoff_.at(i).bytes.reserve(kBatchBytes + 4096);
     try {
         worker_ = std::thread([this] { Produce(); });
     } catch (const std::system_error&) {
@@ -28,11 +28,7 @@ ConvertedRows::ConvertedRows(std::unique_ptr<RowSource> source, std::size_t colu
 
 ConvertedRows::~ConvertedRows() {
     if (!worker_.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        stop_ = true;
-    }
-    cv_.notify_all();
+    handoff_.Stop();
     worker_.join();
 }
 
@@ -48,15 +44,9 @@ bool ConvertedRows::ConvertOne(Status& status) {
 }
 
 void ConvertedRows::Produce() {
-    int filling = 0;
-    while (true) {
-        {
-            std::unique_lock<std::mutex> lock(mu_);
-            cv_.wait(lock, [&] { return stop_ || !full_[filling]; });
-            if (stop_) return;
-        }
-        // The batch is ours until it is marked full.
-        Batch& b = batches_[filling];
+    while (Batch* batch = handoff_.NextToFill()) {
+        // The batch is ours until it is handed over.
+        Batch& b = *batch;
         b.bytes.clear();
         b.rows = 0;
         b.last = false;
@@ -70,13 +60,8 @@ void ConvertedRows::Produce() {
             ++b.rows;
         }
         const bool last = b.last;
-        {
-            std::lock_guard<std::mutex> lock(mu_);
-            full_[filling] = true;
-        }
-        cv_.notify_all();
+        handoff_.Filled();
         if (last) return;
-        filling ^= 1;
     }
 }
 
@@ -92,14 +77,12 @@ Result<bool> ConvertedRows::Next(std::vector<Value>& record) {
         return false;
     }
     while (true) {
-        if (!holding_) {
-            std::unique_lock<std::mutex> lock(mu_);
-            cv_.wait(lock, [&] { return full_[reading_]; });
-            holding_ = true;
-            at_ = batches_[reading_].bytes.data();
-            left_ = batches_[reading_].rows;
+        if (!reading_) {
+            reading_ = &handoff_.NextToRead();
+            at_ = reading_->bytes.data();
+            left_ = reading_->rows;
         }
-        Batch& b = batches_[reading_];
+        Batch& b = *reading_;
         if (left_ > 0) {
             at_ = UnpackRow(at_, columns_, record);
             --left_;
@@ -109,13 +92,8 @@ Result<bool> ConvertedRows::Next(std::vector<Value>& record) {
             if (!b.status.ok()) return b.status;
             return false;
         }
-        {
-            std::lock_guard<std::mutex> lock(mu_);
-            full_[reading_] = false;
-        }
-        cv_.notify_all();
-        holding_ = false;
-        reading_ ^= 1;
+        handoff_.Read();
+        reading_ = nullptr;
     }
 }
 

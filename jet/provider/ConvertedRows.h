@@ -7,15 +7,14 @@
 // after it is converted. Destroying the stream stops and joins its threads.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "jet/provider/BatchHandoff.h"
 #include "jet/provider/PrefetchSource.h"
 #include "jet/provider/RowSource.h"
 
@@ -55,15 +54,10 @@ class ConvertedRows {
     std::vector<Value> record_;  // and as converted
     std::int64_t number_ = 0;
 
-    std::mutex mu_;
-    std::condition_variable cv_;
-    Batch batches_[2];
-    bool full_[2] = {false, false};
-    bool stop_ = false;
-    int reading_ = 0;
+    BatchHandoff<Batch> handoff_;
+    Batch* reading_ = nullptr;  // the caller's batch while it holds one
     const char* at_ = nullptr;  // next packed row of the caller's batch
     std::size_t left_ = 0;      // rows of it not yet handed out
-    bool holding_ = false;
     bool direct_ = false;  // no helper thread: Next converts on the caller's thread
     std::thread worker_;
 };

@@ -10,7 +10,7 @@ constexpr std::size_t kBatchRows = 2048;
 }
 
 PrefetchSource::PrefetchSource(std::unique_ptr<RowSource> source) : source_(std::move(source)) {
-    for (Batch& b : batches_) b.rows.resize(kBatchRows);
+    for (int i = 0; i < 2; ++i) handoff_.at(i).rows.resize(kBatchRows);
     try {
         worker_ = std::thread([this] { Produce(); });
     } catch (const std::system_error&) {
@@ -20,25 +20,15 @@ PrefetchSource::PrefetchSource(std::unique_ptr<RowSource> source) : source_(std:
 
 PrefetchSource::~PrefetchSource() {
     if (direct_) return;
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        stop_ = true;
-    }
-    cv_.notify_all();
+    handoff_.Stop();
     worker_.join();
 }
 
 void PrefetchSource::Produce() {
-    int filling = 0;
     std::uint64_t bm = 0;
-    while (true) {
-        {
-            std::unique_lock<std::mutex> lock(mu_);
-            cv_.wait(lock, [&] { return stop_ || !full_[filling]; });
-            if (stop_) return;
-        }
-        // The batch is ours until it is marked full.
-        Batch& b = batches_[filling];
+    while (Batch* batch = handoff_.NextToFill()) {
+        // The batch is ours until it is handed over.
+        Batch& b = *batch;
         b.count = 0;
         b.last = false;
         b.status = Status::Ok();
@@ -56,13 +46,8 @@ void PrefetchSource::Produce() {
             ++b.count;
         }
         const bool last = b.last;
-        {
-            std::lock_guard<std::mutex> lock(mu_);
-            full_[filling] = true;
-        }
-        cv_.notify_all();
+        handoff_.Filled();
         if (last) return;
-        filling ^= 1;
     }
 }
 
@@ -72,13 +57,11 @@ Result<bool> PrefetchSource::Next(std::vector<Value>& row) {
         return source_->Next(row, bm);
     }
     while (true) {
-        if (!holding_) {
-            std::unique_lock<std::mutex> lock(mu_);
-            cv_.wait(lock, [&] { return full_[reading_]; });
-            holding_ = true;
+        if (!reading_) {
+            reading_ = &handoff_.NextToRead();
             at_ = 0;
         }
-        Batch& b = batches_[reading_];
+        Batch& b = *reading_;
         if (at_ < b.count) {
             row.swap(b.rows[at_++]);
             return true;
@@ -87,13 +70,8 @@ Result<bool> PrefetchSource::Next(std::vector<Value>& row) {
             if (!b.status.ok()) return b.status;
             return false;
         }
-        {
-            std::lock_guard<std::mutex> lock(mu_);
-            full_[reading_] = false;
-        }
-        cv_.notify_all();
-        holding_ = false;
-        reading_ ^= 1;
+        handoff_.Read();
+        reading_ = nullptr;
     }
 }
 

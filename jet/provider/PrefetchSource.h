@@ -5,12 +5,11 @@
 // Where no thread can be started it reads on the caller's thread.
 #pragma once
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "jet/provider/BatchHandoff.h"
 #include "jet/provider/RowSource.h"
 
 namespace jet {
@@ -35,14 +34,9 @@ class PrefetchSource {
     void Produce();
 
     std::unique_ptr<RowSource> source_;
-    std::mutex mu_;
-    std::condition_variable cv_;
-    Batch batches_[2];
-    bool full_[2] = {false, false};
-    bool stop_ = false;
-    int reading_ = 0;       // the consumer's batch
-    std::size_t at_ = 0;    // next row of the consumer's batch
-    bool holding_ = false;  // the consumer holds batches_[reading_]
+    BatchHandoff<Batch> handoff_;
+    Batch* reading_ = nullptr;  // the consumer's batch while it holds one
+    std::size_t at_ = 0;        // next row of the consumer's batch
     bool direct_ = false;   // no helper thread could be started: Next reads the source itself
     std::thread worker_;
 };
