@@ -1,6 +1,8 @@
 // The Jet database: catalogue lookups and the entry points of the reader.
 #include "jet/mdb/MdbDatabase.h"
 
+#include <algorithm>
+
 #include "jet/base/TextCodec.h"
 #include "jet/mdb/Catalog.h"
 #include "jet/mdb/JetFile.h"
@@ -12,6 +14,49 @@
 namespace jet::mdb {
 
 namespace {
+
+class JetPiecedScan final : public PiecedScan {
+  public:
+    JetPiecedScan(std::shared_ptr<JetFile> file, TableDef def, std::vector<int> columns,
+                  std::vector<std::uint32_t> pages, std::string table, std::uint32_t per_piece)
+        : file_(std::move(file)),
+          def_(std::move(def)),
+          columns_(std::move(columns)),
+          pages_(std::move(pages)),
+          table_(std::move(table)),
+          per_piece_(per_piece < 1 ? 1 : per_piece) {}
+
+    std::size_t piece_count() const override {
+        return (pages_.size() + per_piece_ - 1) / per_piece_;
+    }
+
+    Result<std::unique_ptr<RowCursor>> OpenPiece(std::size_t k) const override {
+        if (k >= piece_count()) {
+            return Status(Code::kInvalidArgument, "テーブル \"" + table_ + "\" の読み込み範囲 " +
+                                                      std::to_string(k) + " はありません");
+        }
+        const std::size_t first = k * per_piece_;
+        const std::size_t last = std::min(pages_.size(), first + per_piece_);
+        std::vector<std::uint32_t> pages(pages_.begin() + static_cast<std::ptrdiff_t>(first),
+                                         pages_.begin() + static_cast<std::ptrdiff_t>(last));
+        JET_ASSIGN_OR_RETURN(std::unique_ptr<TableCursor> cursor,
+                             TableCursor::Make(file_, def_, columns_, std::move(pages), table_,
+                                               /*whole_table=*/false));
+        return std::unique_ptr<RowCursor>(std::move(cursor));
+    }
+
+    Status CheckRowCount(std::uint64_t rows) const override {
+        return RowCountStatus(file_->path(), table_, def_.row_count, rows);
+    }
+
+  private:
+    std::shared_ptr<JetFile> file_;
+    TableDef def_;
+    std::vector<int> columns_;
+    std::vector<std::uint32_t> pages_;
+    std::string table_;
+    std::size_t per_piece_;
+};
 
 class JetDatabase final : public Database {
   public:
@@ -38,6 +83,31 @@ class JetDatabase final : public Database {
     Result<std::unique_ptr<RowCursor>> Scan(const std::u16string& table,
                                             const std::vector<int>& columns) override {
         JET_ASSIGN_OR_RETURN(TableDef def, Definition(table));
+        JET_RETURN_IF_ERROR(CheckColumns(def, table, columns));
+        const std::string name = ToUtf8(table);
+        JET_ASSIGN_OR_RETURN(std::vector<std::uint32_t> pages, DataPages(def, name));
+        JET_ASSIGN_OR_RETURN(
+            std::unique_ptr<TableCursor> cursor,
+            TableCursor::Make(file_, std::move(def), columns, std::move(pages), name));
+        return std::unique_ptr<RowCursor>(std::move(cursor));
+    }
+
+    Result<std::unique_ptr<PiecedScan>> ScanInPieces(const std::u16string& table,
+                                                     const std::vector<int>& columns,
+                                                     std::uint32_t pages_per_piece) override {
+        JET_ASSIGN_OR_RETURN(TableDef def, Definition(table));
+        JET_RETURN_IF_ERROR(CheckColumns(def, table, columns));
+        std::string name = ToUtf8(table);
+        JET_ASSIGN_OR_RETURN(std::vector<std::uint32_t> pages, DataPages(def, name));
+        // A piece cursor cannot fail to be made later for want of a codec if one can be made now.
+        JET_RETURN_IF_ERROR(file_->MakeCodec().status());
+        return std::unique_ptr<PiecedScan>(new JetPiecedScan(
+            file_, std::move(def), columns, std::move(pages), std::move(name), pages_per_piece));
+    }
+
+  private:
+    static Status CheckColumns(const TableDef& def, const std::u16string& table,
+                               const std::vector<int>& columns) {
         for (int k : columns) {
             if (k < 0 || static_cast<std::size_t>(k) >= def.columns.size()) {
                 return Status(Code::kInvalidArgument, "テーブル \"" + ToUtf8(table) +
@@ -45,17 +115,15 @@ class JetDatabase final : public Database {
                                                           " の列はありません");
             }
         }
-        const std::string name = ToUtf8(table);
-        JET_ASSIGN_OR_RETURN(std::vector<std::uint32_t> pages,
-                             ReadUsageMap(file_->pages(), file_->format(), def.used_pages,
-                                          "テーブル \"" + name + "\""));
-        JET_ASSIGN_OR_RETURN(
-            std::unique_ptr<TableCursor> cursor,
-            TableCursor::Make(file_, std::move(def), columns, std::move(pages), name));
-        return std::unique_ptr<RowCursor>(std::move(cursor));
+        return Status::Ok();
     }
 
-  private:
+    // The pages of the table's usage map, in ascending order.
+    Result<std::vector<std::uint32_t>> DataPages(const TableDef& def, const std::string& name) {
+        return ReadUsageMap(file_->pages(), file_->format(), def.used_pages,
+                            "テーブル \"" + name + "\"");
+    }
+
     Result<TableDef> Definition(const std::u16string& table) {
         for (const CatalogEntry& e : tables_) {
             if (!JetNamesEqual(e.name, table)) continue;

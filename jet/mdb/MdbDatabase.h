@@ -59,6 +59,22 @@ class RowCursor {
     virtual Result<bool> Next(std::vector<Value>& row) = 0;
 };
 
+// A scan cut into pieces of consecutive pages, for reading on several threads at once: reading
+// the pieces' cursors one after the other gives exactly the rows of Scan, in the same order, with
+// the same errors. It stays valid after the Database is destroyed.
+class PiecedScan {
+  public:
+    virtual ~PiecedScan() = default;
+    virtual std::size_t piece_count() const = 0;
+    // A cursor over the rows of piece `k` (< piece_count()). May be called, and its cursor read,
+    // on any thread, several pieces at once. Its Next returns false at the end of the piece,
+    // without the row-count check of Scan: that is CheckRowCount's.
+    virtual Result<std::unique_ptr<RowCursor>> OpenPiece(std::size_t k) const = 0;
+    // Once every piece has been read to its end: kCorrupt unless `rows`, their total, is the
+    // number of rows the table definition records.
+    virtual Status CheckRowCount(std::uint64_t rows) const = 0;
+};
+
 class Database {
   public:
     virtual ~Database() = default;
@@ -76,6 +92,10 @@ class Database {
     // destroyed.
     virtual Result<std::unique_ptr<RowCursor>> Scan(const std::u16string& table,
                                                     const std::vector<int>& columns) = 0;
+    // The same scan in pieces of at most `pages_per_piece` pages of the table (at least 1).
+    virtual Result<std::unique_ptr<PiecedScan>> ScanInPieces(const std::u16string& table,
+                                                             const std::vector<int>& columns,
+                                                             std::uint32_t pages_per_piece) = 0;
 };
 
 }  // namespace jet::mdb

@@ -17,16 +17,30 @@ constexpr int kMaxMoves = 16;
 Result<std::unique_ptr<TableCursor>> TableCursor::Make(std::shared_ptr<JetFile> file, TableDef def,
                                                        std::vector<int> columns,
                                                        std::vector<std::uint32_t> pages,
-                                                       std::string table) {
+                                                       std::string table, bool whole_table) {
     JET_ASSIGN_OR_RETURN(std::unique_ptr<TextCodec> codec, file->MakeCodec());
-    return std::unique_ptr<TableCursor>(new TableCursor(std::move(file), std::move(def),
-                                                        std::move(columns), std::move(pages),
-                                                        std::move(table), std::move(codec)));
+    return std::unique_ptr<TableCursor>(
+        new TableCursor(std::move(file), std::move(def), std::move(columns), std::move(pages),
+                        std::move(table), std::move(codec), whole_table));
+}
+
+Status RowCountStatus(const std::string& path, const std::string& table, std::uint64_t expected,
+                      std::uint64_t seen) {
+    if (seen > expected) {
+        return CorruptFile(path, "テーブル \"" + table + "\" に、定義にある " +
+                                     std::to_string(expected) + " 行より多くの行があります");
+    }
+    if (seen < expected) {
+        return CorruptFile(path, "テーブル \"" + table + "\" の行数は " + std::to_string(expected) +
+                                     " のはずですが、" + std::to_string(seen) +
+                                     " 行しか読めませんでした");
+    }
+    return Status::Ok();
 }
 
 TableCursor::TableCursor(std::shared_ptr<JetFile> file, TableDef def, std::vector<int> columns,
                          std::vector<std::uint32_t> pages, std::string table,
-                         std::unique_ptr<TextCodec> codec)
+                         std::unique_ptr<TextCodec> codec, bool whole_table)
     : file_(std::move(file)),
       f_(file_->format()),
       def_(std::move(def)),
@@ -34,7 +48,8 @@ TableCursor::TableCursor(std::shared_ptr<JetFile> file, TableDef def, std::vecto
       table_(std::move(table)),
       codec_(std::move(codec)),
       cracker_(f_, def_),
-      decoder_(file_->pages(), f_, codec_.get()) {
+      decoder_(file_->pages(), f_, codec_.get()),
+      whole_table_(whole_table) {
     wanted_.reserve(columns.size());
     for (int k : columns) wanted_.push_back(&def_.columns[static_cast<std::size_t>(k)]);
 }
@@ -124,11 +139,9 @@ Result<bool> TableCursor::Step(std::vector<Value>& row) {
             JET_ASSIGN_OR_RETURN(bool more, NextPage());
             if (!more) {
                 done_ = true;
-                if (rows_seen_ != def_.row_count) {
-                    return CorruptFile(file_->path(),
-                                       "テーブル \"" + table_ + "\" の行数は " +
-                                           std::to_string(def_.row_count) + " のはずですが、" +
-                                           std::to_string(rows_seen_) + " 行しか読めませんでした");
+                if (whole_table_) {
+                    JET_RETURN_IF_ERROR(
+                        RowCountStatus(file_->path(), table_, def_.row_count, rows_seen_));
                 }
                 return false;
             }
@@ -143,10 +156,8 @@ Result<bool> TableCursor::Step(std::vector<Value>& row) {
         moved_.clear();
         if (s.overflow) JET_RETURN_IF_ERROR(FollowOverflow(data, len, &data, &len));
         if (const char* bad = cracker_.Crack(data, len)) return RowError(bad);
-        if (++rows_seen_ > def_.row_count) {
-            return CorruptFile(file_->path(), "テーブル \"" + table_ + "\" に、定義にある " +
-                                                  std::to_string(def_.row_count) +
-                                                  " 行より多くの行があります");
+        if (++rows_seen_ > def_.row_count && whole_table_) {
+            return RowCountStatus(file_->path(), table_, def_.row_count, rows_seen_);
         }
         for (std::size_t k = 0; k < wanted_.size(); ++k) {
             const ColumnLayout& c = *wanted_[k];

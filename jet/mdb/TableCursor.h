@@ -21,11 +21,12 @@ namespace jet::mdb {
 class TableCursor final : public RowCursor {
   public:
     // `columns` index def.columns (already checked by the caller); `pages` comes from the table's
-    // usage map; `table` names the table in messages.
+    // usage map; `table` names the table in messages. A cursor over only some of the table's
+    // pages (`whole_table` false) leaves the row-count check to its caller (RowCountStatus).
     static Result<std::unique_ptr<TableCursor>> Make(std::shared_ptr<JetFile> file, TableDef def,
                                                      std::vector<int> columns,
                                                      std::vector<std::uint32_t> pages,
-                                                     std::string table);
+                                                     std::string table, bool whole_table = true);
     TableCursor(const TableCursor&) = delete;
     TableCursor& operator=(const TableCursor&) = delete;
 
@@ -35,7 +36,7 @@ class TableCursor final : public RowCursor {
   private:
     TableCursor(std::shared_ptr<JetFile> file, TableDef def, std::vector<int> columns,
                 std::vector<std::uint32_t> pages, std::string table,
-                std::unique_ptr<TextCodec> codec);
+                std::unique_ptr<TextCodec> codec, bool whole_table);
     Result<bool> Step(std::vector<Value>& row);
     // Moves to the next page of the table that is one of its data pages; false at the end.
     Result<bool> NextPage();
@@ -66,8 +67,14 @@ class TableCursor final : public RowCursor {
     std::vector<std::uint8_t> overflow_;  // the page an overflow slot points to
     std::string moved_;                   // where the current row was moved to, for messages
     std::uint64_t rows_seen_ = 0;
+    bool whole_table_;
     bool done_ = false;
     Status failed_;
 };
+
+// Ok when `seen` rows were read of a table whose definition records `expected`; kCorrupt
+// naming the file and the table otherwise.
+Status RowCountStatus(const std::string& path, const std::string& table, std::uint64_t expected,
+                      std::uint64_t seen);
 
 }  // namespace jet::mdb

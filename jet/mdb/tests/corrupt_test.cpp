@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "ScanReaders.h"
 #include "TempDir.h"
 #include "jet/base/TextCodec.h"
 #include "jet/mdb/MdbDatabase.h"
@@ -32,6 +33,8 @@ Status ReadEverything(const std::string& path) {
         if (!cols.ok()) return cols.status();
         std::vector<int> all;
         for (std::size_t k = 0; k < cols->size(); ++k) all.push_back(static_cast<int>(k));
+        // Read in pieces of one page on several threads, the table fails the same way.
+        const Status pieces = testing::ReadPieces(**db, name, all, 1, true).status;
         auto cursor = (*db)->Scan(name, all);
         if (!cursor.ok()) return cursor.status();
         std::vector<Value> row;
@@ -41,10 +44,12 @@ Status ReadEverything(const std::string& path) {
                 auto again = (*cursor)->Next(row);  // a failed cursor stays failed
                 EXPECT_FALSE(again.ok());
                 EXPECT_EQ(again.status().message(), more.status().message());
+                EXPECT_EQ(pieces.message(), more.status().message());
                 return more.status();
             }
             if (!*more) break;
         }
+        EXPECT_TRUE(pieces.ok()) << pieces.message();
     }
     return Status::Ok();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ScanReaders.h"
 #include "TempDir.h"
 #include "jet/mdb/MdbDatabase.h"
 
@@ -57,28 +58,21 @@ std::size_t DataPage(const std::string& b, std::size_t tdef) {
     return 0;
 }
 
+// The rows of T; read in pieces of one page on several threads too, which must give the same.
 std::vector<std::vector<Value>> ReadT(const std::string& path, Status* error) {
-    std::vector<std::vector<Value>> rows;
     auto db = Database::Open(Env::Default(), path);
     if (!db.ok()) {
         *error = db.status();
-        return rows;
+        return {};
     }
-    auto cursor = (*db)->Scan(u"T", {0, 1});
-    if (!cursor.ok()) {
-        *error = cursor.status();
-        return rows;
+    testing::ReadOut whole = testing::ReadScan(**db, u"T", {0, 1});
+    testing::ReadOut pieces = testing::ReadPieces(**db, u"T", {0, 1}, 1, true);
+    EXPECT_EQ(pieces.status.message(), whole.status.message());
+    if (whole.status.ok()) {
+        EXPECT_EQ(pieces.rows, whole.rows);
     }
-    std::vector<Value> row;
-    for (;;) {
-        auto more = (*cursor)->Next(row);
-        if (!more.ok()) {
-            *error = more.status();
-            return rows;
-        }
-        if (!*more) return rows;
-        rows.push_back(row);
-    }
+    *error = whole.status;
+    return whole.rows;
 }
 
 TEST(MdbLayout, DeletedRowIsSkippedAndCounted) {
