@@ -449,21 +449,27 @@ class AppenderImpl final : public Appender {
         const std::int64_t n = ++count_;
         const Record& r = auto_inc_ ? table_.Prepare(row, w_->header, scratch_) : row;
         Status s = table_.shape().records->Encode(r, n, rec_.data(), w_->tx->blobs());
-        if (s.ok()) {
-            if (!keyed_) {
-                s = w_->editor->Append(rec_.data()).status();
-            } else {
-                const int c = w_->editor->CompareWithLast(rec_.data());
-                if (c > 0) {
-                    s = w_->editor->Append(rec_.data()).status();
-                } else if (c == 0) {
-                    s = table_.Duplicate(rec_.data(), w_->tx->blobs(), n);
-                } else {
-                    spill_bytes_.insert(spill_bytes_.end(), rec_.begin(), rec_.end());
-                    spill_rows_.push_back(n);
-                }
-            }
+        if (s.ok()) s = Place(rec_.data(), n);
+        if (!s.ok()) failed_ = s;
+        return s;
+    }
+
+    std::unique_ptr<RecordEncoder> MakeEncoder() override {
+        if (auto_inc_) return nullptr;
+        for (const FieldDef& f : w_->header.schema.fields) {
+            if (IsBlobType(f.type)) return nullptr;
         }
+        auto codec = TextCodec::ForCodePage(table_.shape().header.schema.code_page);
+        if (!codec.ok()) return nullptr;
+        return std::make_unique<Encoder>(table_.shape().header, std::move(codec).value(),
+                                         table_.shape().records->table());
+    }
+
+    Status AddEncoded(const std::uint8_t* record) override {
+        if (!failed_.ok()) return failed_;
+        if (done_) return Status(Code::kInvalidArgument, "追加はすでに確定しています");
+        const std::int64_t n = ++count_;
+        Status s = Place(record, n);
         if (!s.ok()) failed_ = s;
         return s;
     }
@@ -510,6 +516,36 @@ class AppenderImpl final : public Appender {
     std::int64_t count() const override { return count_; }
 
   private:
+    class Encoder final : public RecordEncoder {
+      public:
+        Encoder(const TableHeader& header, std::unique_ptr<TextCodec> codec,
+                const std::string& table)
+            : codec_(std::move(codec)),
+              records_(header, *codec_, table),
+              size_(header.record_size) {}
+        std::size_t record_size() const override { return size_; }
+        Status Encode(const Record& row, std::uint8_t* out) override {
+            return records_.Encode(row, 0, out, nullptr);
+        }
+
+      private:
+        std::unique_ptr<TextCodec> codec_;
+        RecordCodec records_;
+        std::size_t size_;
+    };
+
+    // Puts encoded record `n` of the batch in place: at the end when it comes in key order (or
+    // the table has no key), aside until Commit when it does not.
+    Status Place(const std::uint8_t* rec, std::int64_t n) {
+        if (!keyed_) return w_->editor->Append(rec).status();
+        const int c = w_->editor->CompareWithLast(rec);
+        if (c > 0) return w_->editor->Append(rec).status();
+        if (c == 0) return table_.Duplicate(rec, w_->tx->blobs(), n);
+        spill_bytes_.insert(spill_bytes_.end(), rec, rec + rec_.size());
+        spill_rows_.push_back(n);
+        return Status::Ok();
+    }
+
     TableImpl& table_;
     std::unique_ptr<Write> w_;
     std::vector<std::uint8_t> rec_;

@@ -74,6 +74,17 @@ class RowCursor {
     virtual Result<bool> Next(Record& row, Bookmark& bookmark) = 0;
 };
 
+// Encodes rows into records exactly as Appender::Add does, so that rows can be encoded on other
+// threads than the one appending. Each thread uses an encoder of its own.
+class RecordEncoder {
+  public:
+    virtual ~RecordEncoder() = default;
+    virtual std::size_t record_size() const = 0;
+    // Encodes `row` into out[0 .. record_size()). A failure means that Add refuses the row too;
+    // its message is Add's to give, as only the appender knows the row's number.
+    virtual Status Encode(const Record& row, std::uint8_t* out) = 0;
+};
+
 // A batch of rows appended as one atomic write: nothing is visible to others, nor survives a
 // crash, before Commit returns ok. Destroyed without Commit, it leaves the table as it was.
 class Appender {
@@ -81,6 +92,11 @@ class Appender {
     virtual ~Appender() = default;
     // Adds one row; errors name the column, the row (1-based within the batch) and the value.
     virtual Status Add(const Record& row) = 0;
+    // An encoder for AddEncoded; null when records of this table cannot be made apart from the
+    // append (it has memo, binary or autoincrement fields). Destroy it before the appender.
+    virtual std::unique_ptr<RecordEncoder> MakeEncoder() = 0;
+    // Adds one record made by an encoder of this appender; otherwise as Add.
+    virtual Status AddEncoded(const std::uint8_t* record) = 0;
     virtual Status Commit() = 0;
     virtual std::int64_t count() const = 0;
 };

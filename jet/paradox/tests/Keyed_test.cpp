@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "jet/paradox/tests/IndexCheck.h"
 #include "jet/paradox/tests/TestDir.h"
@@ -25,6 +27,27 @@ std::unique_ptr<Table> OpenWrite(const TestDir& dir) {
     auto t = Table::Open(Env::Default(), dir.path(), u"ParaTest", Table::Access::kWrite);
     EXPECT_TRUE(t.ok()) << t.status().message();
     return t.ok() ? std::move(*t) : nullptr;
+}
+
+// Appends the rows as one batch, each encoded on a thread of its own before it is added, the way
+// a copy encodes rows apart from the append.
+Status AppendEncoded(Table& t, const std::vector<Record>& rows) {
+    JET_ASSIGN_OR_RETURN(auto app, t.BeginAppend());
+    std::unique_ptr<RecordEncoder> encoder = app->MakeEncoder();
+    if (!encoder) return Status(Code::kUnsupported, "no encoder");
+    const std::size_t size = encoder->record_size();
+    std::vector<std::uint8_t> bytes(rows.size() * size);
+    std::vector<Status> encoded(rows.size());
+    std::thread worker([&] {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            encoded[i] = encoder->Encode(rows[i], bytes.data() + i * size);
+    });
+    worker.join();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        JET_RETURN_IF_ERROR(encoded[i].ok() ? app->AddEncoded(bytes.data() + i * size)
+                                            : app->Add(rows[i]));
+    }
+    return app->Commit();
 }
 
 std::vector<std::int64_t> Keys(const testing::Rows& rows) {
@@ -119,22 +142,76 @@ TEST(Keyed, DuplicateKeyFailsNamingTheValueAndChangesNothing) {
         {"within the late rows", {50, 8, 9, 8}, "行 4"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TestDir dir;
+        for (bool apart : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (apart ? ", encoded apart" : ""));
+            TestDir dir;
+            ASSERT_TRUE(
+                Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema()).ok());
+            auto t = OpenWrite(dir);
+            ASSERT_TRUE(testing::AppendRows(*t, {Row(5), Row(30)}).ok());
+            std::vector<Record> rows;
+            for (std::int64_t k : c.batch) rows.push_back(Row(k));
+            Status s = apart ? AppendEncoded(*t, rows) : testing::AppendRows(*t, rows);
+            EXPECT_EQ(s.code(), Code::kDuplicateKey);
+            EXPECT_NE(s.message().find("番号 = "), std::string::npos) << s.message();
+            EXPECT_NE(s.message().find(c.row), std::string::npos) << s.message();
+            EXPECT_NE(s.message().find("ParaTest"), std::string::npos) << s.message();
+            auto read = testing::ReadAll(*t);
+            ASSERT_TRUE(read.ok());
+            EXPECT_EQ(Keys(*read), (std::vector<std::int64_t>{5, 30}));
+        }
+    }
+}
+
+TEST(Keyed, RecordsEncodedApartAreStoredByteForByteAsAddedOnes) {
+    // The same batch, partly out of key order, into two fresh tables: one through Add, one
+    // encoded on another thread and added as records. The files must be the same.
+    std::vector<Record> rows;
+    for (std::int64_t i = 1; i <= 20000; ++i) rows.push_back(Row(i % 97 == 0 ? 40000 - i : i));
+    rows.push_back(FoodRow(30000, u"", FromUtf8("ｱｲｳ①\\~"), -0.0));
+    rows.push_back(FoodRow(30001, u"食品群の名前です", u"", 1e300));
+    TestDir added, apart;
+    for (const TestDir* d : {&added, &apart}) {
         ASSERT_TRUE(
-            Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema()).ok());
-        auto t = OpenWrite(dir);
-        ASSERT_TRUE(testing::AppendRows(*t, {Row(5), Row(30)}).ok());
-        std::vector<Record> rows;
-        for (std::int64_t k : c.batch) rows.push_back(Row(k));
-        Status s = testing::AppendRows(*t, rows);
-        EXPECT_EQ(s.code(), Code::kDuplicateKey);
-        EXPECT_NE(s.message().find("番号 = "), std::string::npos) << s.message();
-        EXPECT_NE(s.message().find(c.row), std::string::npos) << s.message();
-        EXPECT_NE(s.message().find("ParaTest"), std::string::npos) << s.message();
-        auto read = testing::ReadAll(*t);
-        ASSERT_TRUE(read.ok());
-        EXPECT_EQ(Keys(*read), (std::vector<std::int64_t>{5, 30}));
+            Table::Create(Env::Default(), d->path(), u"ParaTest", testing::FoodSchema()).ok());
+    }
+    ASSERT_TRUE(testing::AppendRows(*OpenWrite(added), rows).ok());
+    Status s = AppendEncoded(*OpenWrite(apart), rows);
+    ASSERT_TRUE(s.ok()) << s.message();
+    for (const char* file : {"/ParaTest.DB", "/ParaTest.PX"}) {
+        SCOPED_TRACE(file);
+        std::ifstream a(added.path() + file, std::ios::binary),
+            b(apart.path() + file, std::ios::binary);
+        const std::string x((std::istreambuf_iterator<char>(a)), {});
+        const std::string y((std::istreambuf_iterator<char>(b)), {});
+        EXPECT_GT(x.size(), 10000u);
+        EXPECT_TRUE(x == y);
+    }
+
+    // A value the field cannot hold is refused by the encoder as by Add; tables with fields that
+    // are written while encoded (memo, autoincrement) have no encoder.
+    auto t = OpenWrite(apart);
+    auto app = t->BeginAppend();
+    ASSERT_TRUE(app.ok());
+    auto encoder = (*app)->MakeEncoder();
+    ASSERT_NE(encoder, nullptr);
+    std::vector<std::uint8_t> rec(encoder->record_size());
+    EXPECT_EQ(encoder->Encode(FoodRow(1, std::u16string(11, u'長'), u"", 1), rec.data()).code(),
+              Code::kTooLong);
+    EXPECT_EQ(encoder->Encode(FoodRow(1, u"a", FromUtf8("caf\xc3\xa9"), 1), rec.data()).code(),
+              Code::kNotRepresentable);
+    encoder.reset();
+    app->reset();
+    for (FieldType extra : {FieldType::kMemo, FieldType::kAutoIncrement}) {
+        TableSchema schema = testing::FoodSchema();
+        schema.fields.push_back(testing::Field("X", extra, extra == FieldType::kMemo ? 11 : 4));
+        TestDir d;
+        Status made = Table::Create(Env::Default(), d.path(), u"ParaTest", schema);
+        ASSERT_TRUE(made.ok()) << made.message();
+        auto other = OpenWrite(d);
+        auto batch = other->BeginAppend();
+        ASSERT_TRUE(batch.ok());
+        EXPECT_EQ((*batch)->MakeEncoder(), nullptr);
     }
 }
 
