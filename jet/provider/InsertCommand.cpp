@@ -6,6 +6,7 @@
 #include "jet/base/TextCodec.h"
 #include "jet/provider/ConvertedRows.h"
 #include "jet/provider/JetErrors.h"
+#include "jet/provider/PiecewiseRows.h"
 #include "jet/provider/RowSource.h"
 #include "jet/sql/ValueConverter.h"
 
@@ -34,6 +35,21 @@ Result<std::vector<int>> TargetsByName(const paradox::TableSchema& schema,
         out.push_back(k);
     }
     return out;
+}
+
+// Pages of a Jet table read, converted and encoded as one piece of work.
+constexpr std::uint32_t kPagesPerPiece = 8;
+
+// Whether the rows can be encoded on other threads than the appender's: the target has no field
+// that is written while encoded, and no source value is a long value (whose size would make the
+// pieces' memory depend on the data).
+bool CanEncodeApart(const RowSource& source, paradox::Appender& appender) {
+    for (const SourceColumn& c : source.columns()) {
+        if (c.info.type == provider::DataType::kMemo ||
+            c.info.type == provider::DataType::kLongBinary)
+            return false;
+    }
+    return appender.MakeEncoder() != nullptr;
 }
 
 struct Pair {
@@ -113,8 +129,9 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
     JET_ASSIGN_OR_RETURN(auto appender, target->BeginAppend());
     paradox::Record record(schema.fields.size());
     // Converts one row; `in` is untouched on failure, so the message shows the value as read.
-    auto convert_row = [&pairs, &schema, &target_name](std::vector<Value>& values, std::int64_t n,
-                                                       paradox::Record& out) -> Status {
+    // The pairs are held by value: each thread that converts gets a copy of its own.
+    auto convert_row = [pairs, &schema, &target_name](std::vector<Value>& values, std::int64_t n,
+                                                      paradox::Record& out) mutable -> Status {
         for (Pair& p : pairs) {
             Value& in = values[static_cast<std::size_t>(p.source)];
             Status s = p.converter.Convert(in, out[static_cast<std::size_t>(p.target)]);
@@ -126,7 +143,25 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
         }
         return Status::Ok();
     };
-    if (source) {
+    std::unique_ptr<mdb::PiecedScan> pieces;
+    if (source && CanEncodeApart(*source, *appender)) {
+        JET_ASSIGN_OR_RETURN(pieces, source->Pieces(kPagesPerPiece));
+    }
+    if (pieces) {
+        // A Jet table: read, converted and encoded piece by piece on worker threads; this thread
+        // only puts the records in place.
+        const std::size_t source_columns = source->columns().size();
+        source.reset();
+        PiecewiseRows rows(std::move(pieces), source_columns, schema.fields.size(), convert_row,
+                           [&appender] { return appender->MakeEncoder(); });
+        const std::uint8_t* encoded = nullptr;
+        while (true) {
+            if (deadline.ExpiredEvery256()) return errors::Timeout(timeout_ms);
+            JET_ASSIGN_OR_RETURN(bool more, rows.Next(&encoded, record));
+            if (!more) break;
+            JET_RETURN_IF_ERROR(encoded ? appender->AddEncoded(encoded) : appender->Add(record));
+        }
+    } else if (source) {
         // From here on the source and the converters belong to the stream's threads; this
         // thread only writes.
         ConvertedRows rows(std::move(source), schema.fields.size(), convert_row);

@@ -123,8 +123,8 @@ Result<std::vector<int>> Select(const sql::SelectStatement& select, const std::v
 class JetRowSource final : public RowSource {
   public:
     JetRowSource(std::unique_ptr<mdb::Database> db, std::unique_ptr<mdb::RowCursor> cursor,
-                 std::vector<SourceColumn> columns, std::u16string table)
-        : db_(std::move(db)), cursor_(std::move(cursor)) {
+                 std::vector<SourceColumn> columns, std::vector<int> picked, std::u16string table)
+        : db_(std::move(db)), cursor_(std::move(cursor)), picked_(std::move(picked)) {
         columns_ = std::move(columns);
         table_name_ = std::move(table);
     }
@@ -142,9 +142,15 @@ class JetRowSource final : public RowSource {
     }
     bool finished() const override { return cursor_ == nullptr; }
 
+    Result<std::unique_ptr<mdb::PiecedScan>> Pieces(std::uint32_t pages_per_piece) override {
+        if (!db_) return std::unique_ptr<mdb::PiecedScan>();
+        return db_->ScanInPieces(table_name_, picked_, pages_per_piece);
+    }
+
   private:
     std::unique_ptr<mdb::Database> db_;
     std::unique_ptr<mdb::RowCursor> cursor_;
+    std::vector<int> picked_;
     std::uint64_t position_ = 0;
 };
 
@@ -289,8 +295,8 @@ Result<std::unique_ptr<RowSource>> OpenRowSource(const TableAccess& access,
                 DescribeJetColumn((*defs)[static_cast<std::size_t>(k)], db->jet_version()));
         }
         JET_ASSIGN_OR_RETURN(auto cursor, db->Scan(ref.name, picked));
-        return std::unique_ptr<RowSource>(
-            new JetRowSource(std::move(db), std::move(cursor), std::move(columns), ref.name));
+        return std::unique_ptr<RowSource>(new JetRowSource(
+            std::move(db), std::move(cursor), std::move(columns), std::move(picked), ref.name));
     }
     JET_ASSIGN_OR_RETURN(std::unique_ptr<paradox::Table> owned,
                          access.OpenParadox(ref, paradox::Table::Access::kRead));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/provider/Provider.h"
+#include "jet/mdb/MdbDatabase.h"
 #include "jet/provider/TableAccess.h"
 #include "jet/sql/Ast.h"
 
@@ -29,6 +30,12 @@ class RowSource {
     virtual Result<bool> Next(std::vector<Value>& row, std::uint64_t& bm) = 0;
     // True once Next has returned false or failed: the table's file and lock are let go.
     virtual bool finished() const = 0;
+    // The same rows as a scan in pieces that several threads can read at once; null when the
+    // source cannot be read so (a Paradox table). For use instead of Next, not after it.
+    virtual Result<std::unique_ptr<mdb::PiecedScan>> Pieces(std::uint32_t pages_per_piece) {
+        (void)pages_per_piece;
+        return std::unique_ptr<mdb::PiecedScan>();
+    }
     // The number of rows the table said it held when it was opened (a hint for sizing buffers,
     // never trusted for the stream itself); -1 when the table does not say.
     std::int64_t expected_rows() const { return expected_rows_; }

@@ -374,6 +374,38 @@ TEST_F(SessionTest, ALongCopyFailsAtTheFirstBadRowWhereverItLies) {
     EXPECT_NE(r.status().message().find("4000"), std::string::npos) << r.status().message();
     EXPECT_EQ(Rows(kShow), before);
 
+    // A character code page 932 lacks passes the conversion's length check and is refused
+    // only when the record is encoded: still named with its own row.
+    make(5555, u"caf\u00e9", 0);
+    r = Exec(ExportText(FromUtf8(big)));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.status().code(), Code::kNotRepresentable) << r.status().message();
+    EXPECT_NE(r.status().message().find("5555"), std::string::npos) << r.status().message();
+    EXPECT_NE(r.status().message().find("U+00E9"), std::string::npos) << r.status().message();
+    EXPECT_EQ(Rows(kShow), before);
+
+    // A data page in the middle of the file wiped out: the rows before it are no excuse.
+    make(0, u"", 0);
+    {
+        std::fstream f(big, std::ios::in | std::ios::out | std::ios::binary);
+        const auto size = static_cast<std::size_t>(std::filesystem::file_size(big));
+        std::vector<char> page(4096);
+        for (std::size_t at = size / 2 / 4096 * 4096; at < size; at += 4096) {
+            f.seekg(static_cast<std::streamoff>(at));
+            f.read(page.data(), 4096);
+            if (page[0] != 1) continue;  // not a data page
+            std::fill(page.begin(), page.end(), '\0');
+            f.seekp(static_cast<std::streamoff>(at));
+            f.write(page.data(), 4096);
+            break;
+        }
+    }
+    r = Exec(ExportText(FromUtf8(big)));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.status().code(), Code::kCorrupt) << r.status().message();
+    EXPECT_NE(r.status().message().find("big.mdb"), std::string::npos) << r.status().message();
+    EXPECT_EQ(Rows(kShow), before);
+
     make(0, u"", 0);
     EXPECT_EQ(Ok(ExportText(FromUtf8(big))), 6000);
     const auto after = Rows(kShow);

@@ -1,0 +1,197 @@
+// Reading, converting and encoding the pieces of a Jet scan on worker threads, handed out in order.
+#include "jet/provider/PiecewiseRows.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "jet/provider/PackedRow.h"
+
+namespace jet {
+
+namespace {
+
+// Pieces a worker may have ready ahead of the caller, beyond the one it is filling.
+constexpr std::size_t kSlotsPerWorker = 2;
+// More workers than this only wait on each other for the caller's one thread.
+constexpr int kMaxWorkers = 8;
+
+int DefaultWorkers() {
+    const unsigned cpus = std::thread::hardware_concurrency();
+    // One processor stays with the caller, who places the records meanwhile.
+    const int n = cpus > 1 ? static_cast<int>(cpus) - 1 : 1;
+    return std::min(n, kMaxWorkers);
+}
+
+}  // namespace
+
+PiecewiseRows::PiecewiseRows(std::unique_ptr<mdb::PiecedScan> scan, std::size_t source_columns,
+                             std::size_t columns, Convert convert, const MakeEncoder& make_encoder,
+                             int workers)
+    : scan_(std::move(scan)),
+      pieces_(scan_->piece_count()),
+      source_columns_(source_columns),
+      columns_(columns),
+      convert_(std::move(convert)) {
+    int n = workers > 0 ? workers : DefaultWorkers();
+    n = static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(n), std::max<std::size_t>(pieces_, 1)));
+    for (int i = 0; i < n; ++i) {
+        auto w = std::make_unique<Worker>();
+        w->convert = convert_;
+        w->encoder = make_encoder();
+        if (!w->encoder) break;  // the caller has checked that encoders can be made
+        record_size_ = w->encoder->record_size();
+        w->record.resize(columns_);
+        workers_.push_back(std::move(w));
+    }
+    slots_.resize(std::max<std::size_t>(workers_.size(), 1) * kSlotsPerWorker);
+    int started = 0;
+    for (auto& w : workers_) {
+        try {
+            w->thread = std::thread([this, worker = w.get()] { Work(*worker); });
+            ++started;
+        } catch (const std::system_error&) {
+            break;  // the workers started so far do it all; with none, Next does
+        }
+    }
+    inline_ = started == 0;
+}
+
+PiecewiseRows::~PiecewiseRows() {
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        stop_ = true;
+    }
+    work_cv_.notify_all();
+    for (auto& w : workers_) {
+        if (w->thread.joinable()) w->thread.join();
+    }
+}
+
+void PiecewiseRows::Work(Worker& w) {
+    while (true) {
+        std::size_t piece = 0;
+        {
+            std::unique_lock<std::mutex> lock(mu_);
+            // A piece may be taken once the piece that last used its slot has been given back.
+            work_cv_.wait(lock, [&] {
+                return stop_ || next_piece_ >= pieces_ || next_piece_ < released_ + slots_.size();
+            });
+            if (stop_ || next_piece_ >= pieces_) return;
+            piece = next_piece_++;
+        }
+        Slot& slot = slots_[piece % slots_.size()];  // ours alone until it is marked ready
+        Fill(w, piece, slot);
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            slot.ready = true;
+        }
+        ready_cv_.notify_one();
+    }
+}
+
+void PiecewiseRows::Fill(Worker& w, std::size_t piece, Slot& slot) {
+    slot.records.clear();
+    slot.unfinished.clear();
+    slot.rows = 0;
+    slot.status = Status::Ok();
+    Result<std::unique_ptr<mdb::RowCursor>> cursor = scan_->OpenPiece(piece);
+    if (!cursor.ok()) {
+        slot.status = cursor.status();
+        return;
+    }
+    const std::size_t rs = record_size_;
+    while (true) {
+        Result<bool> more = (*cursor)->Next(w.row);
+        if (!more.ok()) {
+            slot.status = more.status();
+            return;
+        }
+        if (!*more) return;
+        const std::size_t index = slot.rows++;
+        // The row number is the caller's to know: a message made here is thrown away.
+        Status s = w.convert(w.row, 0, w.record);
+        if (s.ok()) {
+            const std::size_t end = slot.records.size();
+            slot.records.resize(end + rs);
+            s = w.encoder->Encode(w.record, slot.records.data() + end);
+            if (!s.ok()) slot.records.resize(end);
+        }
+        if (s.ok()) continue;
+        // The conversion may have moved values out of the row: read it again as stored, for the
+        // caller to convert and report.
+        Result<std::unique_ptr<mdb::RowCursor>> again = scan_->OpenPiece(piece);
+        std::vector<Value> row;
+        Result<bool> got = again.ok() ? Result<bool>(false) : Result<bool>(again.status());
+        for (std::size_t k = 0; again.ok() && k <= index; ++k) {
+            got = (*again)->Next(row);
+            if (!got.ok() || !*got) break;
+        }
+        if (!got.ok()) {
+            slot.status = got.status();
+            return;
+        }
+        if (!*got) {
+            slot.status = Status(Code::kInternal, "読み直した行が見つかりません");
+            return;
+        }
+        std::string packed;
+        PackRow(row, packed);
+        slot.unfinished.emplace_back(index, std::move(packed));
+    }
+}
+
+Result<bool> PiecewiseRows::Next(const std::uint8_t** encoded, std::vector<Value>& record) {
+    *encoded = nullptr;
+    while (true) {
+        if (done_) return false;
+        if (slot_ == nullptr) {
+            if (piece_ >= pieces_) {
+                done_ = true;
+                JET_RETURN_IF_ERROR(scan_->CheckRowCount(rows_));
+                return false;
+            }
+            Slot& slot = slots_[piece_ % slots_.size()];
+            if (inline_) {
+                if (workers_.empty()) return Status(Code::kInternal, "変換の準備ができません");
+                Fill(*workers_.front(), piece_, slot);
+            } else {
+                std::unique_lock<std::mutex> lock(mu_);
+                ready_cv_.wait(lock, [&] { return slot.ready; });
+            }
+            slot_ = &slot;
+            at_ = 0;
+            encoded_at_ = 0;
+            unfinished_at_ = 0;
+        }
+        Slot& slot = *slot_;
+        if (at_ < slot.rows) {
+            const std::size_t index = at_++;
+            const auto number = static_cast<std::int64_t>(++rows_);
+            if (unfinished_at_ < slot.unfinished.size() &&
+                slot.unfinished[unfinished_at_].first == index) {
+                const std::string& packed = slot.unfinished[unfinished_at_++].second;
+                UnpackRow(packed.data(), source_columns_, scratch_);
+                JET_RETURN_IF_ERROR(convert_(scratch_, number, record));
+                return true;
+            }
+            *encoded = slot.records.data() + record_size_ * encoded_at_++;
+            return true;
+        }
+        if (!slot.status.ok()) {
+            done_ = true;
+            return slot.status;
+        }
+        // The piece is through: its slot goes back to the workers.
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            slot.ready = false;
+            ++released_;
+        }
+        work_cv_.notify_one();  // one slot: one worker can go on
+        slot_ = nullptr;
+        ++piece_;
+    }
+}
+
+}  // namespace jet
