@@ -61,12 +61,14 @@ class FaultFile final : public File {
 }  // namespace
 
 void FaultInjectionEnv::FailAt(std::int64_t n, bool persistent, Code code) {
+    std::lock_guard<std::recursive_mutex> lock(mu_);
     fail_at_ = n;
     persistent_ = persistent;
     code_ = code;
 }
 
 Status FaultInjectionEnv::Tick(const std::string& what, const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mu_);
     ++calls_;
     if (fail_at_ > 0 && (calls_ == fail_at_ || (persistent_ && calls_ > fail_at_))) {
         fault_hit_ = true;
@@ -88,12 +90,14 @@ void FaultInjectionEnv::Adopt(const std::string& path) {
 }
 
 int FaultInjectionEnv::NodeOf(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mu_);
     Adopt(path);
     auto it = live_.find(path);
     return it == live_.end() ? 0 : it->second;
 }
 
 Status FaultInjectionEnv::SyncFile(int node) {
+    std::lock_guard<std::recursive_mutex> lock(mu_);
     for (const auto& [path, id] : live_) {
         if (id != node) continue;
         JET_ASSIGN_OR_RETURN(nodes_[node].durable, ReadWhole(base_, path));
@@ -103,6 +107,7 @@ Status FaultInjectionEnv::SyncFile(int node) {
 }
 
 Result<std::unique_ptr<File>> FaultInjectionEnv::Open(const std::string& path, OpenMode mode) {
+    std::lock_guard<std::recursive_mutex> lock(mu_);
     JET_RETURN_IF_ERROR(Tick("ファイルのオープン", path));
     Adopt(path);
     JET_ASSIGN_OR_RETURN(auto f, base_->Open(path, mode));
@@ -120,6 +125,7 @@ Result<std::unique_ptr<File>> FaultInjectionEnv::Open(const std::string& path, O
 }
 
 Status FaultInjectionEnv::Rename(const std::string& from, const std::string& to) {
+    std::lock_guard<std::recursive_mutex> lock(mu_);
     JET_RETURN_IF_ERROR(Tick("名前の変更", from));
     Adopt(from);
     Adopt(to);
@@ -134,6 +140,7 @@ Status FaultInjectionEnv::Rename(const std::string& from, const std::string& to)
 }
 
 Status FaultInjectionEnv::Remove(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mu_);
     JET_RETURN_IF_ERROR(Tick("削除", path));
     Adopt(path);
     JET_RETURN_IF_ERROR(base_->Remove(path));
@@ -142,6 +149,7 @@ Status FaultInjectionEnv::Remove(const std::string& path) {
 }
 
 Status FaultInjectionEnv::SyncDir(const std::string& dir) {
+    std::lock_guard<std::recursive_mutex> lock(mu_);
     JET_RETURN_IF_ERROR(Tick("フォルダの同期", dir));
     JET_RETURN_IF_ERROR(base_->SyncDir(dir));
     for (auto& [path, node] : durable_) {
@@ -169,6 +177,7 @@ Result<std::unique_ptr<FileLock>> FaultInjectionEnv::Lock(const std::string& pat
 }
 
 Status FaultInjectionEnv::DropUnsyncedData() {
+    std::lock_guard<std::recursive_mutex> lock(mu_);
     std::vector<std::string> paths;
     for (const auto& [p, n] : durable_) paths.push_back(p);
     for (const auto& [p, n] : live_) {

@@ -6,12 +6,15 @@
 //
 // Durability model: a file's content is durable as of its last File::Sync; a directory entry
 // (creation, rename, removal) as of the last SyncDir of its folder. Files that existed before
-// the wrapper first saw them count as durable as they were. Not safe for concurrent use.
+// the wrapper first saw them count as durable as they were. Calls may come from several threads
+// at once (a copy reads its source on several); they are counted in the order they take the
+// wrapper's lock.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -25,11 +28,21 @@ class FaultInjectionEnv final : public Env {
 
     // Fails call number n (1-based) with `code`; with `persistent`, every later call too.
     void FailAt(std::int64_t n, bool persistent, Code code = Code::kIoError);
-    void ClearFault() { fail_at_ = 0; }
+    void ClearFault() {
+        std::lock_guard<std::recursive_mutex> lock(mu_);
+        fail_at_ = 0;
+    }
     // Calls counted so far; and whether the chosen call was reached.
-    std::int64_t calls() const { return calls_; }
-    bool fault_hit() const { return fault_hit_; }
+    std::int64_t calls() const {
+        std::lock_guard<std::recursive_mutex> lock(mu_);
+        return calls_;
+    }
+    bool fault_hit() const {
+        std::lock_guard<std::recursive_mutex> lock(mu_);
+        return fault_hit_;
+    }
     void ResetCount() {
+        std::lock_guard<std::recursive_mutex> lock(mu_);
         calls_ = 0;
         fault_hit_ = false;
     }
@@ -64,6 +77,7 @@ class FaultInjectionEnv final : public Env {
     void Adopt(const std::string& path);
 
     Env* base_;
+    mutable std::recursive_mutex mu_;  // guards everything below
     std::int64_t calls_ = 0;
     std::int64_t fail_at_ = 0;
     bool persistent_ = false;
