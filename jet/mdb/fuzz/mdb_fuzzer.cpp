@@ -1,5 +1,7 @@
 // libFuzzer target: opens the input as a Jet database file (through an in-memory Env) and reads
-// every row of every table. Any crash, leak, hang or sanitizer report is a bug of the reader.
+// every row of every table, once in one scan and once in pieces of one page. Any crash, leak,
+// hang or sanitizer report is a bug of the reader, and so is a difference between the two reads:
+// the pieces must give the same rows and fail wherever the whole scan fails.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -64,6 +66,35 @@ class InputEnv final : public jet::Env {
     std::size_t size_;
 };
 
+// The rows of a scan in pieces, read one piece after the other, as one stream.
+class PieceReader {
+  public:
+    explicit PieceReader(const jet::mdb::PiecedScan& scan) : scan_(scan) {}
+    jet::Result<bool> Next(std::vector<jet::Value>& row) {
+        while (true) {
+            if (!cursor_) {
+                if (next_ >= scan_.piece_count()) {
+                    JET_RETURN_IF_ERROR(scan_.CheckRowCount(rows_));
+                    return false;
+                }
+                JET_ASSIGN_OR_RETURN(cursor_, scan_.OpenPiece(next_++));
+            }
+            JET_ASSIGN_OR_RETURN(bool more, cursor_->Next(row));
+            if (more) {
+                ++rows_;
+                return true;
+            }
+            cursor_.reset();
+        }
+    }
+
+  private:
+    const jet::mdb::PiecedScan& scan_;
+    std::unique_ptr<jet::mdb::RowCursor> cursor_;
+    std::size_t next_ = 0;
+    std::uint64_t rows_ = 0;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -78,11 +109,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<int> all;
         for (std::size_t k = 0; k < cols->size(); ++k) all.push_back(static_cast<int>(k));
         auto cursor = (*db)->Scan(name, all);
+        auto pieces = (*db)->ScanInPieces(name, all, 1);
+        if (cursor.ok() != pieces.ok()) __builtin_trap();
         if (!cursor.ok()) continue;
-        std::vector<jet::Value> row;
+        PieceReader in_pieces(**pieces);
+        std::vector<jet::Value> row, piece_row;
         while (true) {
             auto more = (*cursor)->Next(row);
-            if (!more.ok() || !*more) break;
+            if (!more.ok()) {
+                // The pieces must fail too, after at most the rows that the scan counts too many.
+                while (true) {
+                    auto also = in_pieces.Next(piece_row);
+                    if (!also.ok()) break;
+                    if (!*also) __builtin_trap();
+                }
+                break;
+            }
+            auto also = in_pieces.Next(piece_row);
+            if (!also.ok() || *also != *more) __builtin_trap();
+            if (!*more) break;
+            if (!(row == piece_row)) __builtin_trap();
         }
     }
     return 0;
