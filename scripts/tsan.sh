@@ -10,8 +10,8 @@ if [ ! -f "$top/build-tsan/CMakeCache.txt" ]; then
     cmake -S "$top" -B "$top/build-tsan" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 fi
-tests=(jet/provider/jet_session_test jet/provider/jet_copy_faults_test jet/mdb/jet_mdb_pieces_test
-       db/db_store_test)
+tests=(jet/provider/jet_session_test jet/provider/jet_copy_faults_test
+       jet/provider/jet_piecewise_rows_test jet/mdb/jet_mdb_pieces_test db/db_store_test)
 targets=(mkmdb)
 for t in "${tests[@]}"; do targets+=("$(basename "$t")"); done
 cmake --build "$top/build-tsan" --parallel "$(nproc)" --target "${targets[@]}"

@@ -93,6 +93,7 @@ void PiecewiseRows::Work(Worker& w) {
 void PiecewiseRows::Fill(Worker& w, std::size_t piece, Slot& slot) {
     slot.records.clear();
     slot.unfinished.clear();
+    slot.has_unfinished = false;
     slot.rows = 0;
     slot.status = Status::Ok();
     Result<std::unique_ptr<mdb::RowCursor>> cursor = scan_->OpenPiece(piece);
@@ -119,7 +120,8 @@ void PiecewiseRows::Fill(Worker& w, std::size_t piece, Slot& slot) {
         }
         if (s.ok()) continue;
         // The conversion may have moved values out of the row: read it again as stored, for the
-        // caller to convert and report.
+        // caller to convert and report. The piece ends here: the caller's conversion fails the
+        // same way, so nothing after this row is needed.
         Result<std::unique_ptr<mdb::RowCursor>> again = scan_->OpenPiece(piece);
         std::vector<Value> row;
         Result<bool> got = again.ok() ? Result<bool>(false) : Result<bool>(again.status());
@@ -127,17 +129,17 @@ void PiecewiseRows::Fill(Worker& w, std::size_t piece, Slot& slot) {
             got = (*again)->Next(row);
             if (!got.ok() || !*got) break;
         }
-        if (!got.ok()) {
-            slot.status = got.status();
-            return;
+        if (!got.ok() || !*got) {
+            --slot.rows;  // not handed out: the failure comes after the rows before it
+            slot.status =
+                !got.ok() ? got.status() : Status(Code::kInternal, "読み直した行が見つかりません");
+        } else {
+            PackRow(row, slot.unfinished);
+            slot.has_unfinished = true;
+            // Reported only if the caller finished the row after all.
+            slot.status = Status(Code::kInternal, "行の変換の結果がスレッドによって異なります");
         }
-        if (!*got) {
-            slot.status = Status(Code::kInternal, "読み直した行が見つかりません");
-            return;
-        }
-        std::string packed;
-        PackRow(row, packed);
-        slot.unfinished.emplace_back(index, std::move(packed));
+        return;
     }
 }
 
@@ -162,16 +164,13 @@ Result<bool> PiecewiseRows::Next(const std::uint8_t** encoded, std::vector<Value
             slot_ = &slot;
             at_ = 0;
             encoded_at_ = 0;
-            unfinished_at_ = 0;
         }
         Slot& slot = *slot_;
         if (at_ < slot.rows) {
             const std::size_t index = at_++;
             const auto number = static_cast<std::int64_t>(++rows_);
-            if (unfinished_at_ < slot.unfinished.size() &&
-                slot.unfinished[unfinished_at_].first == index) {
-                const std::string& packed = slot.unfinished[unfinished_at_++].second;
-                UnpackRow(packed.data(), source_columns_, scratch_);
+            if (slot.has_unfinished && index + 1 == slot.rows) {
+                UnpackRow(slot.unfinished.data(), source_columns_, scratch_);
                 JET_RETURN_IF_ERROR(convert_(scratch_, number, record));
                 return true;
             }

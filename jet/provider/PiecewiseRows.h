@@ -4,10 +4,11 @@
 //
 // Rows come out exactly as a single thread would make them: in the source's order, with the
 // same row numbers in messages, the first failure after the rows before it. A row that a worker
-// cannot convert or encode is handed over as read from the source and converted on the caller's
-// thread, so that its error carries its row number. At most a few pieces per worker are held at
-// a time, so memory does not grow with the table. Destroying the stream stops and joins its
-// threads; where no thread can be started the caller's thread does the work.
+// cannot convert or encode ends its piece: it is handed over as read from the source and
+// converted on the caller's thread, so that its error carries its row number. At most a few
+// pieces per worker are held at a time, so memory does not grow with the table. Destroying the
+// stream stops and joins its threads; where no thread can be started the caller's thread does
+// the work.
 #pragma once
 
 #include <condition_variable>
@@ -50,11 +51,12 @@ class PiecewiseRows {
     Result<bool> Next(const std::uint8_t** encoded, std::vector<Value>& record);
 
   private:
-    // One piece's output: its records back to back, the rows no worker could finish (their
-    // index in the piece and their values as read), then the piece's own failure, if any.
+    // One piece's output: its records back to back; when the last row could not be finished,
+    // that row as read (packed); then the piece's own failure, if any.
     struct Slot {
         std::vector<std::uint8_t> records;
-        std::vector<std::pair<std::size_t, std::string>> unfinished;
+        std::string unfinished;
+        bool has_unfinished = false;
         std::size_t rows = 0;
         Status status;
         bool ready = false;
@@ -92,7 +94,6 @@ class PiecewiseRows {
     Slot* slot_ = nullptr;   // its slot once ready
     std::size_t at_ = 0;     // next row of the piece
     std::size_t encoded_at_ = 0;
-    std::size_t unfinished_at_ = 0;
     std::uint64_t rows_ = 0;      // rows handed out in all
     std::vector<Value> scratch_;  // an unfinished row as read
     bool done_ = false;
