@@ -1,6 +1,8 @@
 // Reading, converting and encoding the pieces of a Jet scan on worker threads, handed out in order.
 #include "jet/provider/PiecewiseRows.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -15,10 +17,21 @@ constexpr std::size_t kSlotsPerWorker = 2;
 // More workers than this only wait on each other for the caller's one thread.
 constexpr int kMaxWorkers = 8;
 
+// The processors this process may run on (its affinity mask), else all the machine has.
+unsigned UsableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return static_cast<unsigned>(n);
+    }
+    return std::thread::hardware_concurrency();
+}
+
 int DefaultWorkers() {
-    const unsigned cpus = std::thread::hardware_concurrency();
-    // One processor stays with the caller, who places the records meanwhile.
-    const int n = cpus > 1 ? static_cast<int>(cpus) - 1 : 1;
+    // One per processor: the caller's thread only places finished records and mostly waits, so
+    // it needs no processor of its own.
+    const int n = static_cast<int>(std::max(1u, UsableProcessors()));
     return std::min(n, kMaxWorkers);
 }
 
