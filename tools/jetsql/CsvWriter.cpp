@@ -1,6 +1,8 @@
 // CSV output of rowsets.
 #include "tools/jetsql/CsvWriter.h"
 
+#include <charconv>
+
 #include "jet/base/TextCodec.h"
 #include "jet/sql/ValueText.h"
 
@@ -12,12 +14,18 @@ using jet::ValueType;
 namespace {
 constexpr std::size_t kFlushAt = 1 << 20;
 
-// UTF-16 to UTF-8 appended to `out`; an unpaired surrogate is written as U+FFFD.
-void AppendUtf8(std::u16string_view s, std::string& out) {
+// UTF-16 to UTF-8 appended to `out`, each '"' doubled when `quote`; an unpaired surrogate is
+// written as U+FFFD. Written through a pointer into room made beforehand: at most three bytes
+// come of one UTF-16 unit (a doubled quote two, a surrogate pair four for its two units).
+void AppendUtf8(std::u16string_view s, std::string& out, bool quote) {
+    const std::size_t at = out.size();
+    out.resize(at + s.size() * 3);
+    char* p = out.data() + at;
     for (std::size_t k = 0; k < s.size(); ++k) {
         char32_t c = s[k];
         if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
+            *p++ = static_cast<char>(c);
+            if (quote && c == u'"') *p++ = '"';
             continue;
         }
         if (c >= 0xD800 && c <= 0xDBFF && k + 1 < s.size() && s[k + 1] >= 0xDC00 &&
@@ -27,31 +35,24 @@ void AppendUtf8(std::u16string_view s, std::string& out) {
             c = 0xFFFD;
         }
         if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            *p++ = static_cast<char>(0xC0 | (c >> 6));
         } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            *p++ = static_cast<char>(0xE0 | (c >> 12));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            *p++ = static_cast<char>(0xF0 | (c >> 18));
+            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         }
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
 }
 }  // namespace
 
 void CsvWriter::Quoted(std::u16string_view text) {
     buf_.push_back('"');
-    std::size_t start = 0;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        if (text[k] == u'"') {
-            AppendUtf8(text.substr(start, k + 1 - start), buf_);
-            buf_.push_back('"');
-            start = k + 1;
-        }
-    }
-    AppendUtf8(text.substr(start), buf_);
+    AppendUtf8(text, buf_, true);
     buf_.push_back('"');
 }
 
@@ -67,9 +68,12 @@ void CsvWriter::Field(const Value& v, const provider::ColumnInfo& column) {
         case ValueType::kBool:
             buf_.push_back(v.i ? '1' : '0');
             break;
-        case ValueType::kInt:
-            buf_ += std::to_string(v.i);
+        case ValueType::kInt: {
+            char digits[24];
+            const auto r = std::to_chars(digits, digits + sizeof digits, v.i);
+            buf_.append(digits, r.ptr);
             break;
+        }
         case ValueType::kDouble:
             if (column.type == provider::DataType::kSingle) {
                 jet::sql::AppendSingle(v.d, buf_);
