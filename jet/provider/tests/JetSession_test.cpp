@@ -522,6 +522,20 @@ TEST_F(SessionTest, TypesTravelExactlyThroughAParadoxTable) {
     EXPECT_EQ(rows[2][8], Value::Text(u"ｶﾅ"));
     EXPECT_EQ(rows[2][3], Value::Timestamp(DaysFromCivil({2000, 1, 2}) * kMsPerDay + 11'045'000));
 
+    // Without the memo the copy takes the other way (rows encoded on worker threads): the same
+    // values arrive.
+    Ok(u"CREATE TABLE 型2 (k LONG PRIMARY KEY, m CURRENCY, d DATE, ts DATETIME, b YESNO, "
+       u"s SHORT, f SINGLE)");
+    EXPECT_EQ(Ok(u"INSERT INTO 型2 SELECT k, m, d, ts, b, s, f FROM 型" + In(src)), 2);
+    auto apart = Rows(u"SELECT * FROM 型2");
+    ASSERT_EQ(apart.size(), 2u);
+    for (std::size_t r = 0; r < 2; ++r) {
+        provider::Row want = rows[r];
+        want.erase(want.begin() + 8);  // extra
+        want.erase(want.begin() + 5);  // memo
+        EXPECT_EQ(apart[r], want) << r;
+    }
+
     // Parameters fill "?" markers as values, never as SQL text.
     provider::CommandOptions o;
     o.parameters = {Value::Int(4), Value::Text(u"'); DROP TABLE 型; --")};
