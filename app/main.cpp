@@ -1,8 +1,9 @@
-// jet2paradox: the program start. Creates the main window and runs the application until the
-// window is closed.
+// jet2paradox: the program start. Installs the data provider, creates the main window and runs
+// the application until the window is closed. The one place where the program's parts meet.
 #include "app/Unit1.h"
 #include "forms/Platform.h"
 #include "forms/TApplication.h"
+#include "jet/provider/JetProvider.h"
 
 namespace {
 
@@ -15,4 +16,7 @@ void Jet2Paradox(TApplication* Application) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) { return RunProgram(argc, argv, Jet2Paradox); }
+int main(int argc, char* argv[]) {
+    jet::InstallJetProvider();
+    return RunProgram(argc, argv, Jet2Paradox);
+}

@@ -1,9 +1,9 @@
 // Opening a data source and a session through a provider, and running statements in it.
 #include "db/ConnectionObject.h"
 
+#include "base/TextCodec.h"
 #include "db/EDatabaseError.h"
 #include "db/EOleException.h"
-#include "jet/base/TextCodec.h"
 
 namespace {
 std::u16string U16(const QString& s) { return s.toStdU16String(); }
@@ -14,7 +14,7 @@ QString Q(std::u16string_view s) {
 
 ConnectionObject::~ConnectionObject() { Close(); }
 
-void ConnectionObject::Open(const ProviderCatalog& catalog, const Settings& settings) {
+void ConnectionObject::Open(const provider::ProviderCatalog& catalog, const Settings& settings) {
     if (IsOpen()) return;
     auto parsed = provider::ConnectionProperties::Parse(U16(settings.connection_string));
     if (!parsed.ok()) throw EOleException::FromStatus(parsed.status(), QStringLiteral("接続"));

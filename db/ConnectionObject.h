@@ -6,8 +6,8 @@
 #include <QString>
 #include <memory>
 
-#include "db/ProviderCatalog.h"
-#include "db/provider/Provider.h"
+#include "provider/Provider.h"
+#include "provider/ProviderCatalog.h"
 
 class ConnectionObject {
   public:
@@ -25,7 +25,7 @@ class ConnectionObject {
     };
 
     // Opens the data source and a session. Throws EOleException; stays closed then.
-    void Open(const ProviderCatalog& catalog, const Settings& settings);
+    void Open(const provider::ProviderCatalog& catalog, const Settings& settings);
     void Close();
     bool IsOpen() const { return session_ != nullptr; }
     // The text the open data source reports (empty while closed).

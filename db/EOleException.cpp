@@ -9,47 +9,47 @@ EOleException::EOleException(QString message, std::int32_t errorCode, QString so
       help_file_(std::move(helpFile)),
       help_context_(helpContext) {}
 
-EOleException EOleException::FromStatus(const jet::Status& status, const QString& source) {
+EOleException EOleException::FromStatus(const base::Status& status, const QString& source) {
     return EOleException(QString::fromStdString(status.message()), ErrorCodeOf(status.code()),
                          source);
 }
 
-std::int32_t EOleException::ErrorCodeOf(jet::Code code) {
+std::int32_t EOleException::ErrorCodeOf(base::Code code) {
     auto hr = [](std::uint32_t v) { return static_cast<std::int32_t>(v); };
     switch (code) {
-        case jet::Code::kOk:
+        case base::Code::kOk:
             return 0;
-        case jet::Code::kSyntax:
-        case jet::Code::kCountMismatch:
+        case base::Code::kSyntax:
+        case base::Code::kCountMismatch:
             return hr(0x80040E14);  // errors in the command
-        case jet::Code::kUnsupported:
+        case base::Code::kUnsupported:
             return hr(0x80040E53);  // not supported
-        case jet::Code::kNotFound:
+        case base::Code::kNotFound:
             return hr(0x80040E37);  // no such table
-        case jet::Code::kColumnNotFound:
+        case base::Code::kColumnNotFound:
             return hr(0x80040E10);  // a name with no value
-        case jet::Code::kTypeMismatch:
+        case base::Code::kTypeMismatch:
             return hr(0x80040E07);  // cannot convert
-        case jet::Code::kTooLong:
-        case jet::Code::kOutOfRange:
+        case base::Code::kTooLong:
+        case base::Code::kOutOfRange:
             return hr(0x80040E57);  // data overflow
-        case jet::Code::kNotRepresentable:
+        case base::Code::kNotRepresentable:
             return hr(0x80040E21);  // errors occurred
-        case jet::Code::kDuplicateKey:
+        case base::Code::kDuplicateKey:
             return hr(0x80040E2F);  // integrity violation
-        case jet::Code::kConflict:
+        case base::Code::kConflict:
             return hr(0x80040E38);  // concurrency violation
-        case jet::Code::kInUse:
+        case base::Code::kInUse:
             return hr(0x80040E40);  // table in use
-        case jet::Code::kReadOnly:
+        case base::Code::kReadOnly:
             return hr(0x80040E09);  // permission denied
-        case jet::Code::kTimeout:
+        case base::Code::kTimeout:
             return hr(0x80040E31);  // time limit reached
-        case jet::Code::kInvalidArgument:
-        case jet::Code::kCorrupt:
-        case jet::Code::kIoError:
-        case jet::Code::kDiskFull:
-        case jet::Code::kInternal:
+        case base::Code::kInvalidArgument:
+        case base::Code::kCorrupt:
+        case base::Code::kIoError:
+        case base::Code::kDiskFull:
+        case base::Code::kInternal:
             break;
     }
     return hr(0x80004005);  // unspecified failure

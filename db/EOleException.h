@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "base/Status.h"
 #include "db/Exception.h"
-#include "jet/base/Status.h"
 
 class EOleException : public Exception {
   public:
@@ -20,9 +20,9 @@ class EOleException : public Exception {
     int HelpContext() const { return help_context_; }
 
     // The exception for a failed provider call: message from the status, code from its kind.
-    static EOleException FromStatus(const jet::Status& status, const QString& source);
+    static EOleException FromStatus(const base::Status& status, const QString& source);
     // The numeric error code reported for each kind of failure.
-    static std::int32_t ErrorCodeOf(jet::Code code);
+    static std::int32_t ErrorCodeOf(base::Code code);
 
   private:
     std::int32_t error_code_;

@@ -16,8 +16,8 @@ constexpr std::size_t kChunk = std::size_t{4} << 20;
 // thousands.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-using jet::Value;
-using jet::ValueType;
+using base::Value;
+using base::ValueType;
 
 unsigned char* PutVarint(unsigned char* out, std::uint64_t v) {
     while (v >= 0x80) {
@@ -240,7 +240,7 @@ void RecordStore::Read(int index, provider::Row& row) const {
     }
 }
 
-jet::Value RecordStore::Cell(int index, int column) const {
+base::Value RecordStore::Cell(int index, int column) const {
     const unsigned char* p = RowBytes(index);
     for (int c = 0; c < column; ++c) GetCell(p, nullptr);
     Value v;

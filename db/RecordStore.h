@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "db/provider/Provider.h"
+#include "provider/Provider.h"
 
 class RecordStore {
   public:
@@ -32,7 +32,7 @@ class RecordStore {
     // Unpacks a whole row into `row` (resized to the column count).
     void Read(int index, provider::Row& row) const;
     // Unpacks one cell.
-    jet::Value Cell(int index, int column) const;
+    base::Value Cell(int index, int column) const;
     provider::Bookmark BookmarkAt(int index) const {
         return rows_[static_cast<size_t>(index)].bookmark;
     }

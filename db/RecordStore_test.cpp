@@ -9,10 +9,10 @@
 
 namespace {
 
-using jet::Value;
+using base::Value;
 
 TEST(RecordStore, EveryValueTypeRoundTripsExactly) {
-    jet::Decimal big;
+    base::Decimal big;
     big.mantissa = (static_cast<unsigned __int128>(1) << 120) + 12345;
     big.scale = 7;
     big.negative = true;

@@ -22,7 +22,7 @@ provider::AccessMode AccessModeOf(TConnectMode mode) {
 }  // namespace
 
 TADOConnection::TADOConnection(TComponent* AOwner)
-    : TComponent(AOwner), catalog_(ProviderCatalog::Standard()) {}
+    : TComponent(AOwner), catalog_(provider::ProviderCatalog::Standard()) {}
 
 TADOConnection::~TADOConnection() {
     const std::vector<TADOQuery*> queries = queries_;
@@ -99,7 +99,7 @@ void TADOConnection::SetConnectionString(const QString& value) {
     connection_string_ = value;
 }
 
-void TADOConnection::SetProviderCatalog(std::shared_ptr<const ProviderCatalog> catalog) {
+void TADOConnection::SetProviderCatalog(std::shared_ptr<const provider::ProviderCatalog> catalog) {
     catalog_ = std::move(catalog);
 }
 

@@ -16,7 +16,7 @@
 
 #include "db/Component.h"
 #include "db/ConnectionObject.h"
-#include "db/ProviderCatalog.h"
+#include "provider/ProviderCatalog.h"
 
 class TADOQuery;
 
@@ -64,8 +64,8 @@ class TADOConnection : public TComponent {
     // open (EAbort). Without it the open goes ahead with an empty user name and password.
     std::function<bool(QString& user, QString& password)> LoginDialog;
 
-    // Where providers are found (ProviderCatalog::Standard() unless replaced).
-    void SetProviderCatalog(std::shared_ptr<const ProviderCatalog> catalog);
+    // Where providers are found (provider::ProviderCatalog::Standard() unless replaced).
+    void SetProviderCatalog(std::shared_ptr<const provider::ProviderCatalog> catalog);
 
     // How often the connection has been opened (for diagnostics and tests).
     int OpenCount() const { return open_count_; }
@@ -82,7 +82,7 @@ class TADOConnection : public TComponent {
     bool AnyResultOpen() const;
 
     ConnectionObject object_;
-    std::shared_ptr<const ProviderCatalog> catalog_;
+    std::shared_ptr<const provider::ProviderCatalog> catalog_;
     std::vector<TADOQuery*> queries_;
     bool keep_connection_ = true;
     bool login_prompt_ = true;

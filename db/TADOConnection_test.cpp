@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/DenyingEnv.h"
 #include "db/EDatabaseError.h"
 #include "db/EOleException.h"
 #include "db/TADOQuery.h"
-#include "db/testing/TempDir.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ TEST(TADOConnection, OpenFailureIsTheProvidersError) {
         FAIL() << "opened a missing folder";
     } catch (const EOleException& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("missing")));
-        EXPECT_EQ(e.ErrorCode(), EOleException::ErrorCodeOf(jet::Code::kNotFound));
+        EXPECT_EQ(e.ErrorCode(), EOleException::ErrorCodeOf(base::Code::kNotFound));
         EXPECT_EQ(e.Source(), QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
         EXPECT_EQ(e.ClassName(), QStringLiteral("EOleException"));
     }

@@ -7,52 +7,53 @@
 #include <QTime>
 #include <limits>
 
+#include "base/DateTime.h"
 #include "db/EDatabaseError.h"
 #include "db/EOleException.h"
 #include "db/TADOConnection.h"
-#include "jet/base/DateTime.h"
 
 namespace {
 
-jet::Value ToValue(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return jet::Value::Null();
+base::Value ToValue(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return base::Value::Null();
     switch (v.typeId()) {
         case QMetaType::Bool:
-            return jet::Value::Bool(v.toBool());
+            return base::Value::Bool(v.toBool());
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
         case QMetaType::Short:
         case QMetaType::UShort:
-            return jet::Value::Int(v.toLongLong());
+            return base::Value::Int(v.toLongLong());
         case QMetaType::Double:
         case QMetaType::Float:
-            return jet::Value::Double(v.toDouble());
+            return base::Value::Double(v.toDouble());
         case QMetaType::QDate: {
             const QDate d = v.toDate();
-            return jet::Value::Date(jet::DaysFromCivil({d.year(), d.month(), d.day()}));
+            return base::Value::Date(base::DaysFromCivil({d.year(), d.month(), d.day()}));
         }
         case QMetaType::QTime:
-            return jet::Value::Time(v.toTime().msecsSinceStartOfDay());
+            return base::Value::Time(v.toTime().msecsSinceStartOfDay());
         case QMetaType::QDateTime: {
             const QDateTime dt = v.toDateTime();
             const QDate d = dt.date();
-            return jet::Value::Timestamp(jet::DaysFromCivil({d.year(), d.month(), d.day()}) *
-                                             jet::kMsPerDay +
-                                         dt.time().msecsSinceStartOfDay());
+            return base::Value::Timestamp(base::DaysFromCivil({d.year(), d.month(), d.day()}) *
+                                              base::kMsPerDay +
+                                          dt.time().msecsSinceStartOfDay());
         }
         case QMetaType::QByteArray: {
             const QByteArray b = v.toByteArray();
-            return jet::Value::Bytes(std::string(b.constData(), static_cast<size_t>(b.size())));
+            return base::Value::Bytes(std::string(b.constData(), static_cast<size_t>(b.size())));
         }
         default:
-            return jet::Value::Text(v.toString().toStdU16String());
+            return base::Value::Text(v.toString().toStdU16String());
     }
 }
 
 }  // namespace
 
-TADOQuery::TADOQuery(TComponent* AOwner) : TDataSet(AOwner), catalog_(ProviderCatalog::Standard()) {
+TADOQuery::TADOQuery(TComponent* AOwner)
+    : TDataSet(AOwner), catalog_(provider::ProviderCatalog::Standard()) {
     sql_.OnChange = [this] { SqlChanged(); };
 }
 
@@ -111,7 +112,7 @@ void TADOQuery::SetLockType(TADOLockType value) {
     lock_type_ = value;
 }
 
-void TADOQuery::SetProviderCatalog(std::shared_ptr<const ProviderCatalog> catalog) {
+void TADOQuery::SetProviderCatalog(std::shared_ptr<const provider::ProviderCatalog> catalog) {
     catalog_ = std::move(catalog);
 }
 

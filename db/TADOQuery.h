@@ -25,7 +25,9 @@
 #include "db/TStrings.h"
 
 class TADOConnection;
+namespace provider {
 class ProviderCatalog;
+}  // namespace provider
 
 enum TCursorLocation { clUseServer, clUseClient };
 enum TCursorType { ctUnspecified, ctOpenForwardOnly, ctKeyset, ctDynamic, ctStatic };
@@ -66,8 +68,9 @@ class TADOQuery : public TDataSet {
     int CommandTimeout() const { return command_timeout_; }
     void SetCommandTimeout(int seconds) { command_timeout_ = seconds; }
 
-    // Where a connection of its own finds its provider (ProviderCatalog::Standard() unless set).
-    void SetProviderCatalog(std::shared_ptr<const ProviderCatalog> catalog);
+    // Where a connection of its own finds its provider (provider::ProviderCatalog::Standard()
+    // unless set).
+    void SetProviderCatalog(std::shared_ptr<const provider::ProviderCatalog> catalog);
 
     // Called by the connection component it is bound to.
     void ConnectionClosing();
@@ -99,7 +102,7 @@ class TADOQuery : public TDataSet {
     QString connection_string_;
     std::unique_ptr<ConnectionObject> own_;
     int own_open_count_ = 0;
-    std::shared_ptr<const ProviderCatalog> catalog_;
+    std::shared_ptr<const provider::ProviderCatalog> catalog_;
     std::unique_ptr<provider::IRowset> rowset_;
     int rows_affected_ = 0;
     bool param_check_ = true;

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
+#include "base/TextCodec.h"
 #include "db/EDatabaseError.h"
 #include "db/EOleException.h"
 #include "db/TADOConnection.h"
-#include "db/testing/ParadoxFolder.h"
-#include "jet/base/TextCodec.h"
+#include "tests/support/ParadoxFolder.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ struct Folder : ParadoxFolder {
     static std::vector<jet::paradox::Record> Records(const Rows& rows) {
         std::vector<jet::paradox::Record> out;
         for (const auto& r : rows) {
-            out.push_back({jet::Value::Int(std::stoi(r[0])), jet::Value::Text(jet::FromUtf8(r[1])),
-                           jet::Value::Text(jet::FromUtf8(r[2])),
-                           jet::Value::Int(std::stoi(r[3]))});
+            out.push_back(
+                {base::Value::Int(std::stoi(r[0])), base::Value::Text(base::FromUtf8(r[1])),
+                 base::Value::Text(base::FromUtf8(r[2])), base::Value::Int(std::stoi(r[3]))});
         }
         return out;
     }
@@ -139,7 +139,7 @@ TEST(TADOQueryData, PostedChangesAreWrittenAtOnceAndAConflictOverwritesNothing) 
         q.Post();
         FAIL() << "a stale row was written";
     } catch (const EOleException& e) {
-        EXPECT_EQ(e.ErrorCode(), EOleException::ErrorCodeOf(jet::Code::kConflict));
+        EXPECT_EQ(e.ErrorCode(), EOleException::ErrorCodeOf(base::Code::kConflict));
         EXPECT_FALSE(e.Message().isEmpty());
     }
     EXPECT_EQ(q.State(), dsEdit);

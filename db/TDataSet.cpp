@@ -7,8 +7,8 @@
 #include "db/TDataLink.h"
 
 namespace {
-const jet::Value& NullValue() {
-    static const jet::Value kNull;
+const base::Value& NullValue() {
+    static const base::Value kNull;
     return kNull;
 }
 }  // namespace
@@ -173,7 +173,7 @@ int TDataSet::MoveBy(int distance) {
     return moved;
 }
 
-const jet::Value& TDataSet::FieldData(int field) const {
+const base::Value& TDataSet::FieldData(int field) const {
     if (field < 0 || field >= FieldCount()) return NullValue();
     const size_t f = static_cast<size_t>(field);
     if (state_ == dsEdit || state_ == dsInsert)
@@ -182,7 +182,7 @@ const jet::Value& TDataSet::FieldData(int field) const {
     return NullValue();
 }
 
-void TDataSet::SetFieldData(int field, const jet::Value& value) {
+void TDataSet::SetFieldData(int field, const base::Value& value) {
     if (state_ != dsEdit && state_ != dsInsert) {
         throw EDatabaseError(
             Prefix() + QStringLiteral("データセットが編集モードでも挿入モードでもありません"));
@@ -222,7 +222,7 @@ void TDataSet::Append() {
 }
 
 void TDataSet::StartInsert(int position) {
-    buffer_.assign(fields_.size(), jet::Value());
+    buffer_.assign(fields_.size(), base::Value());
     insert_pos_ = position;
     modified_ = false;
     state_ = dsInsert;
@@ -330,9 +330,9 @@ int TDataSet::ViewCurrentRow() const {
     return state_ == dsInsert ? insert_pos_ : current_;
 }
 
-jet::Value TDataSet::ViewValue(int row, int field) const {
+base::Value TDataSet::ViewValue(int row, int field) const {
     if (!Active() || field < 0 || field >= FieldCount() || row < 0 || row >= ViewRowCount()) {
-        return jet::Value();
+        return base::Value();
     }
     if (state_ == dsInsert) {
         if (row == insert_pos_) return buffer_[static_cast<size_t>(field)];

@@ -16,7 +16,7 @@
 #include "db/Component.h"
 #include "db/RecordStore.h"
 #include "db/TField.h"
-#include "db/provider/Provider.h"
+#include "provider/Provider.h"
 
 class TDataLink;
 
@@ -68,8 +68,8 @@ class TDataSet : public TComponent {
     // Posts a modified record, cancels an untouched one; nothing in browse mode.
     void CheckBrowseMode();
     // Writes the current record's values (the field checks its state and read-only flag).
-    void SetFieldData(int field, const jet::Value& value);
-    const jet::Value& FieldData(int field) const;
+    void SetFieldData(int field, const base::Value& value);
+    const base::Value& FieldData(int field) const;
 
     // Controls: a count; while above zero links hear nothing. When it falls back to zero the
     // links are brought up to date at once: ActiveChanged when the open state differs from the
@@ -82,7 +82,7 @@ class TDataSet : public TComponent {
     // its place. Out-of-range rows and fields read as empty/NULL.
     int ViewRowCount() const;
     int ViewCurrentRow() const;  // -1 when there is no current record
-    jet::Value ViewValue(int row, int field) const;
+    base::Value ViewValue(int row, int field) const;
     QString ViewDisplayText(int row, int field) const;
 
     // Data links (used by TDataLink::SetDataSet).

@@ -9,11 +9,11 @@
 #include "db/EOleException.h"
 #include "db/TADOQuery.h"
 #include "db/TDataLink.h"
-#include "db/testing/ParadoxFolder.h"
+#include "tests/support/ParadoxFolder.h"
 
 namespace {
 
-using jet::Value;
+using base::Value;
 using jet::paradox::FieldType;
 using Rows = std::vector<std::vector<std::string>>;
 

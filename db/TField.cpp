@@ -7,12 +7,12 @@
 #include <cmath>
 #include <limits>
 
+#include "base/DateTime.h"
 #include "db/EDatabaseError.h"
 #include "db/TDataSet.h"
 #include "db/ValueText.h"
-#include "jet/base/DateTime.h"
 
-using jet::ValueType;
+using base::ValueType;
 using provider::DataType;
 
 namespace {
@@ -73,22 +73,22 @@ std::unique_ptr<TField> TField::CreateForColumn(TDataSet* d, int i, const provid
     return std::make_unique<TWideStringField>(d, i, c);
 }
 
-const jet::Value& TField::Data() const { return data_set_->FieldData(index_); }
+const base::Value& TField::Data() const { return data_set_->FieldData(index_); }
 
-void TField::SetData(const jet::Value& value) {
+void TField::SetData(const base::Value& value) {
     if (read_only_) {
         throw EDatabaseError(QStringLiteral("フィールド '%1' は変更できません").arg(name_));
     }
     data_set_->SetFieldData(index_, value);
 }
 
-QString TField::TextOf(const jet::Value& value, bool display) const {
+QString TField::TextOf(const base::Value& value, bool display) const {
     return valuetext::Format(value, !display);
 }
 
-jet::Value TField::ParseText(const QString& text) const {
-    if (text.isEmpty()) return jet::Value::Null();
-    return jet::Value::Text(text.toStdU16String());
+base::Value TField::ParseText(const QString& text) const {
+    if (text.isEmpty()) return base::Value::Null();
+    return base::Value::Text(text.toStdU16String());
 }
 
 void TField::BadText(const QString& text) const {
@@ -108,7 +108,7 @@ int TField::AsInteger() const {
 }
 
 qint64 TField::AsLargeInt() const {
-    const jet::Value& v = Data();
+    const base::Value& v = Data();
     switch (v.type) {
         case ValueType::kNull:
             return 0;
@@ -131,7 +131,7 @@ qint64 TField::AsLargeInt() const {
 }
 
 double TField::AsFloat() const {
-    const jet::Value& v = Data();
+    const base::Value& v = Data();
     switch (v.type) {
         case ValueType::kNull:
             return 0;
@@ -151,7 +151,7 @@ double TField::AsFloat() const {
 }
 
 bool TField::AsBoolean() const {
-    const jet::Value& v = Data();
+    const base::Value& v = Data();
     switch (v.type) {
         case ValueType::kNull:
             return false;
@@ -171,15 +171,15 @@ bool TField::AsBoolean() const {
 void TField::SetAsLargeInt(qint64 value) {
     switch (type_) {
         case ftBoolean:
-            SetData(jet::Value::Bool(value != 0));
+            SetData(base::Value::Bool(value != 0));
             return;
         case ftSingle:
         case ftFloat:
         case ftCurrency:
-            SetData(jet::Value::Double(static_cast<double>(value)));
+            SetData(base::Value::Double(static_cast<double>(value)));
             return;
         case ftWideString:
-            SetData(jet::Value::Text(QString::number(value).toStdU16String()));
+            SetData(base::Value::Text(QString::number(value).toStdU16String()));
             return;
         case ftByte:
         case ftSmallint:
@@ -187,7 +187,7 @@ void TField::SetAsLargeInt(qint64 value) {
         case ftAutoInc:
         case ftLargeint:
             CheckRange(value);
-            SetData(jet::Value::Int(value));
+            SetData(base::Value::Int(value));
             return;
         default:
             SetText(QString::number(value));
@@ -200,7 +200,7 @@ void TField::SetAsFloat(double value) {
         case ftSingle:
         case ftFloat:
         case ftCurrency:
-            SetData(jet::Value::Double(value));
+            SetData(base::Value::Double(value));
             return;
         default:
             SetText(valuetext::FormatDouble(value, 17));
@@ -210,7 +210,7 @@ void TField::SetAsFloat(double value) {
 
 void TField::SetAsBoolean(bool value) {
     if (type_ == ftBoolean) {
-        SetData(jet::Value::Bool(value));
+        SetData(base::Value::Bool(value));
     } else {
         SetText(value ? QStringLiteral("True") : QStringLiteral("False"));
     }
@@ -240,25 +240,25 @@ void TField::SetValue(const QVariant& value) {
             return;
         case QMetaType::QDate: {
             const QDate d = value.toDate();
-            const std::int64_t days = jet::DaysFromCivil({d.year(), d.month(), d.day()});
-            SetData(type_ == ftDateTime ? jet::Value::Timestamp(days * jet::kMsPerDay)
-                                        : jet::Value::Date(days));
+            const std::int64_t days = base::DaysFromCivil({d.year(), d.month(), d.day()});
+            SetData(type_ == ftDateTime ? base::Value::Timestamp(days * base::kMsPerDay)
+                                        : base::Value::Date(days));
             return;
         }
         case QMetaType::QTime:
-            SetData(jet::Value::Time(value.toTime().msecsSinceStartOfDay()));
+            SetData(base::Value::Time(value.toTime().msecsSinceStartOfDay()));
             return;
         case QMetaType::QDateTime: {
             const QDateTime dt = value.toDateTime();
             const QDate d = dt.date();
-            const std::int64_t days = jet::DaysFromCivil({d.year(), d.month(), d.day()});
+            const std::int64_t days = base::DaysFromCivil({d.year(), d.month(), d.day()});
             SetData(
-                jet::Value::Timestamp(days * jet::kMsPerDay + dt.time().msecsSinceStartOfDay()));
+                base::Value::Timestamp(days * base::kMsPerDay + dt.time().msecsSinceStartOfDay()));
             return;
         }
         case QMetaType::QByteArray: {
             const QByteArray b = value.toByteArray();
-            SetData(jet::Value::Bytes(std::string(b.constData(), static_cast<size_t>(b.size()))));
+            SetData(base::Value::Bytes(std::string(b.constData(), static_cast<size_t>(b.size()))));
             return;
         }
         default:
@@ -267,7 +267,7 @@ void TField::SetValue(const QVariant& value) {
     }
 }
 
-QVariant TField::ToVariant(const jet::Value& v) {
+QVariant TField::ToVariant(const base::Value& v) {
     switch (v.type) {
         case ValueType::kNull:
             return QVariant();
@@ -282,19 +282,19 @@ QVariant TField::ToVariant(const jet::Value& v) {
         case ValueType::kDecimal:
             return QVariant(valuetext::FormatDecimal(v.dec));
         case ValueType::kDate: {
-            const jet::CivilDate c = jet::CivilFromDays(v.i);
+            const base::CivilDate c = base::CivilFromDays(v.i);
             return QVariant(QDate(c.year, c.month, c.day));
         }
         case ValueType::kTime:
             return QVariant(QTime::fromMSecsSinceStartOfDay(static_cast<int>(v.i)));
         case ValueType::kTimestamp: {
-            std::int64_t days = v.i / jet::kMsPerDay;
-            std::int64_t ms = v.i % jet::kMsPerDay;
+            std::int64_t days = v.i / base::kMsPerDay;
+            std::int64_t ms = v.i % base::kMsPerDay;
             if (ms < 0) {
-                ms += jet::kMsPerDay;
+                ms += base::kMsPerDay;
                 --days;
             }
-            const jet::CivilDate c = jet::CivilFromDays(days);
+            const base::CivilDate c = base::CivilFromDays(days);
             return QVariant(QDateTime(QDate(c.year, c.month, c.day),
                                       QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)),
                                       Qt::UTC));
@@ -312,23 +312,23 @@ QVariant TField::ToVariant(const jet::Value& v) {
 
 int TWideStringField::DisplayWidth() const { return Size() > 0 && Size() < 80 ? Size() : 20; }
 
-QString TGuidField::TextOf(const jet::Value& value, bool) const {
+QString TGuidField::TextOf(const base::Value& value, bool) const {
     return valuetext::Format(value, true);
 }
 
-jet::Value TGuidField::ParseText(const QString& text) const {
-    if (text.trimmed().isEmpty()) return jet::Value::Null();
+base::Value TGuidField::ParseText(const QString& text) const {
+    if (text.trimmed().isEmpty()) return base::Value::Null();
     std::string b;
     if (!valuetext::ParseGuid(text, b)) BadText(text);
-    return jet::Value::Guid(std::move(b));
+    return base::Value::Guid(std::move(b));
 }
 
-jet::Value TIntegerField::ParseText(const QString& text) const {
-    if (text.trimmed().isEmpty()) return jet::Value::Null();
+base::Value TIntegerField::ParseText(const QString& text) const {
+    if (text.trimmed().isEmpty()) return base::Value::Null();
     std::int64_t n = 0;
     if (!valuetext::ParseInt(text, n)) BadText(text);
     CheckRange(n);
-    return jet::Value::Int(n);
+    return base::Value::Int(n);
 }
 
 void TIntegerField::CheckRange(qint64 value) const {
@@ -341,20 +341,20 @@ void TIntegerField::CheckRange(qint64 value) const {
     }
 }
 
-jet::Value TFloatField::ParseText(const QString& text) const {
-    if (text.trimmed().isEmpty()) return jet::Value::Null();
+base::Value TFloatField::ParseText(const QString& text) const {
+    if (text.trimmed().isEmpty()) return base::Value::Null();
     double d = 0;
     if (!valuetext::ParseDouble(text, d)) BadText(text);
-    return jet::Value::Double(d);
+    return base::Value::Double(d);
 }
 
-QString TSingleField::TextOf(const jet::Value& value, bool display) const {
+QString TSingleField::TextOf(const base::Value& value, bool display) const {
     if (value.type == ValueType::kDouble) return valuetext::FormatDouble(value.d, 7);
     return TFloatField::TextOf(value, display);
 }
 
-jet::Value TSingleField::ParseText(const QString& text) const {
-    jet::Value v = TFloatField::ParseText(text);
+base::Value TSingleField::ParseText(const QString& text) const {
+    base::Value v = TFloatField::ParseText(text);
     if (v.type == ValueType::kDouble) {
         if (std::fabs(v.d) > std::numeric_limits<float>::max()) BadText(text);
         v.d = static_cast<double>(static_cast<float>(v.d));
@@ -362,42 +362,42 @@ jet::Value TSingleField::ParseText(const QString& text) const {
     return v;
 }
 
-jet::Value TBCDField::ParseText(const QString& text) const {
-    if (text.trimmed().isEmpty()) return jet::Value::Null();
-    jet::Decimal d;
+base::Value TBCDField::ParseText(const QString& text) const {
+    if (text.trimmed().isEmpty()) return base::Value::Null();
+    base::Decimal d;
     if (!valuetext::ParseDecimal(text, d)) BadText(text);
-    return jet::Value::Dec(d);
+    return base::Value::Dec(d);
 }
 
-jet::Value TBooleanField::ParseText(const QString& text) const {
-    if (text.trimmed().isEmpty()) return jet::Value::Null();
+base::Value TBooleanField::ParseText(const QString& text) const {
+    if (text.trimmed().isEmpty()) return base::Value::Null();
     bool b = false;
     if (!valuetext::ParseBool(text, b)) BadText(text);
-    return jet::Value::Bool(b);
+    return base::Value::Bool(b);
 }
 
-jet::Value TDateTimeField::ParseText(const QString& text) const {
-    if (text.trimmed().isEmpty()) return jet::Value::Null();
+base::Value TDateTimeField::ParseText(const QString& text) const {
+    if (text.trimmed().isEmpty()) return base::Value::Null();
     std::int64_t ms = 0;
     if (!valuetext::ParseTimestamp(text, ms)) BadText(text);
-    return jet::Value::Timestamp(ms);
+    return base::Value::Timestamp(ms);
 }
 
-jet::Value TDateField::ParseText(const QString& text) const {
-    if (text.trimmed().isEmpty()) return jet::Value::Null();
+base::Value TDateField::ParseText(const QString& text) const {
+    if (text.trimmed().isEmpty()) return base::Value::Null();
     std::int64_t days = 0;
     if (!valuetext::ParseDate(text, days)) BadText(text);
-    return jet::Value::Date(days);
+    return base::Value::Date(days);
 }
 
-jet::Value TTimeField::ParseText(const QString& text) const {
-    if (text.trimmed().isEmpty()) return jet::Value::Null();
+base::Value TTimeField::ParseText(const QString& text) const {
+    if (text.trimmed().isEmpty()) return base::Value::Null();
     std::int64_t ms = 0;
     if (!valuetext::ParseTime(text, ms)) BadText(text);
-    return jet::Value::Time(ms);
+    return base::Value::Time(ms);
 }
 
-QString TBlobField::TextOf(const jet::Value& value, bool display) const {
+QString TBlobField::TextOf(const base::Value& value, bool display) const {
     if (!display) return valuetext::Format(value, true);
     QString tag;
     switch (DataType()) {
@@ -414,10 +414,10 @@ QString TBlobField::TextOf(const jet::Value& value, bool display) const {
     return u'(' + (value.is_null() ? tag.toLower() : tag) + u')';
 }
 
-jet::Value TBlobField::ParseText(const QString& text) const {
+base::Value TBlobField::ParseText(const QString& text) const {
     if (DataType() == ftWideMemo) return TField::ParseText(text);
-    if (text.isEmpty()) return jet::Value::Null();
+    if (text.isEmpty()) return base::Value::Null();
     const QByteArray b = QByteArray::fromHex(text.toLatin1());
     if (b.toHex().compare(text.toLatin1(), Qt::CaseInsensitive) != 0) BadText(text);
-    return jet::Value::Bytes(std::string(b.constData(), static_cast<size_t>(b.size())));
+    return base::Value::Bytes(std::string(b.constData(), static_cast<size_t>(b.size())));
 }

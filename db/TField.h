@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/Value.h"
 #include "db/Component.h"
-#include "db/provider/Provider.h"
-#include "jet/base/Value.h"
+#include "provider/Provider.h"
 
 class TDataSet;
 
@@ -70,7 +70,7 @@ class TField : public TObject {
 
     // The value in the current record (the edit buffer while editing or inserting); NULL when
     // the dataset has no current record.
-    const jet::Value& Data() const;
+    const base::Value& Data() const;
     bool IsNull() const { return Data().is_null(); }
     QString DisplayText() const { return TextOf(Data(), true); }
     // The text form used for editing (memos: their text).
@@ -84,7 +84,7 @@ class TField : public TObject {
 
     // Setters: the dataset must be in edit or insert mode, the field not read-only; a text that
     // does not fit the field's type raises EDatabaseError naming the field and the text.
-    void SetData(const jet::Value& value);
+    void SetData(const base::Value& value);
     void SetText(const QString& text) { SetData(ParseText(text)); }
     void SetAsString(const QString& text) { SetData(ParseText(text)); }
     void SetAsInteger(int value) { SetAsLargeInt(value); }
@@ -92,13 +92,13 @@ class TField : public TObject {
     void SetAsFloat(double value);
     void SetAsBoolean(bool value);
     void SetValue(const QVariant& value);
-    void Clear() { SetData(jet::Value::Null()); }
+    void Clear() { SetData(base::Value::Null()); }
 
     // Text form of any value of this field (used for the current record and for other rows).
-    virtual QString TextOf(const jet::Value& value, bool display) const;
+    virtual QString TextOf(const base::Value& value, bool display) const;
     // The value a text stands for; an empty text is NULL. Throws EDatabaseError.
-    virtual jet::Value ParseText(const QString& text) const;
-    static QVariant ToVariant(const jet::Value& value);
+    virtual base::Value ParseText(const QString& text) const;
+    static QVariant ToVariant(const base::Value& value);
 
   protected:
     TField(TDataSet* dataSet, int index, const provider::ColumnInfo& column, TFieldType type);
@@ -129,8 +129,8 @@ class TGuidField : public TField {
     TGuidField(TDataSet* d, int i, const provider::ColumnInfo& c) : TField(d, i, c, ftGuid) {}
     QString ClassName() const override { return QStringLiteral("TGuidField"); }
     int DisplayWidth() const override { return 38; }
-    QString TextOf(const jet::Value& value, bool display) const override;
-    jet::Value ParseText(const QString& text) const override;
+    QString TextOf(const base::Value& value, bool display) const override;
+    base::Value ParseText(const QString& text) const override;
 };
 
 class TNumericField : public TField {
@@ -147,7 +147,7 @@ class TIntegerField : public TNumericField {
         : TNumericField(d, i, c, t) {}
     QString ClassName() const override { return QStringLiteral("TIntegerField"); }
     int DisplayWidth() const override { return 11; }
-    jet::Value ParseText(const QString& text) const override;
+    base::Value ParseText(const QString& text) const override;
 
   protected:
     void CheckRange(qint64 value) const override;
@@ -204,7 +204,7 @@ class TFloatField : public TNumericField {
     TFloatField(TDataSet* d, int i, const provider::ColumnInfo& c, TFieldType t = ftFloat)
         : TNumericField(d, i, c, t) {}
     QString ClassName() const override { return QStringLiteral("TFloatField"); }
-    jet::Value ParseText(const QString& text) const override;
+    base::Value ParseText(const QString& text) const override;
 };
 
 class TSingleField : public TFloatField {
@@ -212,8 +212,8 @@ class TSingleField : public TFloatField {
     TSingleField(TDataSet* d, int i, const provider::ColumnInfo& c)
         : TFloatField(d, i, c, ftSingle) {}
     QString ClassName() const override { return QStringLiteral("TSingleField"); }
-    QString TextOf(const jet::Value& value, bool display) const override;
-    jet::Value ParseText(const QString& text) const override;
+    QString TextOf(const base::Value& value, bool display) const override;
+    base::Value ParseText(const QString& text) const override;
 };
 
 // Currency: shown exactly (an exact amount keeps its four decimals, trailing zeros left out).
@@ -230,7 +230,7 @@ class TBCDField : public TNumericField {
     TBCDField(TDataSet* d, int i, const provider::ColumnInfo& c) : TNumericField(d, i, c, ftBCD) {}
     QString ClassName() const override { return QStringLiteral("TBCDField"); }
     int DisplayWidth() const override { return 20; }
-    jet::Value ParseText(const QString& text) const override;
+    base::Value ParseText(const QString& text) const override;
 };
 
 class TBooleanField : public TField {
@@ -238,7 +238,7 @@ class TBooleanField : public TField {
     TBooleanField(TDataSet* d, int i, const provider::ColumnInfo& c) : TField(d, i, c, ftBoolean) {}
     QString ClassName() const override { return QStringLiteral("TBooleanField"); }
     int DisplayWidth() const override { return 5; }
-    jet::Value ParseText(const QString& text) const override;
+    base::Value ParseText(const QString& text) const override;
 };
 
 class TDateTimeField : public TField {
@@ -247,7 +247,7 @@ class TDateTimeField : public TField {
         : TField(d, i, c, t) {}
     QString ClassName() const override { return QStringLiteral("TDateTimeField"); }
     int DisplayWidth() const override { return 19; }
-    jet::Value ParseText(const QString& text) const override;
+    base::Value ParseText(const QString& text) const override;
 };
 
 class TDateField : public TDateTimeField {
@@ -256,7 +256,7 @@ class TDateField : public TDateTimeField {
         : TDateTimeField(d, i, c, ftDate) {}
     QString ClassName() const override { return QStringLiteral("TDateField"); }
     int DisplayWidth() const override { return 10; }
-    jet::Value ParseText(const QString& text) const override;
+    base::Value ParseText(const QString& text) const override;
 };
 
 class TTimeField : public TDateTimeField {
@@ -265,7 +265,7 @@ class TTimeField : public TDateTimeField {
         : TDateTimeField(d, i, c, ftTime) {}
     QString ClassName() const override { return QStringLiteral("TTimeField"); }
     int DisplayWidth() const override { return 8; }
-    jet::Value ParseText(const QString& text) const override;
+    base::Value ParseText(const QString& text) const override;
 };
 
 // Memo, bounded and unbounded binary fields: shown as a placeholder.
@@ -275,8 +275,8 @@ class TBlobField : public TField {
         : TField(d, i, c, t) {}
     QString ClassName() const override { return QStringLiteral("TBlobField"); }
     bool IsBlob() const override { return true; }
-    QString TextOf(const jet::Value& value, bool display) const override;
-    jet::Value ParseText(const QString& text) const override;
+    QString TextOf(const base::Value& value, bool display) const override;
+    base::Value ParseText(const QString& text) const override;
 };
 
 class TWideMemoField : public TBlobField {

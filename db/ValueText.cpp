@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "jet/base/DateTime.h"
+#include "base/DateTime.h"
 
 namespace valuetext {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 QString Two(int v) { return QString::number(v).rightJustified(2, u'0'); }
 
 QString DateText(std::int64_t days) {
-    const jet::CivilDate c = jet::CivilFromDays(days);
+    const base::CivilDate c = base::CivilFromDays(days);
     return QString::number(c.year).rightJustified(4, u'0') + u'/' + Two(c.month) + u'/' +
            Two(c.day);
 }
@@ -34,8 +34,8 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 
 bool ValidDate(int y, int m, int d, std::int64_t& days) {
     if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return false;
-    days = jet::DaysFromCivil({y, m, d});
-    const jet::CivilDate back = jet::CivilFromDays(days);
+    days = base::DaysFromCivil({y, m, d});
+    const base::CivilDate back = base::CivilFromDays(days);
     return back.year == y && back.month == m && back.day == d;
 }
 
@@ -58,7 +58,7 @@ QString FormatDouble(double v, int significant) {
     return mant + u'E' + (neg ? QStringLiteral("-") : QString()) + exp;
 }
 
-QString FormatDecimal(const jet::Decimal& d) {
+QString FormatDecimal(const base::Decimal& d) {
     unsigned __int128 m = d.mantissa;
     QString digits;
     do {
@@ -75,8 +75,8 @@ QString FormatDecimal(const jet::Decimal& d) {
     return digits;
 }
 
-QString Format(const jet::Value& v, bool exact) {
-    using jet::ValueType;
+QString Format(const base::Value& v, bool exact) {
+    using base::ValueType;
     switch (v.type) {
         case ValueType::kNull:
             return QString();
@@ -85,7 +85,7 @@ QString Format(const jet::Value& v, bool exact) {
         case ValueType::kInt:
             return QString::number(v.i);
         case ValueType::kCurrency: {
-            jet::Decimal d;
+            base::Decimal d;
             d.negative = v.i < 0;
             const auto u = static_cast<std::uint64_t>(v.i);
             d.mantissa = v.i < 0 ? std::uint64_t{0} - u : u;
@@ -108,8 +108,8 @@ QString Format(const jet::Value& v, bool exact) {
         case ValueType::kTime:
             return TimeText(v.i, exact);
         case ValueType::kTimestamp: {
-            const std::int64_t days = FloorDiv(v.i, jet::kMsPerDay);
-            const std::int64_t ms = v.i - days * jet::kMsPerDay;
+            const std::int64_t days = FloorDiv(v.i, base::kMsPerDay);
+            const std::int64_t ms = v.i - days * base::kMsPerDay;
             QString t = DateText(days);
             if (ms) t += u' ' + TimeText(ms, exact);
             return t;
@@ -153,7 +153,7 @@ bool ParseDouble(const QString& text, double& out) {
     return ok && std::isfinite(out);
 }
 
-bool ParseDecimal(const QString& text, jet::Decimal& out) {
+bool ParseDecimal(const QString& text, base::Decimal& out) {
     const QString t = text.trimmed();
     static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
     const auto m = re.match(t);
@@ -215,7 +215,7 @@ bool ParseTimestamp(const QString& text, std::int64_t& ms) {
     } else if (!ParseDate(t.left(sp), days) || !ParseTime(t.mid(sp + 1), time)) {
         return false;
     }
-    ms = days * jet::kMsPerDay + time;
+    ms = days * base::kMsPerDay + time;
     return true;
 }
 

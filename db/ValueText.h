@@ -8,18 +8,18 @@
 #include <QString>
 #include <cstdint>
 
-#include "jet/base/Value.h"
+#include "base/Value.h"
 
 namespace valuetext {
 
 // `exact`: the lossless form used for editing (milliseconds kept); else the display form.
-QString Format(const jet::Value& value, bool exact);
+QString Format(const base::Value& value, bool exact);
 QString FormatDouble(double v, int significant = 15);
-QString FormatDecimal(const jet::Decimal& d);
+QString FormatDecimal(const base::Decimal& d);
 
 bool ParseInt(const QString& text, std::int64_t& out);
 bool ParseDouble(const QString& text, double& out);
-bool ParseDecimal(const QString& text, jet::Decimal& out);
+bool ParseDecimal(const QString& text, base::Decimal& out);
 bool ParseBool(const QString& text, bool& out);
 bool ParseDate(const QString& text, std::int64_t& days);
 bool ParseTime(const QString& text, std::int64_t& ms);

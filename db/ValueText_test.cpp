@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "base/DateTime.h"
 #include "db/EDatabaseError.h"
 #include "db/TField.h"
 #include "db/TParameters.h"
-#include "jet/base/DateTime.h"
 
 namespace {
 
-using jet::Value;
+using base::Value;
 using provider::DataType;
 
 std::unique_ptr<TField> Field(DataType type) {
@@ -19,7 +19,7 @@ std::unique_ptr<TField> Field(DataType type) {
     return TField::CreateForColumn(nullptr, 0, c);
 }
 
-std::int64_t Day() { return jet::DaysFromCivil({2024, 3, 9}); }
+std::int64_t Day() { return base::DaysFromCivil({2024, 3, 9}); }
 
 TEST(FieldText, DisplayForms) {
     const std::int64_t kDay = Day();
@@ -28,7 +28,7 @@ TEST(FieldText, DisplayForms) {
         Value value;
         const char* display;
     };
-    jet::Decimal dec{12345, 3, true};
+    base::Decimal dec{12345, 3, true};
     const Case cases[] = {
         {DataType::kInt32, Value::Int(1234567), "1234567"},  // no digit grouping
         {DataType::kInt32, Value::Null(), ""},
@@ -43,8 +43,8 @@ TEST(FieldText, DisplayForms) {
         {DataType::kBoolean, Value::Bool(true), "True"},
         {DataType::kDate, Value::Date(kDay), "2024/03/09"},
         {DataType::kTime, Value::Time(((7 * 60 + 5) * 60 + 3) * 1000 + 250), "07:05:03"},
-        {DataType::kTimestamp, Value::Timestamp(kDay * jet::kMsPerDay), "2024/03/09"},
-        {DataType::kTimestamp, Value::Timestamp(kDay * jet::kMsPerDay + 3'600'000),
+        {DataType::kTimestamp, Value::Timestamp(kDay * base::kMsPerDay), "2024/03/09"},
+        {DataType::kTimestamp, Value::Timestamp(kDay * base::kMsPerDay + 3'600'000),
          "2024/03/09 01:00:00"},
         {DataType::kText, Value::Text(u"ｶﾛﾘｰ表"), "ｶﾛﾘｰ表"},
         {DataType::kMemo, Value::Text(u"長い文"), "(WIDEMEMO)"},
@@ -69,7 +69,7 @@ TEST(FieldText, EditTextReadsBackTheSameValue) {
         {DataType::kInt16, Value::Int(-32768)},
         {DataType::kDouble, Value::Double(1.0 / 3.0)},
         {DataType::kTime, Value::Time(45'296'789)},
-        {DataType::kTimestamp, Value::Timestamp(kDay * jet::kMsPerDay + 45'296'789)},
+        {DataType::kTimestamp, Value::Timestamp(kDay * base::kMsPerDay + 45'296'789)},
         {DataType::kDate, Value::Date(0)},
         {DataType::kDecimal, Value::Dec({5, 2, false})},
         {DataType::kBoolean, Value::Bool(false)},

@@ -15,15 +15,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include "base/testing/DenyingEnv.h"
 #include "db/TADOQuery.h"
-#include "db/testing/TempDir.h"
-#include "forms/GridTesting.h"
-#include "forms/ParadoxOracle.h"
 #include "forms/TDataSource.h"
+#include "tests/support/GridTesting.h"
+#include "tests/support/ParadoxOracle.h"
 
 namespace {
 
-using jet::Value;
+using base::Value;
 using jet::paradox::FieldType;
 
 // Lets events run until `cond` holds (a cell edit commits through a queued call); fails the test

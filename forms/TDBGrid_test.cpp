@@ -12,12 +12,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "base/testing/DenyingEnv.h"
 #include "db/TADOQuery.h"
-#include "db/testing/TempDir.h"
-#include "forms/GridTesting.h"
 #include "forms/TApplication.h"
 #include "forms/TForm.h"
 #include "forms/TScreen.h"
+#include "tests/support/GridTesting.h"
 
 namespace {
 
@@ -86,8 +86,8 @@ TEST(TDBGridTest, ComponentsGoInAnyOrder) {
 TEST(TDBGridTest, ReportsThroughTheApplication) {
     App();
     TempDir dir;
-    MakeTable(dir.path(), {{jet::Value::Null(), jet::Value::Text(u"りんご"), jet::Value::Null(),
-                            jet::Value::Int(54)}});
+    MakeTable(dir.path(), {{base::Value::Null(), base::Value::Text(u"りんご"), base::Value::Null(),
+                            base::Value::Int(54)}});
     TScreen screen;
     TApplication app(&screen);
     std::vector<QString> reported;

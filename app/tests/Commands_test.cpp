@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "app/Unit1.h"
-#include "db/testing/TempDir.h"
+#include "base/testing/DenyingEnv.h"
 #include "forms/Platform.h"
 #include "forms/TApplication.h"
 #include "forms/TScreen.h"

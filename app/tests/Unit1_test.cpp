@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "db/testing/TempDir.h"
+#include "base/testing/DenyingEnv.h"
 #include "forms/FrameCentering.h"
 #include "forms/Platform.h"
 #include "forms/TApplication.h"

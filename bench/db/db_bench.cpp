@@ -12,9 +12,10 @@
 #include <string>
 
 #include "db/Exception.h"
-#include "db/ProviderCatalog.h"
 #include "db/TADOQuery.h"
 #include "jet/paradox/ParadoxTable.h"
+#include "jet/provider/JetProvider.h"
+#include "provider/ProviderCatalog.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ int Create(const std::string& dir, long rows) {
                      {u"食品群", FieldType::kAlpha, 20},
                      {u"食品名", FieldType::kAlpha, 60},
                      {u"キロカロリ", FieldType::kLong, 4}};
-    jet::Env* env = jet::Env::Default();
+    base::Env* env = base::Env::Default();
     if (auto s = Table::Create(env, dir, u"Bench", schema); !s.ok()) {
         std::fprintf(stderr, "%s\n", s.message().c_str());
         return 1;
@@ -57,11 +58,11 @@ int Create(const std::string& dir, long rows) {
     if (!app.ok()) return std::fprintf(stderr, "%s\n", app.status().message().c_str()), 1;
     Record r(4);
     for (long k = 0; k < rows; ++k) {
-        r[0] = jet::Value::Int(k + 1);
-        r[1] = jet::Value::Text(k % 3 ? u"穀類" : u"いも及びでん粉類");
-        r[2] = jet::Value::Text(u"こめ［水稲穀粒］玄米 " +
-                                std::u16string(1, static_cast<char16_t>(u'あ' + k % 80)));
-        r[3] = jet::Value::Int(k % 900);
+        r[0] = base::Value::Int(k + 1);
+        r[1] = base::Value::Text(k % 3 ? u"穀類" : u"いも及びでん粉類");
+        r[2] = base::Value::Text(u"こめ［水稲穀粒］玄米 " +
+                                 std::u16string(1, static_cast<char16_t>(u'あ' + k % 80)));
+        r[3] = base::Value::Int(k % 900);
         if (auto s = (*app)->Add(r); !s.ok())
             return std::fprintf(stderr, "%s\n", s.message().c_str()), 1;
     }
@@ -75,7 +76,7 @@ int Scan(const std::string& dir) {
     ConnectionObject::Settings s;
     s.connection_string = Text(dir);
     const auto start = std::chrono::steady_clock::now();
-    c.Open(*ProviderCatalog::Standard(), s);
+    c.Open(*provider::ProviderCatalog::Standard(), s);
     provider::CommandResult r = c.Execute(QStringLiteral("SELECT * FROM Bench \r\n"), {});
     provider::Row row;
     provider::Bookmark bm = 0;
@@ -106,6 +107,7 @@ int Open(const std::string& dir) {
 int main(int argc, char** argv) {
     if (argc < 3) return std::fprintf(stderr, "usage: db_bench create|scan|open DIR [ROWS]\n"), 2;
     const std::string what = argv[1], dir = argv[2];
+    jet::InstallJetProvider();
     try {
         if (what == "create") return Create(dir, argc > 3 ? std::atol(argv[3]) : 1'000'000);
         if (what == "scan") return Scan(dir);

@@ -14,23 +14,23 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/Env.h"
+#include "base/TextCodec.h"
 #include "db/TADOQuery.h"
-#include "db/provider/Provider.h"
 #include "forms/TDBGrid.h"
 #include "forms/TDataSource.h"
-#include "jet/base/TextCodec.h"
-#include "jet/io/Env.h"
 #include "jet/paradox/ParadoxTable.h"
 #include "jet/provider/JetProvider.h"
+#include "provider/Provider.h"
 
 namespace {
 
-using jet::Value;
+using base::Value;
 
 const char16_t kTable[] = u"Bench";
 
 std::u16string ConnectionText(const std::string& dir) {
-    return u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + jet::FromUtf8(dir) +
+    return u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + base::FromUtf8(dir) +
            u";Extended Properties=\"Paradox 5.x\";Mode=ReadWrite";
 }
 
@@ -55,14 +55,14 @@ int Fail(const std::string& what) {
 }
 
 int Make(const std::string& dir, long rows) {
-    jet::Env* env = jet::Env::Default();
+    base::Env* env = base::Env::Default();
     jet::paradox::TableSchema schema;
     schema.fields = {{u"番号", jet::paradox::FieldType::kLong, 4},
                      {u"食品群", jet::paradox::FieldType::kAlpha, 20},
                      {u"食品名", jet::paradox::FieldType::kAlpha, 40},
                      {u"キロカロリ", jet::paradox::FieldType::kNumber, 8}};
     (void)jet::paradox::Table::Drop(env, dir, kTable);
-    if (jet::Status s = jet::paradox::Table::Create(env, dir, kTable, schema); !s.ok())
+    if (base::Status s = jet::paradox::Table::Create(env, dir, kTable, schema); !s.ok())
         return Fail(s.message());
     auto table = jet::paradox::Table::Open(env, dir, kTable, jet::paradox::Table::Access::kWrite);
     if (!table.ok()) return Fail(table.status().message());
@@ -71,19 +71,19 @@ int Make(const std::string& dir, long rows) {
     static const char16_t* kGroups[] = {u"穀類", u"いも及びでん粉類", u"豆類", u"野菜類",
                                         u"果実類"};
     for (long i = 0; i < rows; ++i) {
-        std::u16string name = u"食品" + jet::FromUtf8(std::to_string(i));
+        std::u16string name = u"食品" + base::FromUtf8(std::to_string(i));
         jet::paradox::Record r = {Value::Int(i + 1), Value::Text(kGroups[i % 5]),
                                   Value::Text(std::move(name)), Value::Double((i % 900) + 0.5)};
-        if (jet::Status s = (*append)->Add(r); !s.ok()) return Fail(s.message());
+        if (base::Status s = (*append)->Add(r); !s.ok()) return Fail(s.message());
     }
-    if (jet::Status s = (*append)->Commit(); !s.ok()) return Fail(s.message());
+    if (base::Status s = (*append)->Commit(); !s.ok()) return Fail(s.message());
     return 0;
 }
 
 int Scan(const std::string& dir) {
     QElapsedTimer t;
     t.start();
-    auto provider = jet::MakeJetProvider(jet::Env::Default());
+    auto provider = jet::MakeJetProvider(base::Env::Default());
     provider::OpenParams params;
     auto props = provider::ConnectionProperties::Parse(ConnectionText(dir));
     if (!props.ok()) return Fail(props.status().message());
@@ -157,6 +157,7 @@ int Show(const std::string& dir, int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc < 3) return Fail("usage: grid_bench make DIR ROWS | scan DIR | show DIR");
     const std::string mode = argv[1], dir = argv[2];
+    jet::InstallJetProvider();
     if (mode == "make" && argc > 3) return Make(dir, std::atol(argv[3]));
     if (mode == "scan") return Scan(dir);
     if (mode == "show") return Show(dir, argc, argv);

@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/TextCodec.h"
+#include "base/TextCodec.h"
 #include "jet/mdb/MdbDatabase.h"
 
 namespace {
 
-void Print(const jet::Value& v) {
-    using jet::ValueType;
+void Print(const base::Value& v) {
+    using base::ValueType;
     switch (v.type) {
         case ValueType::kNull:
             std::fputs("NULL", stdout);
             break;
         case ValueType::kText:
-            std::printf("'%s'", jet::ToUtf8(v.text).c_str());
+            std::printf("'%s'", base::ToUtf8(v.text).c_str());
             break;
         case ValueType::kDouble:
             std::printf("%.17g", v.d);
@@ -47,12 +47,12 @@ int main(int argc, char** argv) {
     }
     const bool print = argc > 3 && std::strcmp(argv[3], "--print") == 0;
     const auto start = std::chrono::steady_clock::now();
-    auto db = jet::mdb::Database::Open(jet::Env::Default(), argv[1]);
+    auto db = jet::mdb::Database::Open(base::Env::Default(), argv[1]);
     if (!db.ok()) {
         std::fprintf(stderr, "mdbscan: %s\n", db.status().message().c_str());
         return 1;
     }
-    const std::u16string table = jet::FromUtf8(argv[2]);
+    const std::u16string table = base::FromUtf8(argv[2]);
     auto cols = (*db)->Columns(table);
     if (!cols.ok()) {
         std::fprintf(stderr, "mdbscan: %s\n", cols.status().message().c_str());
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mdbscan: %s\n", cursor.status().message().c_str());
         return 1;
     }
-    std::vector<jet::Value> row;
+    std::vector<base::Value> row;
     std::uint64_t rows = 0;
     for (;;) {
         auto more = (*cursor)->Next(row);

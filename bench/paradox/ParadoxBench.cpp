@@ -14,7 +14,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "jet/base/TextCodec.h"
+#include "base/TextCodec.h"
 #include "jet/paradox/ParadoxTable.h"
 
 namespace {

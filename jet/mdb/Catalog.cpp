@@ -23,10 +23,10 @@ int FindColumn(const TableDef& def, std::u16string_view name) {
 }  // namespace
 
 Result<std::vector<CatalogEntry>> ReadUserTables(const std::shared_ptr<JetFile>& file) {
-    JET_ASSIGN_OR_RETURN(std::unique_ptr<TextCodec> codec, file->MakeCodec());
+    ASSIGN_OR_RETURN(std::unique_ptr<TextCodec> codec, file->MakeCodec());
     JetTextDecoder names(codec.get());
-    JET_ASSIGN_OR_RETURN(TableDef def, ReadTableDef(file->pages(), file->format(), kCatalogPage,
-                                                    names, kCatalogName));
+    ASSIGN_OR_RETURN(TableDef def, ReadTableDef(file->pages(), file->format(), kCatalogPage, names,
+                                                kCatalogName));
     const int id = FindColumn(def, u"Id");
     const int name = FindColumn(def, u"Name");
     const int type = FindColumn(def, u"Type");
@@ -34,16 +34,16 @@ Result<std::vector<CatalogEntry>> ReadUserTables(const std::shared_ptr<JetFile>&
     if (id < 0 || name < 0 || type < 0 || flags < 0) {
         return CorruptFile(file->path(), "システム表の列 (Id, Name, Type, Flags) が見つかりません");
     }
-    JET_ASSIGN_OR_RETURN(std::vector<std::uint32_t> pages,
-                         ReadUsageMap(file->pages(), file->format(), def.used_pages,
-                                      std::string("テーブル \"") + kCatalogName + "\""));
-    JET_ASSIGN_OR_RETURN(std::unique_ptr<TableCursor> cursor,
-                         TableCursor::Make(file, std::move(def), {id, name, type, flags},
-                                           std::move(pages), kCatalogName));
+    ASSIGN_OR_RETURN(std::vector<std::uint32_t> pages,
+                     ReadUsageMap(file->pages(), file->format(), def.used_pages,
+                                  std::string("テーブル \"") + kCatalogName + "\""));
+    ASSIGN_OR_RETURN(std::unique_ptr<TableCursor> cursor,
+                     TableCursor::Make(file, std::move(def), {id, name, type, flags},
+                                       std::move(pages), kCatalogName));
     std::vector<CatalogEntry> out;
     std::vector<Value> row;
     for (;;) {
-        JET_ASSIGN_OR_RETURN(bool more, cursor->Next(row));
+        ASSIGN_OR_RETURN(bool more, cursor->Next(row));
         if (!more) break;
         if (row[0].type != ValueType::kInt || row[1].type != ValueType::kText ||
             row[2].type != ValueType::kInt) {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/Status.h"
+#include "base/Status.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/JetFile.h"
 
 namespace jet::mdb {

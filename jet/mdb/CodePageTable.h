@@ -10,7 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "jet/base/TextCodec.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 
 namespace jet::mdb {
 

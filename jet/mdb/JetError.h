@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "jet/base/Status.h"
+#include "base/Status.h"
+#include "jet/Foundation.h"
 
 namespace jet::mdb {
 

@@ -21,13 +21,13 @@ Result<std::shared_ptr<JetFile>> JetFile::Open(Env* env, const std::string& path
             Code::kCorrupt,
             "\"" + path + "\" はフォルダーです。Jet データベース ファイル (.mdb) ではありません");
     }
-    JET_ASSIGN_OR_RETURN(std::unique_ptr<File> file, env->Open(path, OpenMode::kRead));
+    ASSIGN_OR_RETURN(std::unique_ptr<File> file, env->Open(path, OpenMode::kRead));
     std::uint64_t size = 0;
-    JET_RETURN_IF_ERROR(file->Size(&size));
+    RETURN_IF_ERROR(file->Size(&size));
     std::vector<std::uint8_t> head(2048);
     std::size_t got = 0;
-    JET_RETURN_IF_ERROR(file->ReadAt(0, head.data(), head.size(), &got));
-    JET_ASSIGN_OR_RETURN(FileHeader header, ParseFileHeader(path, head.data(), got));
+    RETURN_IF_ERROR(file->ReadAt(0, head.data(), head.size(), &got));
+    ASSIGN_OR_RETURN(FileHeader header, ParseFileHeader(path, head.data(), got));
     const std::uint32_t ps = header.format->page_size;
     if (size % ps != 0) {
         return CorruptFile(

@@ -6,9 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "jet/base/Status.h"
-#include "jet/base/TextCodec.h"
-#include "jet/io/Env.h"
+#include "base/Env.h"
+#include "base/Status.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/FileHeader.h"
 #include "jet/mdb/PageFile.h"
 

@@ -8,8 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "jet/base/Status.h"
-#include "jet/base/TextCodec.h"
+#include "base/Status.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/CodePageTable.h"
 
 namespace jet::mdb {

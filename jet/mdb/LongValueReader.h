@@ -9,7 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "jet/base/Status.h"
+#include "base/Status.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/JetFormat.h"
 #include "jet/mdb/PageFile.h"
 

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "jet/base/TextCodec.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/Catalog.h"
 #include "jet/mdb/JetFile.h"
 #include "jet/mdb/JetName.h"
@@ -39,9 +40,9 @@ class JetPiecedScan final : public PiecedScan {
         const std::size_t last = std::min(pages_.size(), first + per_piece_);
         std::vector<std::uint32_t> pages(pages_.begin() + static_cast<std::ptrdiff_t>(first),
                                          pages_.begin() + static_cast<std::ptrdiff_t>(last));
-        JET_ASSIGN_OR_RETURN(std::unique_ptr<TableCursor> cursor,
-                             TableCursor::Make(file_, def_, columns_, std::move(pages), table_,
-                                               /*whole_table=*/false));
+        ASSIGN_OR_RETURN(std::unique_ptr<TableCursor> cursor,
+                         TableCursor::Make(file_, def_, columns_, std::move(pages), table_,
+                                           /*whole_table=*/false));
         return std::unique_ptr<RowCursor>(std::move(cursor));
     }
 
@@ -73,7 +74,7 @@ class JetDatabase final : public Database {
     }
 
     Result<std::vector<ColumnDef>> Columns(const std::u16string& table) override {
-        JET_ASSIGN_OR_RETURN(TableDef def, Definition(table));
+        ASSIGN_OR_RETURN(TableDef def, Definition(table));
         std::vector<ColumnDef> out;
         out.reserve(def.columns.size());
         for (const ColumnLayout& c : def.columns) out.push_back(c.def);
@@ -82,25 +83,24 @@ class JetDatabase final : public Database {
 
     Result<std::unique_ptr<RowCursor>> Scan(const std::u16string& table,
                                             const std::vector<int>& columns) override {
-        JET_ASSIGN_OR_RETURN(TableDef def, Definition(table));
-        JET_RETURN_IF_ERROR(CheckColumns(def, table, columns));
+        ASSIGN_OR_RETURN(TableDef def, Definition(table));
+        RETURN_IF_ERROR(CheckColumns(def, table, columns));
         const std::string name = ToUtf8(table);
-        JET_ASSIGN_OR_RETURN(std::vector<std::uint32_t> pages, DataPages(def, name));
-        JET_ASSIGN_OR_RETURN(
-            std::unique_ptr<TableCursor> cursor,
-            TableCursor::Make(file_, std::move(def), columns, std::move(pages), name));
+        ASSIGN_OR_RETURN(std::vector<std::uint32_t> pages, DataPages(def, name));
+        ASSIGN_OR_RETURN(std::unique_ptr<TableCursor> cursor,
+                         TableCursor::Make(file_, std::move(def), columns, std::move(pages), name));
         return std::unique_ptr<RowCursor>(std::move(cursor));
     }
 
     Result<std::unique_ptr<PiecedScan>> ScanInPieces(const std::u16string& table,
                                                      const std::vector<int>& columns,
                                                      std::uint32_t pages_per_piece) override {
-        JET_ASSIGN_OR_RETURN(TableDef def, Definition(table));
-        JET_RETURN_IF_ERROR(CheckColumns(def, table, columns));
+        ASSIGN_OR_RETURN(TableDef def, Definition(table));
+        RETURN_IF_ERROR(CheckColumns(def, table, columns));
         std::string name = ToUtf8(table);
-        JET_ASSIGN_OR_RETURN(std::vector<std::uint32_t> pages, DataPages(def, name));
+        ASSIGN_OR_RETURN(std::vector<std::uint32_t> pages, DataPages(def, name));
         // A piece cursor cannot fail to be made later for want of a codec if one can be made now.
-        JET_RETURN_IF_ERROR(file_->MakeCodec().status());
+        RETURN_IF_ERROR(file_->MakeCodec().status());
         return std::unique_ptr<PiecedScan>(new JetPiecedScan(
             file_, std::move(def), columns, std::move(pages), std::move(name), pages_per_piece));
     }
@@ -127,7 +127,7 @@ class JetDatabase final : public Database {
     Result<TableDef> Definition(const std::u16string& table) {
         for (const CatalogEntry& e : tables_) {
             if (!JetNamesEqual(e.name, table)) continue;
-            JET_ASSIGN_OR_RETURN(std::unique_ptr<TextCodec> codec, file_->MakeCodec());
+            ASSIGN_OR_RETURN(std::unique_ptr<TextCodec> codec, file_->MakeCodec());
             JetTextDecoder names(codec.get());
             return ReadTableDef(file_->pages(), file_->format(), e.tdef_page, names,
                                 ToUtf8(e.name));
@@ -143,8 +143,8 @@ class JetDatabase final : public Database {
 }  // namespace
 
 Result<std::unique_ptr<Database>> Database::Open(Env* env, const std::string& path) {
-    JET_ASSIGN_OR_RETURN(std::shared_ptr<JetFile> file, JetFile::Open(env, path));
-    JET_ASSIGN_OR_RETURN(std::vector<CatalogEntry> tables, ReadUserTables(file));
+    ASSIGN_OR_RETURN(std::shared_ptr<JetFile> file, JetFile::Open(env, path));
+    ASSIGN_OR_RETURN(std::vector<CatalogEntry> tables, ReadUserTables(file));
     return std::unique_ptr<Database>(new JetDatabase(std::move(file), std::move(tables)));
 }
 

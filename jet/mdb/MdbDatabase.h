@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/Status.h"
-#include "jet/base/Value.h"
-#include "jet/io/Env.h"
+#include "base/Env.h"
+#include "base/Status.h"
+#include "base/Value.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/JetName.h"  // JetNamesEqual: match column names the way Columns() matches tables
 
 namespace jet::mdb {

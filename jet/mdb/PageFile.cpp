@@ -23,7 +23,7 @@ Status PageFile::ReadRun(std::uint32_t page, std::uint32_t count, std::uint8_t* 
     }
     std::size_t got = 0;
     const std::size_t n = static_cast<std::size_t>(count) * page_size_;
-    JET_RETURN_IF_ERROR(file_->ReadAt(static_cast<std::uint64_t>(page) * page_size_, buf, n, &got));
+    RETURN_IF_ERROR(file_->ReadAt(static_cast<std::uint64_t>(page) * page_size_, buf, n, &got));
     if (got != n) {
         return CorruptFile(path(),
                            "ページ " + std::to_string(page) + " の途中でファイルが終わっています");

@@ -7,8 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "jet/base/Status.h"
-#include "jet/io/Env.h"
+#include "base/Env.h"
+#include "base/Status.h"
+#include "jet/Foundation.h"
 
 namespace jet::mdb {
 

@@ -18,7 +18,7 @@ Result<std::unique_ptr<TableCursor>> TableCursor::Make(std::shared_ptr<JetFile> 
                                                        std::vector<int> columns,
                                                        std::vector<std::uint32_t> pages,
                                                        std::string table, bool whole_table) {
-    JET_ASSIGN_OR_RETURN(std::unique_ptr<TextCodec> codec, file->MakeCodec());
+    ASSIGN_OR_RETURN(std::unique_ptr<TextCodec> codec, file->MakeCodec());
     return std::unique_ptr<TableCursor>(
         new TableCursor(std::move(file), std::move(def), std::move(columns), std::move(pages),
                         std::move(table), std::move(codec), whole_table));
@@ -69,7 +69,7 @@ Status TableCursor::FollowOverflow(const std::uint8_t* slot_row, std::uint32_t l
         const std::uint32_t page = pointer >> 8;
         const std::uint32_t r = pointer & 0xFF;
         moved_ = " (移動先 ページ " + std::to_string(page) + " の行 " + std::to_string(r) + ")";
-        JET_RETURN_IF_ERROR(file_->pages().Read(page, overflow_.data()));
+        RETURN_IF_ERROR(file_->pages().Read(page, overflow_.data()));
         const std::uint8_t* pg = overflow_.data();
         if (pg[0] != kDataPageType || Load32(pg + f_.data_tdef) != def_.page) {
             return RowError("移動先がこのテーブルのデータ ページではありません");
@@ -105,7 +105,7 @@ Result<bool> TableCursor::NextPage() {
             std::size_t n = 1;
             while (n < kRunPages && k + n < pages_.size() && pages_[k + n] == pages_[k] + n) ++n;
             buffer_.resize(n * ps);
-            JET_RETURN_IF_ERROR(
+            RETURN_IF_ERROR(
                 file_->pages().ReadRun(pages_[k], static_cast<std::uint32_t>(n), buffer_.data()));
             run_first_ = k;
             run_count_ = n;
@@ -136,11 +136,11 @@ Result<bool> TableCursor::Step(std::vector<Value>& row) {
     row.resize(wanted_.size());
     for (;;) {
         if (page_ == nullptr || slot_ >= slot_count_) {
-            JET_ASSIGN_OR_RETURN(bool more, NextPage());
+            ASSIGN_OR_RETURN(bool more, NextPage());
             if (!more) {
                 done_ = true;
                 if (whole_table_) {
-                    JET_RETURN_IF_ERROR(
+                    RETURN_IF_ERROR(
                         RowCountStatus(file_->path(), table_, def_.row_count, rows_seen_));
                 }
                 return false;
@@ -154,7 +154,7 @@ Result<bool> TableCursor::Step(std::vector<Value>& row) {
         const std::uint8_t* data = page_ + s.start;
         std::uint32_t len = s.end - s.start;
         moved_.clear();
-        if (s.overflow) JET_RETURN_IF_ERROR(FollowOverflow(data, len, &data, &len));
+        if (s.overflow) RETURN_IF_ERROR(FollowOverflow(data, len, &data, &len));
         if (const char* bad = cracker_.Crack(data, len)) return RowError(bad);
         if (++rows_seen_ > def_.row_count && whole_table_) {
             return RowCountStatus(file_->path(), table_, def_.row_count, rows_seen_);

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/TextCodec.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/JetFile.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/mdb/RowCracker.h"

@@ -49,7 +49,7 @@ Result<TableDef> ReadTableDef(PageFile& file, const JetFormat& f, std::uint32_t 
     std::vector<std::uint8_t> buf(f.page_size);
     std::vector<std::uint8_t> chunk(f.page_size);
     std::vector<std::uint32_t> seen{page};
-    JET_RETURN_IF_ERROR(file.Read(page, buf.data()));
+    RETURN_IF_ERROR(file.Read(page, buf.data()));
     if (buf[0] != kTableDefPage)
         return CorruptFile(path, where + " がテーブル定義ページではありません");
     std::uint32_t next = Load32(buf.data() + kNextPage);
@@ -59,7 +59,7 @@ Result<TableDef> ReadTableDef(PageFile& file, const JetFormat& f, std::uint32_t 
             return CorruptFile(path, where + " のページのつながりが循環しています");
         }
         seen.push_back(next);
-        JET_RETURN_IF_ERROR(file.Read(next, chunk.data()));
+        RETURN_IF_ERROR(file.Read(next, chunk.data()));
         if (chunk[0] != kTableDefPage) {
             return CorruptFile(path, where + " の続きのページ " + std::to_string(next) +
                                          " がテーブル定義ページではありません");

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/Status.h"
+#include "base/Status.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/JetFormat.h"
 #include "jet/mdb/JetText.h"
 #include "jet/mdb/MdbDatabase.h"

@@ -38,7 +38,7 @@ Result<std::vector<std::uint32_t>> ReadUsageMap(PageFile& file, const JetFormat&
     const std::uint32_t map_row = pointer & 0xFF;
     const std::string where = what + " のページ一覧 (ページ " + std::to_string(map_page) + ")";
     std::vector<std::uint8_t> page(f.page_size);
-    JET_RETURN_IF_ERROR(file.Read(map_page, page.data()));
+    RETURN_IF_ERROR(file.Read(map_page, page.data()));
     std::uint32_t count = 0;
     const char* bad = page[0] == kDataPageType ? RowSlotCount(f, page.data(), &count)
                                                : "データ ページではありません";
@@ -62,7 +62,7 @@ Result<std::vector<std::uint32_t>> ReadUsageMap(PageFile& file, const JetFormat&
         for (std::size_t j = 0; 1 + 4 * j + 4 <= len; ++j) {
             const std::uint32_t p = Load32(row + 1 + 4 * j);
             if (p == 0) continue;
-            JET_RETURN_IF_ERROR(file.Read(p, bits.data()));
+            RETURN_IF_ERROR(file.Read(p, bits.data()));
             if (bits[0] != kMapPageType) {
                 return CorruptFile(path, where + ": ページ " + std::to_string(p) +
                                              " がページ一覧のページではありません");

@@ -3,7 +3,8 @@
 
 #include <cmath>
 
-#include "jet/base/DateTime.h"
+#include "base/DateTime.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/Bytes.h"
 
 namespace jet::mdb {
@@ -89,7 +90,7 @@ Status ValueDecoder::Decode(const ColumnLayout& c, const std::uint8_t* p, std::u
             v.bytes.assign(reinterpret_cast<const char*>(p), n);
             return Status::Ok();
         case ColumnType::kMemo: {
-            JET_RETURN_IF_ERROR(long_values_.Read(p, n, scratch_));
+            RETURN_IF_ERROR(long_values_.Read(p, n, scratch_));
             v.type = ValueType::kText;
             return text_.Decode(reinterpret_cast<const std::uint8_t*>(scratch_.data()),
                                 scratch_.size(), v.text);

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "jet/base/Status.h"
-#include "jet/base/TextCodec.h"
-#include "jet/base/Value.h"
+#include "base/Status.h"
+#include "base/TextCodec.h"
+#include "base/Value.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/JetText.h"
 #include "jet/mdb/LongValueReader.h"
 #include "jet/mdb/TableDef.h"

@@ -36,17 +36,17 @@ Status BlobFile::Corrupt(const std::string& what) {
 }
 
 Status BlobFile::CheckHeader() {
-    JET_RETURN_IF_ERROR(file_->Size(&size_));
+    RETURN_IF_ERROR(file_->Size(&size_));
     size_known_ = true;
     std::uint8_t h[3];
     if (size_ < kBlobChunk) return Corrupt("ヘッダーが短すぎます");
-    JET_RETURN_IF_ERROR(file_->ReadExact(0, h, 3));
+    RETURN_IF_ERROR(file_->ReadExact(0, h, 3));
     if (h[0] != kHeaderBlock || LoadLe16(h + 1) == 0) return Corrupt("ヘッダーが不正です");
     return Status::Ok();
 }
 
 Status BlobFile::Read(std::uint32_t pointer, std::uint32_t length, std::string& out) {
-    if (!size_known_) JET_RETURN_IF_ERROR(CheckHeader());
+    if (!size_known_) RETURN_IF_ERROR(CheckHeader());
     const std::uint64_t block = pointer & ~std::uint32_t{0xFF};
     const int index = static_cast<int>(pointer & 0xFF);
     if (block < kBlobChunk || block % kBlobChunk != 0 || block + kBlobChunk > size_) {
@@ -54,7 +54,7 @@ Status BlobFile::Read(std::uint32_t pointer, std::uint32_t length, std::string& 
     }
     std::uint8_t head[kSubHeader + 5 * kSubEntries];
     if (index == 0xFF) {
-        JET_RETURN_IF_ERROR(file_->ReadExact(block, head, 9));
+        RETURN_IF_ERROR(file_->ReadExact(block, head, 9));
         if (head[0] != kSingleBlock) return Corrupt("値のブロックの種類が不正です");
         const std::uint64_t chunks = LoadLe16(head + 1);
         const std::uint32_t stored = LoadLe32(head + 3);
@@ -67,7 +67,7 @@ Status BlobFile::Read(std::uint32_t pointer, std::uint32_t length, std::string& 
         return file_->ReadExact(block + 9, out.data(), length);
     }
     if (index >= kSubEntries) return Corrupt("値の番号が不正です");
-    JET_RETURN_IF_ERROR(file_->ReadExact(block, head, sizeof head));
+    RETURN_IF_ERROR(file_->ReadExact(block, head, sizeof head));
     if (head[0] != kSubBlock) return Corrupt("値のブロックの種類が不正です");
     const std::uint8_t* e = head + kSubHeader + 5 * index;
     const std::uint32_t start = e[0] * 16u;
@@ -83,7 +83,7 @@ Status BlobFile::Read(std::uint32_t pointer, std::uint32_t length, std::string& 
 
 Result<std::uint32_t> BlobFile::Append(std::string_view data) {
     if (!size_known_) {
-        JET_RETURN_IF_ERROR(file_->Size(&size_));
+        RETURN_IF_ERROR(file_->Size(&size_));
         size_known_ = true;
     }
     if (data.size() <= kSharedLimit) return AppendShared(data);
@@ -111,7 +111,7 @@ Result<std::uint32_t> BlobFile::AppendShared(std::string_view data) {
     StoreLe16(e + 2, 1);
     e[4] = static_cast<std::uint8_t>(data.size() - (chunks - 1) * 16);
     shared_free_ += chunks * 16;
-    JET_RETURN_IF_ERROR(file_->WriteAt(shared_at_, shared_.data(), shared_.size()));
+    RETURN_IF_ERROR(file_->WriteAt(shared_at_, shared_.data(), shared_.size()));
     size_ = std::max(size_, shared_at_ + kBlobChunk);
     return static_cast<std::uint32_t>(shared_at_ | static_cast<std::uint32_t>(entry));
 }
@@ -131,7 +131,7 @@ Result<std::uint32_t> BlobFile::AppendSingle(std::string_view data) {
     StoreLe32(&buf[3], static_cast<std::uint32_t>(data.size()));
     StoreLe16(&buf[7], 1);
     std::copy(data.begin(), data.end(), buf.begin() + 9);
-    JET_RETURN_IF_ERROR(file_->WriteAt(block, buf.data(), buf.size()));
+    RETURN_IF_ERROR(file_->WriteAt(block, buf.data(), buf.size()));
     size_ = block + buf.size();
     return static_cast<std::uint32_t>(block | 0xFF);
 }

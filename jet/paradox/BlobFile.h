@@ -10,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "jet/base/Status.h"
-#include "jet/io/Env.h"
+#include "base/Env.h"
+#include "base/Status.h"
+#include "jet/Foundation.h"
 
 namespace jet::paradox {
 

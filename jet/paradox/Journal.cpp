@@ -92,15 +92,15 @@ Status Journal::Write(Env* env, const std::string& dir, const std::string& journ
     Put64(s, Fnv(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
     s.append(kEnd, 8);
     const std::string path = JoinPath(dir, journal_name);
-    JET_ASSIGN_OR_RETURN(auto f, env->Open(path, OpenMode::kCreate));
-    JET_RETURN_IF_ERROR(f->WriteAt(0, s.data(), s.size()));
-    JET_RETURN_IF_ERROR(f->Sync());
+    ASSIGN_OR_RETURN(auto f, env->Open(path, OpenMode::kCreate));
+    RETURN_IF_ERROR(f->WriteAt(0, s.data(), s.size()));
+    RETURN_IF_ERROR(f->Sync());
     f.reset();
     return env->SyncDir(dir);
 }
 
 Status Journal::Commit(Env* env, const std::string& dir, const std::string& journal_name) {
-    JET_RETURN_IF_ERROR(env->Remove(JoinPath(dir, journal_name)));
+    RETURN_IF_ERROR(env->Remove(JoinPath(dir, journal_name)));
     return env->SyncDir(dir);
 }
 
@@ -109,14 +109,14 @@ Result<bool> Journal::Recover(Env* env, const std::string& dir, const std::strin
     if (!env->Exists(path)) return false;
     std::string s;
     {
-        JET_ASSIGN_OR_RETURN(auto f, env->Open(path, OpenMode::kRead));
+        ASSIGN_OR_RETURN(auto f, env->Open(path, OpenMode::kRead));
         std::uint64_t size = 0;
-        JET_RETURN_IF_ERROR(f->Size(&size));
+        RETURN_IF_ERROR(f->Size(&size));
         if (size > (std::uint64_t{1} << 34)) {
             return Status(Code::kCorrupt, "ジャーナルが大きすぎます: " + path);
         }
         s.resize(size);
-        JET_RETURN_IF_ERROR(f->ReadExact(0, s.data(), s.size()));
+        RETURN_IF_ERROR(f->ReadExact(0, s.data(), s.size()));
     }
     bool complete = s.size() >= 32 && std::memcmp(s.data(), kMagic, 8) == 0 &&
                     std::memcmp(s.data() + s.size() - 8, kEnd, 8) == 0 &&
@@ -155,14 +155,14 @@ Result<bool> Journal::Recover(Env* env, const std::string& dir, const std::strin
     }
     if (!complete) {
         // Never synced, so the table's files were not touched yet.
-        JET_RETURN_IF_ERROR(env->Remove(path));
-        JET_RETURN_IF_ERROR(env->SyncDir(dir));
+        RETURN_IF_ERROR(env->Remove(path));
+        RETURN_IF_ERROR(env->SyncDir(dir));
         return false;
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string fp = JoinPath(dir, files[i]);
         if (sizes[i] == kAbsent) {
-            if (env->Exists(fp)) JET_RETURN_IF_ERROR(env->Remove(fp));
+            if (env->Exists(fp)) RETURN_IF_ERROR(env->Remove(fp));
             continue;
         }
         auto f = env->Open(fp, OpenMode::kReadWrite);
@@ -171,14 +171,14 @@ Result<bool> Journal::Recover(Env* env, const std::string& dir, const std::strin
         if (!f.ok()) return f.status();
         for (const Region& reg : regions) {
             if (reg.file != static_cast<int>(i)) continue;
-            JET_RETURN_IF_ERROR((*f)->WriteAt(reg.offset, reg.bytes.data(), reg.bytes.size()));
+            RETURN_IF_ERROR((*f)->WriteAt(reg.offset, reg.bytes.data(), reg.bytes.size()));
         }
-        JET_RETURN_IF_ERROR((*f)->Truncate(sizes[i]));
-        JET_RETURN_IF_ERROR((*f)->Sync());
+        RETURN_IF_ERROR((*f)->Truncate(sizes[i]));
+        RETURN_IF_ERROR((*f)->Sync());
     }
-    JET_RETURN_IF_ERROR(env->SyncDir(dir));
-    JET_RETURN_IF_ERROR(env->Remove(path));
-    JET_RETURN_IF_ERROR(env->SyncDir(dir));
+    RETURN_IF_ERROR(env->SyncDir(dir));
+    RETURN_IF_ERROR(env->Remove(path));
+    RETURN_IF_ERROR(env->SyncDir(dir));
     return true;
 }
 

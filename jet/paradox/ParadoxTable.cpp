@@ -6,7 +6,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "jet/base/TextCodec.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 #include "jet/paradox/BlobFile.h"
 #include "jet/paradox/DataBlock.h"
 #include "jet/paradox/Journal.h"
@@ -36,9 +37,9 @@ bool HasBlobs(const TableSchema& s) {
 
 Result<TableHeader> ReadHeader(File& f) {
     std::uint64_t size = 0;
-    JET_RETURN_IF_ERROR(f.Size(&size));
+    RETURN_IF_ERROR(f.Size(&size));
     std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(size, kHeaderReadLimit));
-    JET_RETURN_IF_ERROR(f.ReadExact(0, bytes.data(), bytes.size()));
+    RETURN_IF_ERROR(f.ReadExact(0, bytes.data(), bytes.size()));
     return ParseTableHeader(bytes, size, f.path());
 }
 
@@ -75,7 +76,7 @@ struct Shape {
     static Result<std::unique_ptr<Shape>> Make(TableHeader h, const std::string& label) {
         auto s = std::make_unique<Shape>();
         s->header = std::move(h);
-        JET_ASSIGN_OR_RETURN(s->codec, TextCodec::ForCodePage(s->header.schema.code_page));
+        ASSIGN_OR_RETURN(s->codec, TextCodec::ForCodePage(s->header.schema.code_page));
         s->records = std::make_unique<RecordCodec>(s->header, *s->codec, label);
         return s;
     }
@@ -179,7 +180,7 @@ class TableImpl final : public Table {
             if (env_->Exists(files_.Path(files_.journal))) {
                 if (kind == LockKind::kShared) {
                     lock.reset();
-                    JET_ASSIGN_OR_RETURN(auto ex, Acquire(LockKind::kExclusive));
+                    ASSIGN_OR_RETURN(auto ex, Acquire(LockKind::kExclusive));
                     continue;  // recovered under the exclusive lock; take the shared one again
                 }
                 auto r = Journal::Recover(env_, files_.dir, files_.journal);
@@ -189,10 +190,10 @@ class TableImpl final : public Table {
                                                          r.status().message());
                 }
             }
-            JET_ASSIGN_OR_RETURN(auto db, env_->Open(files_.Path(files_.db), OpenMode::kRead));
-            JET_ASSIGN_OR_RETURN(TableHeader h, ReadHeader(*db));
+            ASSIGN_OR_RETURN(auto db, env_->Open(files_.Path(files_.db), OpenMode::kRead));
+            ASSIGN_OR_RETURN(TableHeader h, ReadHeader(*db));
             if (!shape_ || h.schema.code_page != shape_->header.schema.code_page) {
-                JET_ASSIGN_OR_RETURN(shape_, Shape::Make(std::move(h), files_.label));
+                ASSIGN_OR_RETURN(shape_, Shape::Make(std::move(h), files_.label));
             } else {
                 shape_->header = std::move(h);
             }
@@ -205,14 +206,14 @@ class TableImpl final : public Table {
     std::int64_t row_count() const override { return shape_->header.num_records; }
 
     Result<std::unique_ptr<RowCursor>> Scan() override {
-        JET_ASSIGN_OR_RETURN(auto lock, Acquire(LockKind::kShared));
-        JET_ASSIGN_OR_RETURN(auto db, env_->Open(files_.Path(files_.db), OpenMode::kRead));
+        ASSIGN_OR_RETURN(auto lock, Acquire(LockKind::kShared));
+        ASSIGN_OR_RETURN(auto db, env_->Open(files_.Path(files_.db), OpenMode::kRead));
         std::unique_ptr<BlobFile> blobs;
         if (HasBlobs(shape_->header.schema) && env_->Exists(files_.Path(files_.mb))) {
-            JET_ASSIGN_OR_RETURN(auto mb, env_->Open(files_.Path(files_.mb), OpenMode::kRead));
+            ASSIGN_OR_RETURN(auto mb, env_->Open(files_.Path(files_.mb), OpenMode::kRead));
             blobs = std::make_unique<BlobFile>(std::move(mb));
         }
-        JET_ASSIGN_OR_RETURN(auto shape, Shape::Make(shape_->header, files_.label));
+        ASSIGN_OR_RETURN(auto shape, Shape::Make(shape_->header, files_.label));
         return std::unique_ptr<RowCursor>(
             new ScanCursor(std::move(lock), std::move(db), std::move(blobs), std::move(shape)));
     }
@@ -224,10 +225,10 @@ class TableImpl final : public Table {
                           "表 " + files_.label + " は読み取り専用で開かれています");
         }
         auto w = std::make_unique<Write>();
-        JET_ASSIGN_OR_RETURN(w->lock, Acquire(LockKind::kExclusive));
+        ASSIGN_OR_RETURN(w->lock, Acquire(LockKind::kExclusive));
         // The directory is listed again: secondary indexes may have appeared since the open.
-        JET_ASSIGN_OR_RETURN(TableFiles now,
-                             TableFiles::Find(env_, files_.dir, FromUtf8(files_.label)));
+        ASSIGN_OR_RETURN(TableFiles now,
+                         TableFiles::Find(env_, files_.dir, FromUtf8(files_.label)));
         if (now.has_secondary) {
             return Status(Code::kUnsupported,
                           "表 " + files_.label +
@@ -245,10 +246,10 @@ class TableImpl final : public Table {
             }
         }
         w->header = h;
-        JET_ASSIGN_OR_RETURN(w->tx, WriteTransaction::Begin(env_, files_, h, HasBlobs(h.schema)));
+        ASSIGN_OR_RETURN(w->tx, WriteTransaction::Begin(env_, files_, h, HasBlobs(h.schema)));
         w->editor =
             std::make_unique<TableEditor>(w->header, *w->tx, files_.Path(files_.db), KeyBytes());
-        if (load_chain) JET_RETURN_IF_ERROR(w->editor->Load());
+        if (load_chain) RETURN_IF_ERROR(w->editor->Load());
         return w;
     }
 
@@ -258,7 +259,7 @@ class TableImpl final : public Table {
         std::vector<std::uint8_t> px;
         const bool keyed = w.header.schema.key_fields > 0;
         if (keyed) px = BuildPrimaryIndex(w.header, w.editor->Leaves());
-        JET_RETURN_IF_ERROR(
+        RETURN_IF_ERROR(
             w.tx->Commit(w.header, keyed ? &px : nullptr, trim || w.header.num_records == 0));
         shape_->header = w.header;
         return Status::Ok();
@@ -303,30 +304,30 @@ class TableImpl final : public Table {
     }
 
     Result<std::int64_t> DeleteAll() override {
-        JET_ASSIGN_OR_RETURN(auto w, BeginWrite(false));
+        ASSIGN_OR_RETURN(auto w, BeginWrite(false));
         const std::int64_t n = w->header.num_records;
         w->editor->Clear();
-        JET_RETURN_IF_ERROR(FinishWrite(*w, true));
+        RETURN_IF_ERROR(FinishWrite(*w, true));
         return n;
     }
 
     Result<std::unique_ptr<Appender>> BeginAppend() override;
 
     Result<Bookmark> Insert(const Record& row, Record* stored) override {
-        JET_ASSIGN_OR_RETURN(auto w, BeginWrite(true));
+        ASSIGN_OR_RETURN(auto w, BeginWrite(true));
         Record scratch;
         const Record& r = Prepare(row, w->header, scratch);
         std::vector<std::uint8_t> rec(w->header.record_size);
-        JET_RETURN_IF_ERROR(shape_->records->Encode(r, 1, rec.data(), w->tx->blobs()));
+        RETURN_IF_ERROR(shape_->records->Encode(r, 1, rec.data(), w->tx->blobs()));
         Result<Bookmark> bm = w->header.schema.key_fields > 0 ? w->editor->InsertKeyed(rec.data())
                                                               : w->editor->Append(rec.data());
         if (!bm.ok() && bm.status().code() == Code::kDuplicateKey)
             return Duplicate(rec.data(), w->tx->blobs(), 1);
         if (!bm.ok()) return bm.status();
         if (stored)
-            JET_RETURN_IF_ERROR(
+            RETURN_IF_ERROR(
                 shape_->records->Decode(rec.data(), *stored, w->tx->blobs(), files_.db));
-        JET_RETURN_IF_ERROR(FinishWrite(*w, false));
+        RETURN_IF_ERROR(FinishWrite(*w, false));
         return *bm;
     }
 
@@ -335,9 +336,9 @@ class TableImpl final : public Table {
         std::vector<std::uint8_t> rec;
         Record row;
         BlobFile* blobs = w.tx->blobs();
-        JET_ASSIGN_OR_RETURN(bool there, w.editor->Read(bm, rec));
+        ASSIGN_OR_RETURN(bool there, w.editor->Read(bm, rec));
         if (there) {
-            JET_RETURN_IF_ERROR(shape_->records->Decode(rec.data(), row, blobs, files_.db));
+            RETURN_IF_ERROR(shape_->records->Decode(rec.data(), row, blobs, files_.db));
             if (SameRow(row, original)) return bm;
         }
         const TableHeader& h = w.header;
@@ -347,11 +348,11 @@ class TableImpl final : public Table {
             if (!shape_->records->EncodeKey(original, 1, key.data()).ok())
                 return Conflict(files_.label);
             Bookmark found = 0;
-            JET_ASSIGN_OR_RETURN(bool hit, w.editor->Find(key.data(), &found));
+            ASSIGN_OR_RETURN(bool hit, w.editor->Find(key.data(), &found));
             if (hit) {
-                JET_ASSIGN_OR_RETURN(bool ok, w.editor->Read(found, rec));
+                ASSIGN_OR_RETURN(bool ok, w.editor->Read(found, rec));
                 if (ok) {
-                    JET_RETURN_IF_ERROR(shape_->records->Decode(rec.data(), row, blobs, files_.db));
+                    RETURN_IF_ERROR(shape_->records->Decode(rec.data(), row, blobs, files_.db));
                     if (SameRow(row, original)) return found;
                 }
             }
@@ -359,8 +360,8 @@ class TableImpl final : public Table {
         }
         bool hit = false;
         Bookmark found = 0;
-        JET_RETURN_IF_ERROR(w.editor->Each([&](Bookmark b, const std::uint8_t* r) -> Result<bool> {
-            JET_RETURN_IF_ERROR(shape_->records->Decode(r, row, blobs, files_.db));
+        RETURN_IF_ERROR(w.editor->Each([&](Bookmark b, const std::uint8_t* r) -> Result<bool> {
+            RETURN_IF_ERROR(shape_->records->Decode(r, row, blobs, files_.db));
             if (!SameRow(row, original)) return false;
             hit = true;
             found = b;
@@ -371,10 +372,10 @@ class TableImpl final : public Table {
     }
 
     Result<Bookmark> Update(Bookmark bookmark, const Record& original, const Record& row) override {
-        JET_ASSIGN_OR_RETURN(auto w, BeginWrite(true));
-        JET_ASSIGN_OR_RETURN(Bookmark at, Locate(*w, bookmark, original));
+        ASSIGN_OR_RETURN(auto w, BeginWrite(true));
+        ASSIGN_OR_RETURN(Bookmark at, Locate(*w, bookmark, original));
         std::vector<std::uint8_t> old_rec, rec(w->header.record_size);
-        JET_ASSIGN_OR_RETURN(bool there, w->editor->Read(at, old_rec));
+        ASSIGN_OR_RETURN(bool there, w->editor->Read(at, old_rec));
         if (!there) return Conflict(files_.label);
         Record scratch;
         Record r = Prepare(row, w->header, scratch);
@@ -390,7 +391,7 @@ class TableImpl final : public Table {
                 }
             }
         }
-        JET_RETURN_IF_ERROR(shape_->records->Encode(r, 1, rec.data(), w->tx->blobs()));
+        RETURN_IF_ERROR(shape_->records->Encode(r, 1, rec.data(), w->tx->blobs()));
         for (int i : kept) {
             const int off = w->header.offsets[i];
             std::memcpy(rec.data() + off, old_rec.data() + off,
@@ -400,21 +401,21 @@ class TableImpl final : public Table {
         Bookmark result = at;
         if (kb > 0 && std::memcmp(old_rec.data(), rec.data(), kb) != 0) {
             Bookmark other = 0;
-            JET_ASSIGN_OR_RETURN(bool taken, w->editor->Find(rec.data(), &other));
+            ASSIGN_OR_RETURN(bool taken, w->editor->Find(rec.data(), &other));
             if (taken) return Duplicate(rec.data(), w->tx->blobs(), 1);
-            JET_RETURN_IF_ERROR(w->editor->Remove(at));
-            JET_ASSIGN_OR_RETURN(result, w->editor->InsertKeyed(rec.data()));
+            RETURN_IF_ERROR(w->editor->Remove(at));
+            ASSIGN_OR_RETURN(result, w->editor->InsertKeyed(rec.data()));
         } else {
-            JET_RETURN_IF_ERROR(w->editor->Overwrite(at, rec.data()));
+            RETURN_IF_ERROR(w->editor->Overwrite(at, rec.data()));
         }
-        JET_RETURN_IF_ERROR(FinishWrite(*w, false));
+        RETURN_IF_ERROR(FinishWrite(*w, false));
         return result;
     }
 
     Status Delete(Bookmark bookmark, const Record& original) override {
-        JET_ASSIGN_OR_RETURN(auto w, BeginWrite(true));
-        JET_ASSIGN_OR_RETURN(Bookmark at, Locate(*w, bookmark, original));
-        JET_RETURN_IF_ERROR(w->editor->Remove(at));
+        ASSIGN_OR_RETURN(auto w, BeginWrite(true));
+        ASSIGN_OR_RETURN(Bookmark at, Locate(*w, bookmark, original));
+        RETURN_IF_ERROR(w->editor->Remove(at));
         return FinishWrite(*w, false);
     }
 
@@ -560,7 +561,7 @@ class AppenderImpl final : public Appender {
 };
 
 Result<std::unique_ptr<Appender>> TableImpl::BeginAppend() {
-    JET_ASSIGN_OR_RETURN(auto w, BeginWrite(true));
+    ASSIGN_OR_RETURN(auto w, BeginWrite(true));
     return std::unique_ptr<Appender>(new AppenderImpl(*this, std::move(w)));
 }
 
@@ -570,8 +571,8 @@ Status NotFound(const TableFiles& f) {
 
 // Writes `bytes` to dir/name through a temporary file made durable before it is renamed.
 Status WriteTemp(Env* env, const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    JET_ASSIGN_OR_RETURN(auto f, env->Open(path, OpenMode::kCreate));
-    JET_RETURN_IF_ERROR(f->WriteAt(0, bytes.data(), bytes.size()));
+    ASSIGN_OR_RETURN(auto f, env->Open(path, OpenMode::kCreate));
+    RETURN_IF_ERROR(f->WriteAt(0, bytes.data(), bytes.size()));
     return f->Sync();
 }
 
@@ -580,20 +581,20 @@ Status WriteTemp(Env* env, const std::string& path, const std::vector<std::uint8
 Result<std::unique_ptr<Table>> Table::Open(Env* env, const std::string& dir,
                                            const std::u16string& name, Access access,
                                            int lock_timeout_ms) {
-    JET_ASSIGN_OR_RETURN(TableFiles files, TableFiles::Find(env, dir, name));
+    ASSIGN_OR_RETURN(TableFiles files, TableFiles::Find(env, dir, name));
     if (!files.exists) return NotFound(files);
     if (access == Access::kWrite && !env->CanAccess(files.Path(files.db), true)) {
         return Status(Code::kReadOnly,
                       "表 " + files.label + " に書き込めません: " + files.Path(files.db));
     }
     auto t = std::make_unique<TableImpl>(env, files, access, lock_timeout_ms);
-    JET_ASSIGN_OR_RETURN(auto lock, t->Acquire(LockKind::kShared));
+    ASSIGN_OR_RETURN(auto lock, t->Acquire(LockKind::kShared));
     return std::unique_ptr<Table>(std::move(t));
 }
 
 Status Table::Create(Env* env, const std::string& dir, const std::u16string& name,
                      const TableSchema& schema, int lock_timeout_ms) {
-    JET_ASSIGN_OR_RETURN(TableFiles files, TableFiles::Find(env, dir, name));
+    ASSIGN_OR_RETURN(TableFiles files, TableFiles::Find(env, dir, name));
     if (files.exists) {
         return Status(Code::kInvalidArgument,
                       "表 " + files.label + " は既に存在します (フォルダ " + dir + ")");
@@ -604,50 +605,49 @@ Status Table::Create(Env* env, const std::string& dir, const std::u16string& nam
                                                       ToUtf8(schema.fields[i].name));
         }
     }
-    JET_ASSIGN_OR_RETURN(auto codec, TextCodec::ForCodePage(schema.code_page));
-    JET_ASSIGN_OR_RETURN(TableHeader h, BuildTableHeader(schema, name, *codec));
+    ASSIGN_OR_RETURN(auto codec, TextCodec::ForCodePage(schema.code_page));
+    ASSIGN_OR_RETURN(TableHeader h, BuildTableHeader(schema, name, *codec));
     auto lock = env->Lock(files.Path(files.lock), LockKind::kExclusive, lock_timeout_ms);
     if (!lock.ok()) return lock.status();
     // Under the lock, nobody else may have created it meanwhile.
-    JET_ASSIGN_OR_RETURN(files, TableFiles::Find(env, dir, name));
+    ASSIGN_OR_RETURN(files, TableFiles::Find(env, dir, name));
     if (files.exists) {
         return Status(Code::kInvalidArgument,
                       "表 " + files.label + " は既に存在します (フォルダ " + dir + ")");
     }
     if (env->Exists(files.Path(files.journal)))
-        JET_RETURN_IF_ERROR(env->Remove(files.Path(files.journal)));
+        RETURN_IF_ERROR(env->Remove(files.Path(files.journal)));
     const bool keyed = schema.key_fields > 0;
     const bool blobs = HasBlobs(schema);
     const std::string suffix = ".j2p-new";
     for (const std::string& f : {files.db, files.px, files.mb}) {
         if (env->Exists(files.Path(f + suffix)))
-            JET_RETURN_IF_ERROR(env->Remove(files.Path(f + suffix)));
+            RETURN_IF_ERROR(env->Remove(files.Path(f + suffix)));
     }
     if (keyed)
-        JET_RETURN_IF_ERROR(
-            WriteTemp(env, files.Path(files.px + suffix), BuildPrimaryIndex(h, {})));
+        RETURN_IF_ERROR(WriteTemp(env, files.Path(files.px + suffix), BuildPrimaryIndex(h, {})));
     if (blobs)
-        JET_RETURN_IF_ERROR(WriteTemp(env, files.Path(files.mb + suffix), BlobFile::NewHeader()));
-    JET_RETURN_IF_ERROR(WriteTemp(env, files.Path(files.db + suffix), h.raw));
+        RETURN_IF_ERROR(WriteTemp(env, files.Path(files.mb + suffix), BlobFile::NewHeader()));
+    RETURN_IF_ERROR(WriteTemp(env, files.Path(files.db + suffix), h.raw));
     // Companions first, the .DB last: the table exists once its .DB does.
     if (keyed) {
-        JET_RETURN_IF_ERROR(env->Rename(files.Path(files.px + suffix), files.Path(files.px)));
+        RETURN_IF_ERROR(env->Rename(files.Path(files.px + suffix), files.Path(files.px)));
     } else if (env->Exists(files.Path(files.px))) {
-        JET_RETURN_IF_ERROR(env->Remove(files.Path(files.px)));
+        RETURN_IF_ERROR(env->Remove(files.Path(files.px)));
     }
     if (blobs) {
-        JET_RETURN_IF_ERROR(env->Rename(files.Path(files.mb + suffix), files.Path(files.mb)));
+        RETURN_IF_ERROR(env->Rename(files.Path(files.mb + suffix), files.Path(files.mb)));
     } else if (env->Exists(files.Path(files.mb))) {
-        JET_RETURN_IF_ERROR(env->Remove(files.Path(files.mb)));
+        RETURN_IF_ERROR(env->Remove(files.Path(files.mb)));
     }
-    JET_RETURN_IF_ERROR(env->SyncDir(dir));
-    JET_RETURN_IF_ERROR(env->Rename(files.Path(files.db + suffix), files.Path(files.db)));
+    RETURN_IF_ERROR(env->SyncDir(dir));
+    RETURN_IF_ERROR(env->Rename(files.Path(files.db + suffix), files.Path(files.db)));
     return env->SyncDir(dir);
 }
 
 Status Table::Drop(Env* env, const std::string& dir, const std::u16string& name,
                    int lock_timeout_ms) {
-    JET_ASSIGN_OR_RETURN(TableFiles files, TableFiles::Find(env, dir, name));
+    ASSIGN_OR_RETURN(TableFiles files, TableFiles::Find(env, dir, name));
     if (!files.exists) return NotFound(files);
     auto lock = env->Lock(files.Path(files.lock), LockKind::kExclusive, lock_timeout_ms);
     if (!lock.ok()) {
@@ -657,14 +657,14 @@ Status Table::Drop(Env* env, const std::string& dir, const std::u16string& name,
         return lock.status();
     }
     // The .DB goes first: from then on the table is gone, whatever happens to the rest.
-    JET_RETURN_IF_ERROR(env->Remove(files.Path(files.db)));
-    JET_RETURN_IF_ERROR(env->SyncDir(dir));
+    RETURN_IF_ERROR(env->Remove(files.Path(files.db)));
+    RETURN_IF_ERROR(env->SyncDir(dir));
     const std::string base = files.db.substr(0, files.db.size() - 3);
     auto upper = [](std::string s) {
         for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return s;
     };
-    JET_ASSIGN_OR_RETURN(auto entries, env->ListDir(dir));
+    ASSIGN_OR_RETURN(auto entries, env->ListDir(dir));
     for (const std::string& e : entries) {
         if (e.size() <= base.size() + 1 || upper(e.substr(0, base.size() + 1)) != upper(base + "."))
             continue;
@@ -674,7 +674,7 @@ Status Table::Drop(Env* env, const std::string& dir, const std::u16string& name,
                             (ext.size() == 3 && (ext[0] == 'X' || ext[0] == 'Y') &&
                              std::isalnum(static_cast<unsigned char>(ext[1])) &&
                              std::isxdigit(static_cast<unsigned char>(ext[2])));
-        if (family) JET_RETURN_IF_ERROR(env->Remove(JoinPath(dir, e)));
+        if (family) RETURN_IF_ERROR(env->Remove(JoinPath(dir, e)));
     }
     return env->SyncDir(dir);
 }

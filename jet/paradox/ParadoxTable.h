@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/Status.h"
-#include "jet/base/Value.h"
-#include "jet/io/Env.h"
+#include "base/Env.h"
+#include "base/Status.h"
+#include "base/Value.h"
+#include "jet/Foundation.h"
 
 namespace jet::paradox {
 
@@ -59,7 +60,7 @@ struct TableSchema {
 using Record = std::vector<Value>;  // one Value per field, in field order
 using Bookmark = std::uint64_t;     // stable for a row until the row is changed or deleted
 
-// Value mapping between the fields and jet::Value: Alpha/Memo/FormattedMemo -> kText;
+// Value mapping between the fields and base::Value: Alpha/Memo/FormattedMemo -> kText;
 // Short/Long/AutoIncrement -> kInt; Number -> kDouble; Currency -> kDouble (the field holds a
 // double); BCD -> kDecimal; Date -> kDate; Time -> kTime; Timestamp -> kTimestamp;
 // Logical -> kBool; Blob/Ole/Graphic/Bytes -> kBytes (Bytes read back at the full field size).

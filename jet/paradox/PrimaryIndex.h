@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/Status.h"
+#include "base/Status.h"
+#include "jet/Foundation.h"
 #include "jet/paradox/TableHeader.h"
 
 namespace jet::paradox {

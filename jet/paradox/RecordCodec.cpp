@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "jet/base/DateTime.h"
+#include "base/DateTime.h"
+#include "jet/Foundation.h"
 #include "jet/paradox/ByteOrder.h"
 #include "jet/paradox/ValueText.h"
 
@@ -114,7 +115,7 @@ Status RecordCodec::Encode(const Record& row, std::int64_t row_number, std::uint
         const FieldDef& f = h_.schema.fields[i];
         std::uint8_t* p = out + h_.offsets[i];
         if (EncodeCommon(f.type, FieldBytes(f), row[i], p)) continue;
-        JET_RETURN_IF_ERROR(EncodeField(i, row[i], row_number, p, blobs));
+        RETURN_IF_ERROR(EncodeField(i, row[i], row_number, p, blobs));
     }
     return Status::Ok();
 }
@@ -156,7 +157,7 @@ bool RecordCodec::EncodeCommon(FieldType type, int size, const Value& v, std::ui
 Status RecordCodec::EncodeKey(const Record& row, std::int64_t row_number, std::uint8_t* out) {
     int off = 0;
     for (int i = 0; i < h_.schema.key_fields; ++i) {
-        JET_RETURN_IF_ERROR(EncodeField(i, row[i], row_number, out + off, nullptr));
+        RETURN_IF_ERROR(EncodeField(i, row[i], row_number, out + off, nullptr));
         off += FieldBytes(h_.schema.fields[i]);
     }
     return Status::Ok();
@@ -365,7 +366,7 @@ Status RecordCodec::Decode(const std::uint8_t* rec, Record& row, BlobFile* blobs
     const int n = static_cast<int>(h_.schema.fields.size());
     row.resize(n);
     for (int i = 0; i < n; ++i) {
-        JET_RETURN_IF_ERROR(DecodeField(i, rec + h_.offsets[i], row[i], blobs, path));
+        RETURN_IF_ERROR(DecodeField(i, rec + h_.offsets[i], row[i], blobs, path));
     }
     return Status::Ok();
 }
@@ -461,7 +462,7 @@ Status RecordCodec::DecodeField(int i, const std::uint8_t* p, Value& v, BlobFile
         data.assign(reinterpret_cast<const char*>(p), length);
     } else {
         if (!blobs) return bad("メモファイルがありません");
-        JET_RETURN_IF_ERROR(blobs->Read(pointer, length, data));
+        RETURN_IF_ERROR(blobs->Read(pointer, length, data));
     }
     if (IsTextBlob(f.type)) {
         v.type = ValueType::kText;

@@ -7,8 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "jet/base/Status.h"
-#include "jet/base/TextCodec.h"
+#include "base/Status.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 #include "jet/paradox/BlobFile.h"
 #include "jet/paradox/ParadoxTable.h"
 #include "jet/paradox/TableHeader.h"

@@ -26,7 +26,7 @@ Status TableEditor::Load() {
     for (std::uint16_t n = h_.first_block; n != 0;) {
         if (n > h_.file_blocks || seen[n]) return Corrupt("ブロックの連鎖が壊れています");
         seen[n] = true;
-        JET_RETURN_IF_ERROR(tx_.ReadPrefix(n, head.size(), head.data()));
+        RETURN_IF_ERROR(tx_.ReadPrefix(n, head.size(), head.data()));
         const int count = DataBlock::CountOf(head.data(), rs, h_.block_size);
         if (count < 0) return Corrupt("ブロック " + std::to_string(n) + " のレコード数が不正です");
         if (LoadLe16(&head[2]) != prev)
@@ -42,13 +42,13 @@ Status TableEditor::Load() {
     for (std::uint16_t n = h_.first_free; n != 0;) {
         if (n > h_.file_blocks || seen[n]) return Corrupt("空きブロックの連鎖が壊れています");
         seen[n] = true;
-        JET_RETURN_IF_ERROR(tx_.ReadPrefix(n, kBlockHeaderSize, head.data()));
+        RETURN_IF_ERROR(tx_.ReadPrefix(n, kBlockHeaderSize, head.data()));
         n = LoadLe16(&head[0]);
     }
     // Empty blocks left in the chain would break the key search: take them out.
     for (std::size_t i = 0; i < chain_.size();) {
         if (chain_[i].count == 0 && chain_.size() > 1) {
-            JET_RETURN_IF_ERROR(DropEmpty(static_cast<int>(i)));
+            RETURN_IF_ERROR(DropEmpty(static_cast<int>(i)));
         } else {
             ++i;
         }
@@ -60,7 +60,7 @@ Status TableEditor::RefreshLastKey() {
     last_key_.clear();
     if (key_bytes_ == 0 || chain_.empty() || chain_.back().count == 0) return Status::Ok();
     DataBlock b;
-    JET_RETURN_IF_ERROR(tx_.Read(chain_.back().block, b));
+    RETURN_IF_ERROR(tx_.Read(chain_.back().block, b));
     last_key_.assign(
         reinterpret_cast<const char*>(b.record(chain_.back().count - 1, h_.record_size)),
         key_bytes_);
@@ -71,15 +71,15 @@ Status TableEditor::DropEmpty(int i) {
     const int rs = h_.record_size;
     if (i == 0) {
         // The first block stays; the second one's records move into it.
-        JET_ASSIGN_OR_RETURN(DataBlock * first, tx_.Modify(chain_[0].block));
-        JET_ASSIGN_OR_RETURN(DataBlock * second, tx_.Modify(chain_[1].block));
+        ASSIGN_OR_RETURN(DataBlock * first, tx_.Modify(chain_[0].block));
+        ASSIGN_OR_RETURN(DataBlock * second, tx_.Modify(chain_[1].block));
         const std::uint16_t after = second->next();
         std::copy(second->bytes.begin() + kBlockHeaderSize, second->bytes.end(),
                   first->bytes.begin() + kBlockHeaderSize);
         first->set_next(after);
         first->set_count(chain_[1].count, rs);
         if (after) {
-            JET_ASSIGN_OR_RETURN(DataBlock * a, tx_.Modify(after));
+            ASSIGN_OR_RETURN(DataBlock * a, tx_.Modify(after));
             a->set_prev(chain_[0].block);
         }
         chain_[0].count = chain_[1].count;
@@ -88,12 +88,12 @@ Status TableEditor::DropEmpty(int i) {
         chain_.erase(chain_.begin() + 1);
         return Free(freed);
     }
-    JET_ASSIGN_OR_RETURN(DataBlock * cur, tx_.Modify(chain_[i].block));
+    ASSIGN_OR_RETURN(DataBlock * cur, tx_.Modify(chain_[i].block));
     const std::uint16_t next = cur->next();
-    JET_ASSIGN_OR_RETURN(DataBlock * p, tx_.Modify(chain_[i - 1].block));
+    ASSIGN_OR_RETURN(DataBlock * p, tx_.Modify(chain_[i - 1].block));
     p->set_next(next);
     if (next) {
-        JET_ASSIGN_OR_RETURN(DataBlock * a, tx_.Modify(next));
+        ASSIGN_OR_RETURN(DataBlock * a, tx_.Modify(next));
         a->set_prev(chain_[i - 1].block);
     }
     const std::uint16_t freed = chain_[i].block;
@@ -105,7 +105,7 @@ Result<std::uint16_t> TableEditor::Allocate(DataBlock** out) {
     std::uint16_t n;
     if (h_.first_free != 0) {
         n = h_.first_free;
-        JET_ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(n));
+        ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(n));
         h_.first_free = b->next();
         *out = b;
     } else {
@@ -114,7 +114,7 @@ Result<std::uint16_t> TableEditor::Allocate(DataBlock** out) {
                           "表がいっぱいです (ブロック数が上限の 65535 に達しました): " + path_);
         }
         n = ++h_.file_blocks;
-        JET_ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(n));
+        ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(n));
         *out = b;
     }
     std::fill((*out)->bytes.begin(), (*out)->bytes.end(), 0);
@@ -123,7 +123,7 @@ Result<std::uint16_t> TableEditor::Allocate(DataBlock** out) {
 }
 
 Status TableEditor::Free(std::uint16_t n) {
-    JET_ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(n));
+    ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(n));
     std::fill(b->bytes.begin(), b->bytes.end(), 0);
     b->set_next(h_.first_free);
     b->set_count(0, h_.record_size);
@@ -158,18 +158,18 @@ Result<Bookmark> TableEditor::Append(const std::uint8_t* rec) {
     const int rs = h_.record_size;
     DataBlock* b = nullptr;
     if (chain_.empty()) {
-        JET_ASSIGN_OR_RETURN(std::uint16_t n, Allocate(&b));
+        ASSIGN_OR_RETURN(std::uint16_t n, Allocate(&b));
         chain_.push_back({n, 0, {}});
     } else {
         Link& tail = chain_.back();
-        JET_ASSIGN_OR_RETURN(b, tx_.Modify(tail.block));
+        ASSIGN_OR_RETURN(b, tx_.Modify(tail.block));
         if (tail.count >= h_.RecordsPerBlock()) {
             DataBlock* nb = nullptr;
             const std::uint16_t old = tail.block;
-            JET_ASSIGN_OR_RETURN(std::uint16_t n, Allocate(&nb));
+            ASSIGN_OR_RETURN(std::uint16_t n, Allocate(&nb));
             b->set_next(n);
             nb->set_prev(old);
-            JET_RETURN_IF_ERROR(tx_.Flush(old));
+            RETURN_IF_ERROR(tx_.Flush(old));
             chain_.push_back({n, 0, {}});
             b = nb;
         }
@@ -195,7 +195,7 @@ Result<Bookmark> TableEditor::InsertKeyed(const std::uint8_t* rec) {
     const int rs = h_.record_size;
     const int bi = BlockFor(rec);
     const std::uint16_t block = chain_[bi].block;
-    JET_ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(block));
+    ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(block));
     int cnt = chain_[bi].count;
     int lo = 0, hi = cnt;
     while (lo < hi) {
@@ -216,11 +216,11 @@ Result<Bookmark> TableEditor::InsertKeyed(const std::uint8_t* rec) {
         // After the last record of a full block: a block of its own follows it, so that rows
         // arriving in key order between two blocks fill whole blocks instead of halves.
         DataBlock* nb = nullptr;
-        JET_ASSIGN_OR_RETURN(std::uint16_t n, Allocate(&nb));
+        ASSIGN_OR_RETURN(std::uint16_t n, Allocate(&nb));
         nb->set_next(b->next());
         nb->set_prev(block);
         if (b->next()) {
-            JET_ASSIGN_OR_RETURN(DataBlock * a, tx_.Modify(b->next()));
+            ASSIGN_OR_RETURN(DataBlock * a, tx_.Modify(b->next()));
             a->set_prev(n);
         }
         b->set_next(n);
@@ -232,7 +232,7 @@ Result<Bookmark> TableEditor::InsertKeyed(const std::uint8_t* rec) {
         cnt = 0;
     } else if (cnt >= h_.RecordsPerBlock()) {
         DataBlock* nb = nullptr;
-        JET_ASSIGN_OR_RETURN(std::uint16_t n, Allocate(&nb));
+        ASSIGN_OR_RETURN(std::uint16_t n, Allocate(&nb));
         // Split where the record goes: the records after it move to a new block and it ends
         // the old one, so that rows that keep arriving in key order fill whole blocks.
         const int half = lo;
@@ -243,7 +243,7 @@ Result<Bookmark> TableEditor::InsertKeyed(const std::uint8_t* rec) {
         nb->set_next(b->next());
         nb->set_prev(block);
         if (b->next()) {
-            JET_ASSIGN_OR_RETURN(DataBlock * a, tx_.Modify(b->next()));
+            ASSIGN_OR_RETURN(DataBlock * a, tx_.Modify(b->next()));
             a->set_prev(n);
         }
         b->set_next(n);
@@ -276,7 +276,7 @@ Result<bool> TableEditor::Read(Bookmark bm, std::vector<std::uint8_t>& rec) {
     const int slot = static_cast<int>(bm & 0xFFFF);
     if (i < 0 || (bm >> 32) != 0 || slot >= chain_[i].count) return false;
     DataBlock b;
-    JET_RETURN_IF_ERROR(tx_.Read(chain_[i].block, b));
+    RETURN_IF_ERROR(tx_.Read(chain_[i].block, b));
     rec.assign(b.record(slot, h_.record_size), b.record(slot, h_.record_size) + h_.record_size);
     return true;
 }
@@ -286,7 +286,7 @@ Result<bool> TableEditor::Find(const std::uint8_t* key, Bookmark* bm) {
     const int rs = h_.record_size;
     const int bi = BlockFor(key);
     DataBlock b;
-    JET_RETURN_IF_ERROR(tx_.Read(chain_[bi].block, b));
+    RETURN_IF_ERROR(tx_.Read(chain_[bi].block, b));
     int lo = 0, hi = chain_[bi].count;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
@@ -307,10 +307,9 @@ Result<bool> TableEditor::Find(const std::uint8_t* key, Bookmark* bm) {
 Status TableEditor::Each(const std::function<Result<bool>(Bookmark, const std::uint8_t*)>& f) {
     DataBlock b;
     for (const Link& l : chain_) {
-        JET_RETURN_IF_ERROR(tx_.Read(l.block, b));
+        RETURN_IF_ERROR(tx_.Read(l.block, b));
         for (int s = 0; s < l.count; ++s) {
-            JET_ASSIGN_OR_RETURN(bool stop,
-                                 f(MakeBookmark(l.block, s), b.record(s, h_.record_size)));
+            ASSIGN_OR_RETURN(bool stop, f(MakeBookmark(l.block, s), b.record(s, h_.record_size)));
             if (stop) return Status::Ok();
         }
     }
@@ -323,7 +322,7 @@ Status TableEditor::Remove(Bookmark bm) {
     const int slot = static_cast<int>(bm & 0xFFFF);
     if (i < 0 || slot >= chain_[i].count)
         return Status(Code::kInternal, "ブックマークが不正です: " + path_);
-    JET_ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(chain_[i].block));
+    ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(chain_[i].block));
     const int cnt = chain_[i].count;
     std::memmove(b->record(slot, rs), b->record(slot + 1, rs),
                  static_cast<std::size_t>(cnt - slot - 1) * rs);
@@ -336,7 +335,7 @@ Status TableEditor::Remove(Bookmark bm) {
         return Status::Ok();
     }
     if (chain_[i].count == 0) {
-        JET_RETURN_IF_ERROR(DropEmpty(i));
+        RETURN_IF_ERROR(DropEmpty(i));
     } else if (slot == 0) {
         chain_[i].first_key.assign(reinterpret_cast<const char*>(b->record(0, rs)), key_bytes_);
     }
@@ -349,7 +348,7 @@ Status TableEditor::Overwrite(Bookmark bm, const std::uint8_t* rec) {
     const int slot = static_cast<int>(bm & 0xFFFF);
     if (i < 0 || slot >= chain_[i].count)
         return Status(Code::kInternal, "ブックマークが不正です: " + path_);
-    JET_ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(chain_[i].block));
+    ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(chain_[i].block));
     std::memcpy(b->record(slot, rs), rec, rs);
     if (slot == 0) chain_[i].first_key.assign(reinterpret_cast<const char*>(rec), key_bytes_);
     return RefreshLastKey();

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/Status.h"
+#include "base/Status.h"
+#include "jet/Foundation.h"
 #include "jet/paradox/ParadoxTable.h"
 #include "jet/paradox/PrimaryIndex.h"
 #include "jet/paradox/TableHeader.h"

@@ -3,7 +3,8 @@
 
 #include <cctype>
 
-#include "jet/base/TextCodec.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 
 namespace jet::paradox {
 
@@ -34,7 +35,7 @@ Result<TableFiles> TableFiles::Find(Env* env, const std::string& dir, const std:
         return Status(Code::kInvalidArgument, "表の名前が不正です: \"" + t.label + "\"");
     }
     if (!env->IsDirectory(dir)) return Status(Code::kNotFound, "フォルダが見つかりません: " + dir);
-    JET_ASSIGN_OR_RETURN(auto entries, env->ListDir(dir));
+    ASSIGN_OR_RETURN(auto entries, env->ListDir(dir));
     const std::string want = Upper(t.label);
     std::string base = t.label;
     bool lower_ext = false;

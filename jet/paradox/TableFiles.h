@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "jet/base/Status.h"
-#include "jet/io/Env.h"
+#include "base/Env.h"
+#include "base/Status.h"
+#include "jet/Foundation.h"
 
 namespace jet::paradox {
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/Status.h"
-#include "jet/base/TextCodec.h"
+#include "base/Status.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 #include "jet/paradox/ParadoxTable.h"
 
 namespace jet::paradox {

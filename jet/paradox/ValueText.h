@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "jet/base/Value.h"
+#include "base/Value.h"
+#include "jet/Foundation.h"
 
 namespace jet::paradox {
 

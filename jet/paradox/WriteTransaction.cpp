@@ -18,35 +18,35 @@ Result<std::unique_ptr<WriteTransaction>> WriteTransaction::Begin(Env* env, cons
     t->mb_name_ = files.mb;
     t->journal_name_ = files.journal;
     t->header_ = header;
-    JET_ASSIGN_OR_RETURN(t->db_, env->Open(files.Path(files.db), OpenMode::kReadWrite));
-    JET_RETURN_IF_ERROR(t->db_->Size(&t->orig_db_size_));
+    ASSIGN_OR_RETURN(t->db_, env->Open(files.Path(files.db), OpenMode::kReadWrite));
+    RETURN_IF_ERROR(t->db_->Size(&t->orig_db_size_));
     // Blocks past the header's count are left over from a write that never committed.
     const std::uint64_t used =
         header.BlockOffset(static_cast<std::uint32_t>(header.file_blocks) + 1);
     if (t->orig_db_size_ > used) {
-        JET_RETURN_IF_ERROR(t->db_->Truncate(used));
+        RETURN_IF_ERROR(t->db_->Truncate(used));
         t->orig_db_size_ = used;
     }
     t->db_end_ = t->orig_db_size_;
     if (env->Exists(files.Path(files.px))) {
-        JET_ASSIGN_OR_RETURN(auto px, env->Open(files.Path(files.px), OpenMode::kRead));
+        ASSIGN_OR_RETURN(auto px, env->Open(files.Path(files.px), OpenMode::kRead));
         std::uint64_t size = 0;
-        JET_RETURN_IF_ERROR(px->Size(&size));
+        RETURN_IF_ERROR(px->Size(&size));
         t->orig_px_size_ = size;
     }
     if (needs_blobs) {
         const std::string mb = files.Path(files.mb);
         if (env->Exists(mb)) {
-            JET_ASSIGN_OR_RETURN(auto f, env->Open(mb, OpenMode::kReadWrite));
+            ASSIGN_OR_RETURN(auto f, env->Open(mb, OpenMode::kReadWrite));
             std::uint64_t size = 0;
-            JET_RETURN_IF_ERROR(f->Size(&size));
+            RETURN_IF_ERROR(f->Size(&size));
             t->orig_mb_size_ = size;
             t->blobs_ = std::make_unique<BlobFile>(std::move(f));
-            JET_RETURN_IF_ERROR(t->blobs_->CheckHeader());
+            RETURN_IF_ERROR(t->blobs_->CheckHeader());
         } else {
-            JET_ASSIGN_OR_RETURN(auto f, env->Open(mb, OpenMode::kCreateNew));
+            ASSIGN_OR_RETURN(auto f, env->Open(mb, OpenMode::kCreateNew));
             const auto head = BlobFile::NewHeader();
-            JET_RETURN_IF_ERROR(f->WriteAt(0, head.data(), head.size()));
+            RETURN_IF_ERROR(f->WriteAt(0, head.data(), head.size()));
             t->blobs_ = std::make_unique<BlobFile>(std::move(f));
         }
     }
@@ -75,12 +75,12 @@ WriteTransaction::~WriteTransaction() {
 Result<DataBlock*> WriteTransaction::Modify(std::uint16_t n) {
     auto it = pending_.find(n);
     if (it != pending_.end()) return &it->second;
-    JET_RETURN_IF_ERROR(WriteRunHolding(n));
+    RETURN_IF_ERROR(WriteRunHolding(n));
     DataBlock b;
     b.bytes.swap(spare_);
     b.bytes.assign(header_.block_size, 0);
     const std::uint64_t off = header_.BlockOffset(n);
-    if (off < db_end_) JET_RETURN_IF_ERROR(db_->ReadExact(off, b.bytes.data(), b.bytes.size()));
+    if (off < db_end_) RETURN_IF_ERROR(db_->ReadExact(off, b.bytes.data(), b.bytes.size()));
     return &pending_.emplace(n, std::move(b)).first->second;
 }
 
@@ -90,7 +90,7 @@ Status WriteTransaction::Read(std::uint16_t n, DataBlock& out) {
         out.bytes = it->second.bytes;
         return Status::Ok();
     }
-    JET_RETURN_IF_ERROR(WriteRunHolding(n));
+    RETURN_IF_ERROR(WriteRunHolding(n));
     out.bytes.resize(header_.block_size);
     return db_->ReadExact(header_.BlockOffset(n), out.bytes.data(), out.bytes.size());
 }
@@ -101,7 +101,7 @@ Status WriteTransaction::ReadPrefix(std::uint16_t block, std::size_t n, std::uin
         std::copy(it->second.bytes.begin(), it->second.bytes.begin() + n, out);
         return Status::Ok();
     }
-    JET_RETURN_IF_ERROR(WriteRunHolding(block));
+    RETURN_IF_ERROR(WriteRunHolding(block));
     const std::uint64_t off = header_.BlockOffset(block);
     if (!existed(block)) return db_->ReadExact(off, out, n);
     const std::size_t bs = header_.block_size;
@@ -125,7 +125,7 @@ Status WriteTransaction::Flush(std::uint16_t n) {
     auto it = pending_.find(n);
     if (it == pending_.end()) return Status::Ok();
     const std::size_t bs = header_.block_size;
-    if (!run_.empty() && n != run_first_ + run_.size() / bs) JET_RETURN_IF_ERROR(WriteRun());
+    if (!run_.empty() && n != run_first_ + run_.size() / bs) RETURN_IF_ERROR(WriteRun());
     if (run_.empty()) {
         run_.reserve(kRunBytes);
         run_first_ = n;
@@ -143,7 +143,7 @@ Status WriteTransaction::FlushNewIfMany(std::size_t limit) {
     for (const auto& [n, block] : pending_) {
         if (!existed(n)) fresh.push_back(n);
     }
-    for (std::uint16_t n : fresh) JET_RETURN_IF_ERROR(Flush(n));
+    for (std::uint16_t n : fresh) RETURN_IF_ERROR(Flush(n));
     return Status::Ok();
 }
 
@@ -182,13 +182,13 @@ Status WriteTransaction::Commit(const TableHeader& header, const std::vector<std
 
 Status WriteTransaction::CommitSteps(const TableHeader& header, const std::vector<std::uint8_t>* px,
                                      bool trim) {
-    JET_RETURN_IF_ERROR(WriteRun());
+    RETURN_IF_ERROR(WriteRun());
     // 1. What will be overwritten, as it is now.
     std::vector<Journal::Region> regions;
     {
         Journal::Region r;
         r.bytes.resize(header_.header_size);
-        JET_RETURN_IF_ERROR(db_->ReadExact(0, r.bytes.data(), r.bytes.size()));
+        RETURN_IF_ERROR(db_->ReadExact(0, r.bytes.data(), r.bytes.size()));
         regions.push_back(std::move(r));
     }
     for (const auto& [n, block] : pending_) {
@@ -196,44 +196,44 @@ Status WriteTransaction::CommitSteps(const TableHeader& header, const std::vecto
         Journal::Region r;
         r.offset = header_.BlockOffset(n);
         r.bytes.resize(header_.block_size);
-        JET_RETURN_IF_ERROR(db_->ReadExact(r.offset, r.bytes.data(), r.bytes.size()));
+        RETURN_IF_ERROR(db_->ReadExact(r.offset, r.bytes.data(), r.bytes.size()));
         regions.push_back(std::move(r));
     }
     const std::string px_path = JoinPath(dir_, px_name_);
     if (px && orig_px_size_ != Journal::kAbsent && orig_px_size_ > 0) {
-        JET_ASSIGN_OR_RETURN(auto f, env_->Open(px_path, OpenMode::kRead));
+        ASSIGN_OR_RETURN(auto f, env_->Open(px_path, OpenMode::kRead));
         Journal::Region r;
         r.file = 1;
         r.bytes.resize(orig_px_size_);
-        JET_RETURN_IF_ERROR(f->ReadExact(0, r.bytes.data(), r.bytes.size()));
+        RETURN_IF_ERROR(f->ReadExact(0, r.bytes.data(), r.bytes.size()));
         regions.push_back(std::move(r));
     }
     // 2. What was added past the old ends is made durable before anything is overwritten.
-    JET_RETURN_IF_ERROR(db_->Sync());
-    if (blobs_) JET_RETURN_IF_ERROR(blobs_->file()->Sync());
-    if (orig_mb_size_ == Journal::kAbsent && blobs_) JET_RETURN_IF_ERROR(env_->SyncDir(dir_));
+    RETURN_IF_ERROR(db_->Sync());
+    if (blobs_) RETURN_IF_ERROR(blobs_->file()->Sync());
+    if (orig_mb_size_ == Journal::kAbsent && blobs_) RETURN_IF_ERROR(env_->SyncDir(dir_));
     // 3. The journal.
     journal_written_ = true;
-    JET_RETURN_IF_ERROR(Journal::Write(env_, dir_, journal_name_, {db_name_, px_name_, mb_name_},
-                                       {orig_db_size_, orig_px_size_, orig_mb_size_}, regions));
+    RETURN_IF_ERROR(Journal::Write(env_, dir_, journal_name_, {db_name_, px_name_, mb_name_},
+                                   {orig_db_size_, orig_px_size_, orig_mb_size_}, regions));
     // 4. The changes in place.
     for (const auto& [n, block] : pending_) {
-        JET_RETURN_IF_ERROR(
+        RETURN_IF_ERROR(
             db_->WriteAt(header_.BlockOffset(n), block.bytes.data(), block.bytes.size()));
     }
-    JET_RETURN_IF_ERROR(db_->WriteAt(0, header.raw.data(), header.raw.size()));
-    JET_RETURN_IF_ERROR(db_->Sync());
+    RETURN_IF_ERROR(db_->WriteAt(0, header.raw.data(), header.raw.size()));
+    RETURN_IF_ERROR(db_->Sync());
     if (px) {
-        JET_ASSIGN_OR_RETURN(
+        ASSIGN_OR_RETURN(
             auto f, env_->Open(px_path, orig_px_size_ == Journal::kAbsent ? OpenMode::kCreate
                                                                           : OpenMode::kReadWrite));
-        JET_RETURN_IF_ERROR(f->WriteAt(0, px->data(), px->size()));
-        JET_RETURN_IF_ERROR(f->Truncate(px->size()));
-        JET_RETURN_IF_ERROR(f->Sync());
-        if (orig_px_size_ == Journal::kAbsent) JET_RETURN_IF_ERROR(env_->SyncDir(dir_));
+        RETURN_IF_ERROR(f->WriteAt(0, px->data(), px->size()));
+        RETURN_IF_ERROR(f->Truncate(px->size()));
+        RETURN_IF_ERROR(f->Sync());
+        if (orig_px_size_ == Journal::kAbsent) RETURN_IF_ERROR(env_->SyncDir(dir_));
     }
     // 5. The commit point.
-    JET_RETURN_IF_ERROR(Journal::Commit(env_, dir_, journal_name_));
+    RETURN_IF_ERROR(Journal::Commit(env_, dir_, journal_name_));
     committed_ = true;
     if (trim) {
         // Past the commit, the tail is unreferenced: losing the cut in a crash does no harm.

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/Status.h"
-#include "jet/io/Env.h"
+#include "base/Env.h"
+#include "base/Status.h"
+#include "jet/Foundation.h"
 #include "jet/paradox/BlobFile.h"
 #include "jet/paradox/DataBlock.h"
 #include "jet/paradox/Journal.h"

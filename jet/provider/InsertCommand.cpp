@@ -3,12 +3,13 @@
 
 #include <memory>
 
-#include "jet/base/TextCodec.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 #include "jet/provider/ConvertedRows.h"
 #include "jet/provider/JetErrors.h"
 #include "jet/provider/PiecewiseRows.h"
 #include "jet/provider/RowSource.h"
-#include "jet/sql/ValueConverter.h"
+#include "jet/provider/ValueConverter.h"
 
 namespace jet {
 
@@ -55,7 +56,7 @@ bool CanEncodeApart(const RowSource& source, paradox::Appender& appender) {
 struct Pair {
     int source;
     int target;
-    sql::ValueConverter converter;
+    ValueConverter converter;
 };
 
 }  // namespace
@@ -70,8 +71,7 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
     if (insert.parameter_count > static_cast<int>(parameters.size())) {
         return errors::MissingParameter(static_cast<int>(parameters.size()));
     }
-    JET_ASSIGN_OR_RETURN(auto target,
-                         access.OpenParadox(target_ref, paradox::Table::Access::kWrite));
+    ASSIGN_OR_RETURN(auto target, access.OpenParadox(target_ref, paradox::Table::Access::kWrite));
     const paradox::TableSchema& schema = target->schema();
     const std::u16string& target_name = target_ref.name;
 
@@ -83,21 +83,21 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
                           "テーブル" + errors::Q(target_name) +
                               " の行を同じテーブルへ挿入することには対応していません。");
         }
-        JET_ASSIGN_OR_RETURN(source, OpenRowSource(access, *insert.select));
+        ASSIGN_OR_RETURN(source, OpenRowSource(access, *insert.select));
         const auto& cols = source->columns();
         if (!insert.columns.empty()) {
-            JET_ASSIGN_OR_RETURN(targets, TargetsByName(schema, insert.columns, target_name));
+            ASSIGN_OR_RETURN(targets, TargetsByName(schema, insert.columns, target_name));
             if (targets.size() != cols.size())
                 return errors::CountMismatch(targets.size(), cols.size());
         } else {
             // No column list: each source column goes to the target column of its name.
             std::vector<std::u16string> names;
             for (const SourceColumn& c : cols) names.push_back(c.info.name);
-            JET_ASSIGN_OR_RETURN(targets, TargetsByName(schema, names, target_name));
+            ASSIGN_OR_RETURN(targets, TargetsByName(schema, names, target_name));
         }
     } else {
         if (!insert.columns.empty()) {
-            JET_ASSIGN_OR_RETURN(targets, TargetsByName(schema, insert.columns, target_name));
+            ASSIGN_OR_RETURN(targets, TargetsByName(schema, insert.columns, target_name));
         } else {
             for (std::size_t k = 0; k < schema.fields.size(); ++k)
                 targets.push_back(static_cast<int>(k));
@@ -117,16 +117,15 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
         const paradox::FieldDef& field = schema.fields[static_cast<std::size_t>(targets[k])];
         if (source) {
             const SourceColumn& sc = source->columns()[k];
-            if (!sql::ValueConverter::Accepts(sc.value_type, field.type)) {
+            if (!ValueConverter::Accepts(sc.value_type, field.type)) {
                 return errors::ColumnTypeMismatch(sc.info.name, sc.type_name, field.name,
-                                                  sql::ValueConverter::FieldTypeName(field));
+                                                  ValueConverter::FieldTypeName(field));
             }
         }
-        pairs.push_back(
-            Pair{static_cast<int>(k), targets[k], sql::ValueConverter(field, codec.get())});
+        pairs.push_back(Pair{static_cast<int>(k), targets[k], ValueConverter(field, codec.get())});
     }
 
-    JET_ASSIGN_OR_RETURN(auto appender, target->BeginAppend());
+    ASSIGN_OR_RETURN(auto appender, target->BeginAppend());
     paradox::Record record(schema.fields.size());
     // Converts one row; `in` is untouched on failure, so the message shows the value as read.
     // The pairs are held by value: each thread that converts gets a copy of its own.
@@ -138,14 +137,14 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
             if (!s.ok()) {
                 return errors::BadValue(s, n,
                                         schema.fields[static_cast<std::size_t>(p.target)].name,
-                                        target_name, sql::DescribeValue(in));
+                                        target_name, DescribeValue(in));
             }
         }
         return Status::Ok();
     };
     std::unique_ptr<mdb::PiecedScan> pieces;
     if (source && CanEncodeApart(*source, *appender)) {
-        JET_ASSIGN_OR_RETURN(pieces, source->Pieces(kPagesPerPiece));
+        ASSIGN_OR_RETURN(pieces, source->Pieces(kPagesPerPiece));
     }
     if (pieces) {
         // A Jet table: read, converted and encoded piece by piece on worker threads; this thread
@@ -157,9 +156,9 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
         const std::uint8_t* encoded = nullptr;
         while (true) {
             if (deadline.ExpiredEvery256()) return errors::Timeout(timeout_ms);
-            JET_ASSIGN_OR_RETURN(bool more, rows.Next(&encoded, record));
+            ASSIGN_OR_RETURN(bool more, rows.Next(&encoded, record));
             if (!more) break;
-            JET_RETURN_IF_ERROR(encoded ? appender->AddEncoded(encoded) : appender->Add(record));
+            RETURN_IF_ERROR(encoded ? appender->AddEncoded(encoded) : appender->Add(record));
         }
     } else if (source) {
         // From here on the source and the converters belong to the stream's threads; this
@@ -167,9 +166,9 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
         ConvertedRows rows(std::move(source), schema.fields.size(), convert_row);
         while (true) {
             if (deadline.ExpiredEvery256()) return errors::Timeout(timeout_ms);
-            JET_ASSIGN_OR_RETURN(bool more, rows.Next(record));
+            ASSIGN_OR_RETURN(bool more, rows.Next(record));
             if (!more) break;
-            JET_RETURN_IF_ERROR(appender->Add(record));
+            RETURN_IF_ERROR(appender->Add(record));
         }
     } else {
         std::vector<Value> row;
@@ -181,12 +180,12 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
                 row.push_back(o.parameter >= 0 ? parameters[static_cast<std::size_t>(o.parameter)]
                                                : o.literal);
             }
-            JET_RETURN_IF_ERROR(convert_row(row, ++n, record));
-            JET_RETURN_IF_ERROR(appender->Add(record));
+            RETURN_IF_ERROR(convert_row(row, ++n, record));
+            RETURN_IF_ERROR(appender->Add(record));
         }
     }
     if (deadline.Expired()) return errors::Timeout(timeout_ms);
-    JET_RETURN_IF_ERROR(appender->Commit());
+    RETURN_IF_ERROR(appender->Commit());
     return appender->count();
 }
 

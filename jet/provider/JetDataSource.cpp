@@ -7,7 +7,8 @@
 #include <climits>
 #include <vector>
 
-#include "jet/base/TextCodec.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 #include "jet/provider/JetProvider.h"
 #include "jet/provider/JetSession.h"
 
@@ -175,7 +176,7 @@ Result<std::unique_ptr<provider::IDataSource>> OpenJetDataSource(
     AccessMode mode = params.mode;
     if (mode == AccessMode::kUnknown) {
         if (auto text = props.Get(u"Mode")) {
-            JET_ASSIGN_OR_RETURN(mode, ParseMode(*text));
+            ASSIGN_OR_RETURN(mode, ParseMode(*text));
         } else {
             mode = AccessMode::kReadWrite;
         }
@@ -188,7 +189,7 @@ Result<std::unique_ptr<provider::IDataSource>> OpenJetDataSource(
                       "指定されていません。");
     }
     const std::string given = ToUtf8(*source);
-    JET_ASSIGN_OR_RETURN(std::string folder, Absolute(given));
+    ASSIGN_OR_RETURN(std::string folder, Absolute(given));
     const std::string named = "'" + given + "'" + (given == folder ? "" : " (" + folder + ")");
     if (!env->Exists(folder)) {
         return Status(Code::kNotFound, "パス " + named +

@@ -1,7 +1,8 @@
 // Japanese descriptions of the provider's errors.
 #include "jet/provider/JetErrors.h"
 
-#include "jet/base/TextCodec.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 
 namespace jet::errors {
 

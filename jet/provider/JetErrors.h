@@ -1,5 +1,5 @@
 // The provider's error descriptions: Japanese messages that name the object at fault (table,
-// column, file, folder, row, value). Each comes with the jet::Code that the data-access layer
+// column, file, folder, row, value). Each comes with the base::Code that the data-access layer
 // turns into the numeric error code.
 #pragma once
 
@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "jet/base/Status.h"
+#include "base/Status.h"
+#include "jet/Foundation.h"
 
 namespace jet::errors {
 

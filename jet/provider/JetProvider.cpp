@@ -2,6 +2,7 @@
 #include "jet/provider/JetProvider.h"
 
 #include "jet/provider/JetDataSource.h"
+#include "provider/ProviderCatalog.h"
 
 namespace jet {
 namespace {
@@ -23,6 +24,11 @@ class JetProvider final : public provider::IProvider {
 
 std::unique_ptr<provider::IProvider> MakeJetProvider(Env* env) {
     return std::make_unique<JetProvider>(env);
+}
+
+void InstallJetProvider() {
+    provider::ProviderCatalog::RegisterStandard(std::u16string(kJetProviderName),
+                                                [] { return MakeJetProvider(Env::Default()); });
 }
 
 }  // namespace jet

@@ -4,13 +4,17 @@
 
 #include <memory>
 
-#include "db/provider/Provider.h"
-#include "jet/io/Env.h"
+#include "base/Env.h"
+#include "jet/Foundation.h"
+#include "provider/Provider.h"
 
 namespace jet {
 
 inline constexpr std::u16string_view kJetProviderName = u"Microsoft.Jet.OLEDB.4.0";
 
 std::unique_ptr<provider::IProvider> MakeJetProvider(Env* env);
+
+// Puts the provider, over the default file environment, into the process's standard catalog.
+void InstallJetProvider();
 
 }  // namespace jet

@@ -30,7 +30,7 @@ class JetSession final : public provider::ISession {
     Result<CommandResult> Execute(std::u16string_view text,
                                   const CommandOptions& options) override {
         Deadline deadline(options.timeout);
-        JET_ASSIGN_OR_RETURN(sql::Statement stmt, sql::Parse(text));
+        ASSIGN_OR_RETURN(sql::Statement stmt, sql::Parse(text));
         const std::int64_t limit_ms = options.timeout.count();
         return std::visit(
             [&](auto& s) -> Result<CommandResult> { return Run(s, options, deadline, limit_ms); },
@@ -47,7 +47,7 @@ class JetSession final : public provider::ISession {
 
     Result<CommandResult> Run(sql::SelectStatement& s, const CommandOptions&, Deadline& deadline,
                               std::int64_t limit_ms) {
-        JET_ASSIGN_OR_RETURN(auto source, OpenRowSource(access_, s));
+        ASSIGN_OR_RETURN(auto source, OpenRowSource(access_, s));
         if (deadline.Expired()) return errors::Timeout(limit_ms);
         const bool updatable =
             !read_only_ && s.star && s.from.source.kind != sql::Source::Kind::kJetFile;
@@ -58,43 +58,42 @@ class JetSession final : public provider::ISession {
 
     Result<CommandResult> Run(sql::InsertStatement& s, const CommandOptions& options,
                               Deadline& deadline, std::int64_t limit_ms) {
-        JET_RETURN_IF_ERROR(CheckWritable(s.target));
-        JET_ASSIGN_OR_RETURN(std::int64_t n,
-                             RunInsert(access_, s, options.parameters, deadline, limit_ms));
+        RETURN_IF_ERROR(CheckWritable(s.target));
+        ASSIGN_OR_RETURN(std::int64_t n,
+                         RunInsert(access_, s, options.parameters, deadline, limit_ms));
         return Affected(n);
     }
 
     Result<CommandResult> Run(sql::DeleteStatement& s, const CommandOptions&, Deadline& deadline,
                               std::int64_t limit_ms) {
-        JET_RETURN_IF_ERROR(CheckWritable(s.table));
-        JET_ASSIGN_OR_RETURN(auto table,
-                             access_.OpenParadox(s.table, paradox::Table::Access::kWrite));
+        RETURN_IF_ERROR(CheckWritable(s.table));
+        ASSIGN_OR_RETURN(auto table, access_.OpenParadox(s.table, paradox::Table::Access::kWrite));
         if (deadline.Expired()) return errors::Timeout(limit_ms);
-        JET_ASSIGN_OR_RETURN(std::int64_t n, table->DeleteAll());
+        ASSIGN_OR_RETURN(std::int64_t n, table->DeleteAll());
         return Affected(n);
     }
 
     Result<CommandResult> Run(sql::CreateTableStatement& s, const CommandOptions&, Deadline&,
                               std::int64_t) {
-        JET_RETURN_IF_ERROR(CheckWritable(s.table));
-        JET_RETURN_IF_ERROR(CheckParadoxTableName(s.table.name));
+        RETURN_IF_ERROR(CheckWritable(s.table));
+        RETURN_IF_ERROR(CheckParadoxTableName(s.table.name));
         const std::string folder = access_.FolderOf(s.table);
-        JET_RETURN_IF_ERROR(access_.CheckFolder(folder));
-        JET_ASSIGN_OR_RETURN(paradox::TableSchema schema, SchemaFromCreate(s));
-        JET_RETURN_IF_ERROR(paradox::Table::Create(access_.env(), folder, s.table.name, schema));
+        RETURN_IF_ERROR(access_.CheckFolder(folder));
+        ASSIGN_OR_RETURN(paradox::TableSchema schema, SchemaFromCreate(s));
+        RETURN_IF_ERROR(paradox::Table::Create(access_.env(), folder, s.table.name, schema));
         return Affected(0);
     }
 
     Result<CommandResult> Run(sql::DropTableStatement& s, const CommandOptions&, Deadline&,
                               std::int64_t) {
-        JET_RETURN_IF_ERROR(CheckWritable(s.table));
-        JET_RETURN_IF_ERROR(CheckParadoxTableName(s.table.name));
+        RETURN_IF_ERROR(CheckWritable(s.table));
+        RETURN_IF_ERROR(CheckParadoxTableName(s.table.name));
         const std::string folder = access_.FolderOf(s.table);
-        JET_RETURN_IF_ERROR(access_.CheckFolder(folder));
+        RETURN_IF_ERROR(access_.CheckFolder(folder));
         Status st = paradox::Table::Drop(access_.env(), folder, s.table.name);
         if (st.code() == Code::kNotFound)
             return errors::TableMissing(s.table.name, "フォルダー" + errors::Q(folder));
-        JET_RETURN_IF_ERROR(st);
+        RETURN_IF_ERROR(st);
         return Affected(0);
     }
 

@@ -4,8 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "db/provider/Provider.h"
-#include "jet/io/Env.h"
+#include "base/Env.h"
+#include "jet/Foundation.h"
+#include "provider/Provider.h"
 
 namespace jet {
 

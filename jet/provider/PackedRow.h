@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/Value.h"
+#include "base/Value.h"
+#include "jet/Foundation.h"
 
 namespace jet {
 

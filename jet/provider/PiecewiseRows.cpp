@@ -163,7 +163,7 @@ Result<bool> PiecewiseRows::Next(const std::uint8_t** encoded, std::vector<Value
         if (slot_ == nullptr) {
             if (piece_ >= pieces_) {
                 done_ = true;
-                JET_RETURN_IF_ERROR(scan_->CheckRowCount(rows_));
+                RETURN_IF_ERROR(scan_->CheckRowCount(rows_));
                 return false;
             }
             Slot& slot = slots_[piece_ % slots_.size()];
@@ -184,7 +184,7 @@ Result<bool> PiecewiseRows::Next(const std::uint8_t** encoded, std::vector<Value
             const auto number = static_cast<std::int64_t>(++rows_);
             if (slot.has_unfinished && index + 1 == slot.rows) {
                 UnpackRow(slot.unfinished.data(), source_columns_, scratch_);
-                JET_RETURN_IF_ERROR(convert_(scratch_, number, record));
+                RETURN_IF_ERROR(convert_(scratch_, number, record));
                 return true;
             }
             *encoded = slot.records.data() + record_size_ * encoded_at_++;

@@ -20,8 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "jet/base/Status.h"
-#include "jet/base/Value.h"
+#include "base/Status.h"
+#include "base/Value.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/paradox/ParadoxTable.h"
 

@@ -2,7 +2,7 @@
 #include "jet/provider/RowSource.h"
 
 #include "jet/provider/JetErrors.h"
-#include "jet/sql/ValueConverter.h"
+#include "jet/provider/ValueConverter.h"
 
 namespace jet {
 
@@ -205,7 +205,7 @@ SourceColumn DescribeParadoxField(const paradox::FieldDef& f, bool key) {
     s.info.name = f.name;
     s.info.key = key;
     s.paradox_field = f;
-    s.type_name = sql::ValueConverter::FieldTypeName(f);
+    s.type_name = ValueConverter::FieldTypeName(f);
     switch (f.type) {
         case FieldType::kAlpha:
             s.info.type = DataType::kText;
@@ -279,7 +279,7 @@ Result<std::unique_ptr<RowSource>> OpenRowSource(const TableAccess& access,
                                                  const sql::SelectStatement& select) {
     const sql::TableRef& ref = select.from;
     if (ref.source.kind == sql::Source::Kind::kJetFile) {
-        JET_ASSIGN_OR_RETURN(auto db, access.OpenJet(ref));
+        ASSIGN_OR_RETURN(auto db, access.OpenJet(ref));
         auto defs = db->Columns(ref.name);
         if (!defs.ok()) {
             if (defs.status().code() == Code::kNotFound) {
@@ -288,27 +288,27 @@ Result<std::unique_ptr<RowSource>> OpenRowSource(const TableAccess& access,
             }
             return defs.status();
         }
-        JET_ASSIGN_OR_RETURN(auto picked, Select(select, *defs, ref.name));
+        ASSIGN_OR_RETURN(auto picked, Select(select, *defs, ref.name));
         std::vector<SourceColumn> columns;
         for (int k : picked) {
             columns.push_back(
                 DescribeJetColumn((*defs)[static_cast<std::size_t>(k)], db->jet_version()));
         }
-        JET_ASSIGN_OR_RETURN(auto cursor, db->Scan(ref.name, picked));
+        ASSIGN_OR_RETURN(auto cursor, db->Scan(ref.name, picked));
         return std::unique_ptr<RowSource>(new JetRowSource(
             std::move(db), std::move(cursor), std::move(columns), std::move(picked), ref.name));
     }
-    JET_ASSIGN_OR_RETURN(std::unique_ptr<paradox::Table> owned,
-                         access.OpenParadox(ref, paradox::Table::Access::kRead));
+    ASSIGN_OR_RETURN(std::unique_ptr<paradox::Table> owned,
+                     access.OpenParadox(ref, paradox::Table::Access::kRead));
     paradox::Table* table = owned.get();
     const paradox::TableSchema& schema = table->schema();
-    JET_ASSIGN_OR_RETURN(auto picked, Select(select, schema.fields, ref.name));
+    ASSIGN_OR_RETURN(auto picked, Select(select, schema.fields, ref.name));
     std::vector<SourceColumn> columns;
     for (int k : picked) {
         columns.push_back(DescribeParadoxField(schema.fields[static_cast<std::size_t>(k)],
                                                k < schema.key_fields));
     }
-    JET_ASSIGN_OR_RETURN(auto cursor, table->Scan());
+    ASSIGN_OR_RETURN(auto cursor, table->Scan());
     return std::unique_ptr<RowSource>(new ParadoxRowSource(
         std::move(owned), std::move(cursor), std::move(columns), std::move(picked), ref.name));
 }

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "db/provider/Provider.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/provider/TableAccess.h"
 #include "jet/sql/Ast.h"
+#include "provider/Provider.h"
 
 namespace jet {
 

@@ -3,9 +3,10 @@
 
 #include <cmath>
 
-#include "jet/base/TextCodec.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 #include "jet/provider/JetErrors.h"
-#include "jet/sql/ValueConverter.h"
+#include "jet/provider/ValueConverter.h"
 
 namespace jet {
 
@@ -33,10 +34,10 @@ class ParadoxRowChange final : public provider::IRowChange {
 
     Result<provider::Bookmark> InsertRow(const provider::Row& values,
                                          provider::Row* stored) override {
-        JET_ASSIGN_OR_RETURN(auto t, OpenForWrite());
-        JET_ASSIGN_OR_RETURN(paradox::Record rec, ToRecord(*t, values, /*skip_read_only=*/true));
+        ASSIGN_OR_RETURN(auto t, OpenForWrite());
+        ASSIGN_OR_RETURN(paradox::Record rec, ToRecord(*t, values, /*skip_read_only=*/true));
         paradox::Record back;
-        JET_ASSIGN_OR_RETURN(provider::Bookmark bm, t->Insert(rec, &back));
+        ASSIGN_OR_RETURN(provider::Bookmark bm, t->Insert(rec, &back));
         if (stored) {
             Present(back);
             *stored = std::move(back);
@@ -46,15 +47,15 @@ class ParadoxRowChange final : public provider::IRowChange {
 
     Result<provider::Bookmark> UpdateRow(provider::Bookmark bm, const provider::Row& original,
                                          const provider::Row& values) override {
-        JET_ASSIGN_OR_RETURN(auto t, OpenForWrite());
-        JET_ASSIGN_OR_RETURN(paradox::Record orig, ToRecord(*t, original, false));
-        JET_ASSIGN_OR_RETURN(paradox::Record rec, ToRecord(*t, values, false));
+        ASSIGN_OR_RETURN(auto t, OpenForWrite());
+        ASSIGN_OR_RETURN(paradox::Record orig, ToRecord(*t, original, false));
+        ASSIGN_OR_RETURN(paradox::Record rec, ToRecord(*t, values, false));
         return t->Update(bm, orig, rec);
     }
 
     Status DeleteRow(provider::Bookmark bm, const provider::Row& original) override {
-        JET_ASSIGN_OR_RETURN(auto t, OpenForWrite());
-        JET_ASSIGN_OR_RETURN(paradox::Record orig, ToRecord(*t, original, false));
+        ASSIGN_OR_RETURN(auto t, OpenForWrite());
+        ASSIGN_OR_RETURN(paradox::Record orig, ToRecord(*t, original, false));
         return t->Delete(bm, orig);
     }
 
@@ -67,7 +68,7 @@ class ParadoxRowChange final : public provider::IRowChange {
   private:
     Result<std::unique_ptr<paradox::Table>> OpenForWrite() {
         if (!source_->finished()) return errors::ReadWhileStreaming(table_.name);
-        JET_ASSIGN_OR_RETURN(auto t, access_.OpenParadox(table_, paradox::Table::Access::kWrite));
+        ASSIGN_OR_RETURN(auto t, access_.OpenParadox(table_, paradox::Table::Access::kWrite));
         if (t->schema().fields.size() != fields_.size()) {
             return Status(Code::kConflict, "テーブル" + errors::Q(table_.name) +
                                                " の列の構成が読み込んだ後で変わりました。");
@@ -87,11 +88,11 @@ class ParadoxRowChange final : public provider::IRowChange {
         for (std::size_t k = 0; k < fields_.size(); ++k) {
             if (skip_read_only && fields_[k].type == paradox::FieldType::kAutoIncrement) continue;
             Value in = values[k];
-            sql::ValueConverter conv(fields_[k], codec.get());
+            ValueConverter conv(fields_[k], codec.get());
             Status s = conv.Convert(in, rec[k]);
             if (!s.ok()) {
                 return errors::BadValue(s, 1, fields_[k].name, table_.name,
-                                        sql::DescribeValue(values[k]));
+                                        DescribeValue(values[k]));
             }
         }
         return rec;
@@ -120,7 +121,7 @@ class SelectRowset final : public provider::IRowset {
     const std::vector<provider::ColumnInfo>& Columns() const override { return columns_; }
 
     Result<bool> Next(provider::Row& row, provider::Bookmark& bm) override {
-        JET_ASSIGN_OR_RETURN(bool more, source_->Next(row, bm));
+        ASSIGN_OR_RETURN(bool more, source_->Next(row, bm));
         if (more) {
             for (std::size_t k = 0; k < money_.size(); ++k) {
                 if (money_[k]) PresentMoney(row[k]);

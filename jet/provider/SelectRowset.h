@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "db/provider/Provider.h"
 #include "jet/provider/RowSource.h"
+#include "provider/Provider.h"
 
 namespace jet {
 

@@ -1,7 +1,8 @@
 // Opening the tables that statements name.
 #include "jet/provider/TableAccess.h"
 
-#include "jet/base/TextCodec.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 #include "jet/provider/JetErrors.h"
 
 namespace jet {
@@ -42,9 +43,9 @@ Status TableAccess::CheckFolder(const std::string& folder) const {
 
 Result<std::unique_ptr<paradox::Table>> TableAccess::OpenParadox(
     const sql::TableRef& ref, paradox::Table::Access access) const {
-    JET_RETURN_IF_ERROR(CheckParadoxTableName(ref.name));
+    RETURN_IF_ERROR(CheckParadoxTableName(ref.name));
     const std::string folder = FolderOf(ref);
-    JET_RETURN_IF_ERROR(CheckFolder(folder));
+    RETURN_IF_ERROR(CheckFolder(folder));
     auto table = paradox::Table::Open(env_, folder, ref.name, access);
     if (!table.ok() && table.status().code() == Code::kNotFound) {
         return errors::TableMissing(ref.name, "フォルダー" + errors::Q(folder));

@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "jet/io/Env.h"
+#include "base/Env.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/paradox/ParadoxTable.h"
 #include "jet/sql/Ast.h"

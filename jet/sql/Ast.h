@@ -10,7 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "jet/base/Value.h"
+#include "base/Value.h"
+#include "jet/Foundation.h"
 
 namespace jet::sql {
 

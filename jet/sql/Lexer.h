@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "jet/base/Status.h"
+#include "base/Status.h"
+#include "jet/Foundation.h"
 
 namespace jet::sql {
 

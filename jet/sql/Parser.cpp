@@ -5,8 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "jet/base/DateTime.h"
-#include "jet/base/TextCodec.h"
+#include "base/DateTime.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 #include "jet/sql/Lexer.h"
 #include "jet/sql/SyntaxError.h"
 
@@ -128,7 +129,7 @@ class Parser {
     Result<std::vector<std::u16string>> ParseNameList(std::string_view what) {
         std::vector<std::u16string> names;
         while (true) {
-            JET_ASSIGN_OR_RETURN(auto name, ParseName(what));
+            ASSIGN_OR_RETURN(auto name, ParseName(what));
             names.push_back(std::move(name));
             if (!IsSymbol(Peek(), u',')) break;
             Advance();
@@ -139,10 +140,10 @@ class Parser {
     Result<TableRef> ParseTableRef() {
         TableRef ref;
         ref.position = Peek().pos;
-        JET_ASSIGN_OR_RETURN(ref.name, ParseName("テーブル名"));
+        ASSIGN_OR_RETURN(ref.name, ParseName("テーブル名"));
         if (IsKeyword(Peek(), "IN")) {
             Advance();
-            JET_ASSIGN_OR_RETURN(ref.source, ParseSource());
+            ASSIGN_OR_RETURN(ref.source, ParseSource());
         }
         return ref;
     }
@@ -223,7 +224,7 @@ class Parser {
     }
 
     Result<SelectStatement> ParseSelect() {
-        JET_RETURN_IF_ERROR(Expect("SELECT"));
+        RETURN_IF_ERROR(Expect("SELECT"));
         SelectStatement s;
         const Token& t = Peek();
         if (IsKeyword(t, "DISTINCT") || IsKeyword(t, "TOP")) {
@@ -233,10 +234,10 @@ class Parser {
             Advance();
             s.star = true;
         } else {
-            JET_ASSIGN_OR_RETURN(s.columns, ParseNameList("列名か *"));
+            ASSIGN_OR_RETURN(s.columns, ParseNameList("列名か *"));
         }
-        JET_RETURN_IF_ERROR(Expect("FROM"));
-        JET_ASSIGN_OR_RETURN(s.from, ParseTableRef());
+        RETURN_IF_ERROR(Expect("FROM"));
+        ASSIGN_OR_RETURN(s.from, ParseTableRef());
         if (IsSymbol(Peek(), u',')) {
             return UnsupportedError(text_, Peek().pos,
                                     "複数のテーブルからの SELECT には対応していません");
@@ -245,35 +246,35 @@ class Parser {
     }
 
     Result<Statement> ParseInsert() {
-        JET_RETURN_IF_ERROR(Expect("INSERT"));
-        JET_RETURN_IF_ERROR(Expect("INTO"));
+        RETURN_IF_ERROR(Expect("INSERT"));
+        RETURN_IF_ERROR(Expect("INTO"));
         InsertStatement ins;
-        JET_ASSIGN_OR_RETURN(ins.target, ParseTableRef());
+        ASSIGN_OR_RETURN(ins.target, ParseTableRef());
         if (IsSymbol(Peek(), u'(')) {
             Advance();
-            JET_ASSIGN_OR_RETURN(ins.columns, ParseNameList("列名"));
-            JET_RETURN_IF_ERROR(ExpectSymbol(u')'));
+            ASSIGN_OR_RETURN(ins.columns, ParseNameList("列名"));
+            RETURN_IF_ERROR(ExpectSymbol(u')'));
         }
         if (IsKeyword(Peek(), "SELECT")) {
-            JET_ASSIGN_OR_RETURN(auto sel, ParseSelect());
+            ASSIGN_OR_RETURN(auto sel, ParseSelect());
             ins.select = std::move(sel);
         } else if (IsKeyword(Peek(), "VALUES")) {
             Advance();
             while (true) {
-                JET_RETURN_IF_ERROR(ExpectSymbol(u'('));
+                RETURN_IF_ERROR(ExpectSymbol(u'('));
                 std::vector<Operand> row;
                 while (true) {
                     if (IsSymbol(Peek(), u'?')) {
                         Advance();
                         row.push_back(Operand{Value::Null(), ins.parameter_count++});
                     } else {
-                        JET_ASSIGN_OR_RETURN(Value v, ParseLiteral());
+                        ASSIGN_OR_RETURN(Value v, ParseLiteral());
                         row.push_back(Operand{std::move(v), -1});
                     }
                     if (!IsSymbol(Peek(), u',')) break;
                     Advance();
                 }
-                JET_RETURN_IF_ERROR(ExpectSymbol(u')'));
+                RETURN_IF_ERROR(ExpectSymbol(u')'));
                 ins.values.push_back(std::move(row));
                 if (!IsSymbol(Peek(), u',')) break;
                 Advance();
@@ -421,56 +422,56 @@ class Parser {
     }
 
     Result<Statement> ParseDelete() {
-        JET_RETURN_IF_ERROR(Expect("DELETE"));
+        RETURN_IF_ERROR(Expect("DELETE"));
         if (IsSymbol(Peek(), u'*')) Advance();
-        JET_RETURN_IF_ERROR(Expect("FROM"));
+        RETURN_IF_ERROR(Expect("FROM"));
         DeleteStatement del;
-        JET_ASSIGN_OR_RETURN(del.table, ParseTableRef());
+        ASSIGN_OR_RETURN(del.table, ParseTableRef());
         return Statement(std::move(del));
     }
 
     Result<Statement> ParseDrop() {
-        JET_RETURN_IF_ERROR(Expect("DROP"));
+        RETURN_IF_ERROR(Expect("DROP"));
         if (!IsKeyword(Peek(), "TABLE")) {
             return UnsupportedError(text_, Peek().pos,
                                     "DROP TABLE のほかの DROP 文には対応していません");
         }
         Advance();
         DropTableStatement drop;
-        JET_ASSIGN_OR_RETURN(drop.table, ParseTableRef());
+        ASSIGN_OR_RETURN(drop.table, ParseTableRef());
         return Statement(std::move(drop));
     }
 
     Result<Statement> ParseCreate() {
-        JET_RETURN_IF_ERROR(Expect("CREATE"));
+        RETURN_IF_ERROR(Expect("CREATE"));
         if (!IsKeyword(Peek(), "TABLE")) {
             return UnsupportedError(text_, Peek().pos,
                                     "CREATE TABLE のほかの CREATE 文には対応していません");
         }
         Advance();
         CreateTableStatement create;
-        JET_ASSIGN_OR_RETURN(create.table, ParseTableRef());
-        JET_RETURN_IF_ERROR(ExpectSymbol(u'('));
+        ASSIGN_OR_RETURN(create.table, ParseTableRef());
+        RETURN_IF_ERROR(ExpectSymbol(u'('));
         bool table_key = false;
         while (true) {
             if (IsKeyword(Peek(), "CONSTRAINT") || IsKeyword(Peek(), "PRIMARY")) {
                 const std::size_t at = Peek().pos;
                 if (IsKeyword(Peek(), "CONSTRAINT")) {
                     Advance();
-                    JET_RETURN_IF_ERROR(ParseName("制約名").status());
+                    RETURN_IF_ERROR(ParseName("制約名").status());
                 }
-                JET_RETURN_IF_ERROR(Expect("PRIMARY"));
-                JET_RETURN_IF_ERROR(Expect("KEY"));
-                JET_RETURN_IF_ERROR(ExpectSymbol(u'('));
-                JET_ASSIGN_OR_RETURN(auto keys, ParseNameList("列名"));
-                JET_RETURN_IF_ERROR(ExpectSymbol(u')'));
+                RETURN_IF_ERROR(Expect("PRIMARY"));
+                RETURN_IF_ERROR(Expect("KEY"));
+                RETURN_IF_ERROR(ExpectSymbol(u'('));
+                ASSIGN_OR_RETURN(auto keys, ParseNameList("列名"));
+                RETURN_IF_ERROR(ExpectSymbol(u')'));
                 if (table_key || !create.primary_key.empty()) {
                     return SyntaxError(text_, at, "主キーが二度指定されています");
                 }
                 table_key = true;
                 create.primary_key = std::move(keys);
             } else {
-                JET_ASSIGN_OR_RETURN(auto col, ParseColumn());
+                ASSIGN_OR_RETURN(auto col, ParseColumn());
                 if (col.primary_key) {
                     if (table_key)
                         return SyntaxError(text_, Peek().pos, "主キーが二度指定されています");
@@ -484,14 +485,14 @@ class Parser {
             }
             break;
         }
-        JET_RETURN_IF_ERROR(ExpectSymbol(u')'));
+        RETURN_IF_ERROR(ExpectSymbol(u')'));
         if (create.columns.empty()) return SyntaxError(text_, Peek().pos, "列の定義がありません");
         return Statement(std::move(create));
     }
 
     Result<ColumnSpec> ParseColumn() {
         ColumnSpec col;
-        JET_ASSIGN_OR_RETURN(col.name, ParseName("列名"));
+        ASSIGN_OR_RETURN(col.name, ParseName("列名"));
         const Token& t = Peek();
         if (t.kind != TokenKind::kWord) return SyntaxError(text_, t.pos, "列の型名が必要です");
         struct TypeName {
@@ -547,14 +548,14 @@ class Parser {
         if (IsSymbol(Peek(), u'(')) {
             const std::size_t at = Peek().pos;
             Advance();
-            JET_ASSIGN_OR_RETURN(int size, ParseSmallInt());
+            ASSIGN_OR_RETURN(int size, ParseSmallInt());
             col.size = size;
             if (IsSymbol(Peek(), u',')) {
                 Advance();
-                JET_ASSIGN_OR_RETURN(int scale, ParseSmallInt());
+                ASSIGN_OR_RETURN(int scale, ParseSmallInt());
                 col.scale = scale;
             }
-            JET_RETURN_IF_ERROR(ExpectSymbol(u')'));
+            RETURN_IF_ERROR(ExpectSymbol(u')'));
             const bool sized = col.type == SqlType::kText || col.type == SqlType::kBinary ||
                                col.type == SqlType::kDecimal;
             if (!sized) return SyntaxError(text_, at, "この型には大きさを指定できません");
@@ -566,17 +567,17 @@ class Parser {
             const Token& c = Peek();
             if (IsKeyword(c, "NOT")) {
                 Advance();
-                JET_RETURN_IF_ERROR(Expect("NULL"));
+                RETURN_IF_ERROR(Expect("NULL"));
                 col.not_null = true;
             } else if (IsKeyword(c, "NULL")) {
                 Advance();
             } else if (IsKeyword(c, "PRIMARY") || IsKeyword(c, "CONSTRAINT")) {
                 if (IsKeyword(c, "CONSTRAINT")) {
                     Advance();
-                    JET_RETURN_IF_ERROR(ParseName("制約名").status());
+                    RETURN_IF_ERROR(ParseName("制約名").status());
                 }
-                JET_RETURN_IF_ERROR(Expect("PRIMARY"));
-                JET_RETURN_IF_ERROR(Expect("KEY"));
+                RETURN_IF_ERROR(Expect("PRIMARY"));
+                RETURN_IF_ERROR(Expect("KEY"));
                 if (col.primary_key) return SyntaxError(text_, c.pos, "PRIMARY KEY が二度あります");
                 col.primary_key = true;
             } else {
@@ -604,7 +605,7 @@ class Parser {
 }  // namespace
 
 Result<Statement> Parse(std::u16string_view text) {
-    JET_ASSIGN_OR_RETURN(auto tokens, Tokenize(text));
+    ASSIGN_OR_RETURN(auto tokens, Tokenize(text));
     Parser p(text, std::move(tokens));
     return p.Run();
 }

@@ -5,7 +5,8 @@
 
 #include <string_view>
 
-#include "jet/base/Status.h"
+#include "base/Status.h"
+#include "jet/Foundation.h"
 #include "jet/sql/Ast.h"
 
 namespace jet::sql {

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "jet/base/TextCodec.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 
 namespace jet::sql {
 namespace {

@@ -1,7 +1,8 @@
 // Position-bearing messages for statements that do not parse.
 #include "jet/sql/SyntaxError.h"
 
-#include "jet/base/TextCodec.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 
 namespace jet::sql {
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "jet/base/Status.h"
+#include "base/Status.h"
+#include "jet/Foundation.h"
 
 namespace jet::sql {
 

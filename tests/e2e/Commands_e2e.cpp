@@ -16,7 +16,7 @@
 #include <QWindow>
 
 #include "app/Unit1.h"
-#include "db/testing/TempDir.h"
+#include "base/testing/DenyingEnv.h"
 #include "forms/Platform.h"
 #include "forms/TApplication.h"
 #include "forms/testing/BoxWatcher.h"

@@ -3,13 +3,13 @@
 
 #include <charconv>
 
-#include "jet/base/TextCodec.h"
-#include "jet/sql/ValueText.h"
+#include "base/TextCodec.h"
+#include "jet/provider/ValueText.h"
 
 namespace jetsql {
 
-using jet::Value;
-using jet::ValueType;
+using base::Value;
+using base::ValueType;
 
 namespace {
 constexpr std::size_t kFlushAt = 1 << 20;
@@ -76,25 +76,25 @@ void CsvWriter::Field(const Value& v, const provider::ColumnInfo& column) {
         }
         case ValueType::kDouble:
             if (column.type == provider::DataType::kSingle) {
-                jet::sql::AppendSingle(v.d, buf_);
+                jet::AppendSingle(v.d, buf_);
             } else {
-                jet::sql::AppendDouble(v.d, buf_);
+                jet::AppendDouble(v.d, buf_);
             }
             break;
         case ValueType::kCurrency:
-            jet::sql::AppendCurrency(v.i, buf_);
+            jet::AppendCurrency(v.i, buf_);
             break;
         case ValueType::kDecimal:
-            jet::sql::AppendDecimal(v.dec, buf_);
+            jet::AppendDecimal(v.dec, buf_);
             break;
         case ValueType::kDate:
-            jet::sql::AppendDate(v.i, buf_);
+            jet::AppendDate(v.i, buf_);
             break;
         case ValueType::kTime:
-            jet::sql::AppendTime(v.i, buf_);
+            jet::AppendTime(v.i, buf_);
             break;
         case ValueType::kTimestamp:
-            jet::sql::AppendTimestamp(v.i, buf_);
+            jet::AppendTimestamp(v.i, buf_);
             break;
         case ValueType::kBytes:
         case ValueType::kGuid:
@@ -106,16 +106,16 @@ void CsvWriter::Field(const Value& v, const provider::ColumnInfo& column) {
     }
 }
 
-jet::Status CsvWriter::Flush() {
+base::Status CsvWriter::Flush() {
     if (!buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), out_) != buf_.size()) {
-        return jet::Status(jet::Code::kIoError,
-                           "結果を書き出せません (出力先への書き込みに失敗しました)。");
+        return base::Status(base::Code::kIoError,
+                            "結果を書き出せません (出力先への書き込みに失敗しました)。");
     }
     buf_.clear();
-    return jet::Status::Ok();
+    return base::Status::Ok();
 }
 
-jet::Status CsvWriter::WriteAll(provider::IRowset& rowset) {
+base::Status CsvWriter::WriteAll(provider::IRowset& rowset) {
     const auto& columns = rowset.Columns();
     for (std::size_t k = 0; k < columns.size(); ++k) {
         if (k) buf_.push_back(',');
@@ -127,7 +127,7 @@ jet::Status CsvWriter::WriteAll(provider::IRowset& rowset) {
     while (true) {
         auto more = rowset.Next(row, bm);
         if (!more.ok()) {
-            JET_RETURN_IF_ERROR(Flush());
+            RETURN_IF_ERROR(Flush());
             return more.status();
         }
         if (!*more) break;
@@ -136,14 +136,14 @@ jet::Status CsvWriter::WriteAll(provider::IRowset& rowset) {
             Field(row[k], columns[k]);
         }
         buf_ += "\r\n";
-        if (buf_.size() >= kFlushAt) JET_RETURN_IF_ERROR(Flush());
+        if (buf_.size() >= kFlushAt) RETURN_IF_ERROR(Flush());
     }
-    JET_RETURN_IF_ERROR(Flush());
+    RETURN_IF_ERROR(Flush());
     if (std::fflush(out_) != 0) {
-        return jet::Status(jet::Code::kIoError,
-                           "結果を書き出せません (出力先への書き込みに失敗しました)。");
+        return base::Status(base::Code::kIoError,
+                            "結果を書き出せません (出力先への書き込みに失敗しました)。");
     }
-    return jet::Status::Ok();
+    return base::Status::Ok();
 }
 
 }  // namespace jetsql

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "db/provider/Provider.h"
+#include "provider/Provider.h"
 
 namespace jetsql {
 
@@ -21,12 +21,12 @@ class CsvWriter {
 
     // Writes the header and every row; a failed read returns its Status (what was written so far
     // stays written), a failed write returns kIoError.
-    jet::Status WriteAll(provider::IRowset& rowset);
+    base::Status WriteAll(provider::IRowset& rowset);
 
   private:
-    void Field(const jet::Value& v, const provider::ColumnInfo& column);
+    void Field(const base::Value& v, const provider::ColumnInfo& column);
     void Quoted(std::u16string_view text);
-    jet::Status Flush();
+    base::Status Flush();
 
     std::FILE* out_;
     std::string null_text_;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "jet/base/DateTime.h"
+#include "base/DateTime.h"
 #include "jet/provider/tests/SessionFixture.h"
 
 namespace jet::testing {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "db/provider/ConnectionProperties.h"
-#include "jet/base/TextCodec.h"
+#include "base/TextCodec.h"
 #include "jet/provider/JetProvider.h"
-#include "jet/provider/TableAccess.h"
+#include "provider/ConnectionProperties.h"
+#include "provider/ProviderCatalog.h"
 #include "tools/jetsql/CsvWriter.h"
 
 namespace {
@@ -34,7 +34,7 @@ int Usage() {
     return 2;
 }
 
-int Fail(const jet::Status& s) {
+int Fail(const base::Status& s) {
     std::fprintf(stderr, "%s\n", s.message().c_str());
     return 1;
 }
@@ -73,21 +73,21 @@ int main(int argc, char** argv) {
     }
     if (statements.empty()) return Usage();
 
-    auto props = provider::ConnectionProperties::Parse(jet::FromUtf8(connection));
+    jet::InstallJetProvider();
+    auto props = provider::ConnectionProperties::Parse(base::FromUtf8(connection));
     if (!props.ok()) return Fail(props.status());
-    if (auto p = props->Get(u"Provider"); p && !p->empty()) {
-        const std::u16string name(jet::kJetProviderName);
-        const bool same = jet::SameName(*p, name);
-        if (!same) {
-            return Fail(jet::Status(jet::Code::kNotFound, "プロバイダー「" + jet::ToUtf8(*p) +
-                                                              "」は使えません (使えるのは " +
-                                                              jet::ToUtf8(name) + " だけです)。"));
-        }
+    std::u16string name(jet::kJetProviderName);
+    if (auto p = props->Get(u"Provider"); p && !p->empty()) name = *p;
+    auto chosen = provider::ProviderCatalog::Standard()->Find(name);
+    if (!chosen) {
+        return Fail(base::Status(base::Code::kNotFound, "プロバイダー「" + base::ToUtf8(name) +
+                                                            "」は使えません (使えるのは " +
+                                                            base::ToUtf8(jet::kJetProviderName) +
+                                                            " だけです)。"));
     }
-    auto provider = jet::MakeJetProvider(jet::Env::Default());
     provider::OpenParams params;
     params.properties = std::move(props).value();
-    auto source = provider->Open(params);
+    auto source = chosen->Open(params);
     if (!source.ok()) return Fail(source.status());
     auto session = (*source)->OpenSession();
     if (!session.ok()) return Fail(session.status());
@@ -96,10 +96,10 @@ int main(int argc, char** argv) {
     options.timeout = std::chrono::milliseconds(timeout_s * 1000);
     jetsql::CsvWriter csv(stdout, null_text);
     for (const std::string& text : statements) {
-        auto result = (*session)->Execute(jet::FromUtf8(text), options);
+        auto result = (*session)->Execute(base::FromUtf8(text), options);
         if (!result.ok()) return Fail(result.status());
         if (result->rowset) {
-            jet::Status s = csv.WriteAll(*result->rowset);
+            base::Status s = csv.WriteAll(*result->rowset);
             if (!s.ok()) return Fail(s);
         } else {
             std::fprintf(stderr, "%lld\n", static_cast<long long>(result->rows_affected));

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "jet/base/DateTime.h"
+#include "base/DateTime.h"
 
 namespace mkmdb {
 
@@ -26,8 +26,8 @@ std::string Quote(std::string_view s) {
     return "\"" + shown + "\"";
 }
 
-jet::Status Bad(std::string_view text, const std::string& what) {
-    return jet::Status(jet::Code::kTypeMismatch, Quote(text) + " は" + what + "ではありません");
+base::Status Bad(std::string_view text, const std::string& what) {
+    return base::Status(base::Code::kTypeMismatch, Quote(text) + " は" + what + "ではありません");
 }
 
 bool Digits(std::string_view s) {
@@ -61,7 +61,7 @@ bool Fixed(std::string_view s, std::size_t at, std::size_t n, int* out) {
     return true;
 }
 
-jet::Result<jet::Value> ParseDate(std::string_view s) {
+base::Result<base::Value> ParseDate(std::string_view s) {
     int y, mo, d, h = 0, mi = 0, se = 0;
     const bool shape =
         (s.size() == 10 || s.size() == 19) && Fixed(s, 0, 4, &y) && s[4] == '-' &&
@@ -70,17 +70,17 @@ jet::Result<jet::Value> ParseDate(std::string_view s) {
                             Fixed(s, 14, 2, &mi) && s[16] == ':' && Fixed(s, 17, 2, &se)));
     if (!shape) return Bad(s, "日付 (YYYY-MM-DD または YYYY-MM-DD HH:MM:SS)");
     if (mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || se > 59) {
-        return jet::Status(jet::Code::kOutOfRange, Quote(s) + " は存在しない日付か時刻です");
+        return base::Status(base::Code::kOutOfRange, Quote(s) + " は存在しない日付か時刻です");
     }
     if (y < 100) {
-        return jet::Status(jet::Code::kOutOfRange,
-                           Quote(s) + " は日付の範囲 (100-01-01 から 9999-12-31) の外です");
+        return base::Status(base::Code::kOutOfRange,
+                            Quote(s) + " は日付の範囲 (100-01-01 から 9999-12-31) の外です");
     }
-    const std::int64_t days = jet::DaysFromCivil({y, mo, d});
-    return jet::Value::Timestamp(days * jet::kMsPerDay + (h * 3600 + mi * 60 + se) * 1000LL);
+    const std::int64_t days = base::DaysFromCivil({y, mo, d});
+    return base::Value::Timestamp(days * base::kMsPerDay + (h * 3600 + mi * 60 + se) * 1000LL);
 }
 
-jet::Result<jet::Value> ParseCurrency(std::string_view s) {
+base::Result<base::Value> ParseCurrency(std::string_view s) {
     std::string_view body = s;
     bool negative = false;
     if (!body.empty() && (body[0] == '-' || body[0] == '+')) {
@@ -95,8 +95,8 @@ jet::Result<jet::Value> ParseCurrency(std::string_view s) {
         return Bad(s, "通貨 (小数点以下 4 桁までの数)");
     }
     if (frac.size() > 4) {
-        return jet::Status(jet::Code::kNotRepresentable,
-                           Quote(s) + " は小数点以下が 4 桁を超えています (通貨は 4 桁まで)");
+        return base::Status(base::Code::kNotRepresentable,
+                            Quote(s) + " は小数点以下が 4 桁を超えています (通貨は 4 桁まで)");
     }
     unsigned __int128 v = 0;
     for (char c : whole) {
@@ -109,14 +109,14 @@ jet::Result<jet::Value> ParseCurrency(std::string_view s) {
         static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max()) +
         (negative ? 1 : 0);
     if (v > limit) {
-        return jet::Status(jet::Code::kOutOfRange, Quote(s) + " は通貨の範囲を超えています");
+        return base::Status(base::Code::kOutOfRange, Quote(s) + " は通貨の範囲を超えています");
     }
     const auto scaled = negative ? static_cast<std::int64_t>(-static_cast<__int128>(v))
                                  : static_cast<std::int64_t>(v);
-    return jet::Value::Currency(scaled);
+    return base::Value::Currency(scaled);
 }
 
-jet::Result<jet::Value> ParseFloat(std::string_view s, bool single) {
+base::Result<base::Value> ParseFloat(std::string_view s, bool single) {
     std::string_view body = s;
     if (!body.empty() && body[0] == '+') body.remove_prefix(1);
     double d = 0;
@@ -131,11 +131,11 @@ jet::Result<jet::Value> ParseFloat(std::string_view s, bool single) {
     }
     if (r.ec == std::errc::result_out_of_range || !std::isfinite(d) ||
         (single && std::fabs(d) > std::numeric_limits<float>::max())) {
-        return jet::Status(
-            jet::Code::kOutOfRange,
+        return base::Status(
+            base::Code::kOutOfRange,
             Quote(s) + " は " + (single ? "SINGLE" : "DOUBLE") + " の範囲を超えています");
     }
-    return jet::Value::Double(single ? static_cast<double>(static_cast<float>(d)) : d);
+    return base::Value::Double(single ? static_cast<double>(static_cast<float>(d)) : d);
 }
 
 }  // namespace
@@ -167,14 +167,14 @@ std::string TypeName(const ColumnSpec& spec) {
     }
 }
 
-jet::Result<ColumnSpec> ParseColumnHeader(std::string_view cell) {
+base::Result<ColumnSpec> ParseColumnHeader(std::string_view cell) {
     const auto colon = cell.rfind(':');
     if (colon == std::string_view::npos) {
-        return jet::Status(jet::Code::kSyntax,
-                           "見出し " + Quote(cell) + " は \"列名:型\" の形ではありません");
+        return base::Status(base::Code::kSyntax,
+                            "見出し " + Quote(cell) + " は \"列名:型\" の形ではありません");
     }
     ColumnSpec spec;
-    spec.name = jet::FromUtf8(cell.substr(0, colon));
+    spec.name = base::FromUtf8(cell.substr(0, colon));
     const std::string type = Upper(cell.substr(colon + 1));
     static const struct {
         const char* name;
@@ -198,26 +198,26 @@ jet::Result<ColumnSpec> ParseColumnHeader(std::string_view cell) {
             spec.size = static_cast<int>(n);
             return spec;
         }
-        return jet::Status(jet::Code::kOutOfRange,
-                           "見出し " + Quote(cell) + " の TEXT の長さは 1 から 255 です");
+        return base::Status(base::Code::kOutOfRange,
+                            "見出し " + Quote(cell) + " の TEXT の長さは 1 から 255 です");
     }
-    return jet::Status(jet::Code::kSyntax,
-                       "見出し " + Quote(cell) +
-                           " の型が分かりません (LONG, INTEGER, BYTE, TEXT(n), MEMO, DOUBLE, "
-                           "SINGLE, CURRENCY, DATETIME, YESNO)");
+    return base::Status(base::Code::kSyntax,
+                        "見出し " + Quote(cell) +
+                            " の型が分かりません (LONG, INTEGER, BYTE, TEXT(n), MEMO, DOUBLE, "
+                            "SINGLE, CURRENCY, DATETIME, YESNO)");
 }
 
-jet::Result<jet::Value> ParseCell(const ColumnSpec& spec, std::string_view text, bool quoted) {
+base::Result<base::Value> ParseCell(const ColumnSpec& spec, std::string_view text, bool quoted) {
     if (text.empty() && !quoted) {
         if (spec.type == JetType::kBoolean) {
-            return jet::Status(jet::Code::kTypeMismatch, "YESNO の列は空 (NULL) にできません");
+            return base::Status(base::Code::kTypeMismatch, "YESNO の列は空 (NULL) にできません");
         }
-        return jet::Value::Null();
+        return base::Value::Null();
     }
     switch (spec.type) {
         case JetType::kText:
         case JetType::kMemo:
-            return jet::Value::Text(jet::FromUtf8(text));
+            return base::Value::Text(base::FromUtf8(text));
         case JetType::kLong:
         case JetType::kInteger:
         case JetType::kByte: {
@@ -226,8 +226,8 @@ jet::Result<jet::Value> ParseCell(const ColumnSpec& spec, std::string_view text,
                 std::string_view body = text;
                 if (!body.empty() && (body[0] == '-' || body[0] == '+')) body.remove_prefix(1);
                 if (Digits(body)) {
-                    return jet::Status(
-                        jet::Code::kOutOfRange,
+                    return base::Status(
+                        base::Code::kOutOfRange,
                         Quote(text) + " は " + TypeName(spec) + " の範囲を超えています");
                 }
                 return Bad(text, "整数");
@@ -236,12 +236,12 @@ jet::Result<jet::Value> ParseCell(const ColumnSpec& spec, std::string_view text,
             if (spec.type == JetType::kInteger) lo = -32768, hi = 32767;
             if (spec.type == JetType::kLong) lo = INT32_MIN, hi = INT32_MAX;
             if (v < lo || v > hi) {
-                return jet::Status(jet::Code::kOutOfRange, Quote(text) + " は " + TypeName(spec) +
-                                                               " の範囲 (" + std::to_string(lo) +
-                                                               " から " + std::to_string(hi) +
-                                                               ") を超えています");
+                return base::Status(base::Code::kOutOfRange, Quote(text) + " は " + TypeName(spec) +
+                                                                 " の範囲 (" + std::to_string(lo) +
+                                                                 " から " + std::to_string(hi) +
+                                                                 ") を超えています");
             }
-            return jet::Value::Int(v);
+            return base::Value::Int(v);
         }
         case JetType::kDouble:
             return ParseFloat(text, false);
@@ -253,12 +253,12 @@ jet::Result<jet::Value> ParseCell(const ColumnSpec& spec, std::string_view text,
             return ParseDate(text);
         case JetType::kBoolean: {
             const std::string u = Upper(text);
-            if (u == "1" || u == "TRUE" || u == "YES") return jet::Value::Bool(true);
-            if (u == "0" || u == "FALSE" || u == "NO") return jet::Value::Bool(false);
+            if (u == "1" || u == "TRUE" || u == "YES") return base::Value::Bool(true);
+            if (u == "0" || u == "FALSE" || u == "NO") return base::Value::Bool(false);
             return Bad(text, "YESNO の値 (1/0, true/false, yes/no)");
         }
         default:
-            return jet::Status(jet::Code::kInternal, "未知の型です");
+            return base::Status(base::Code::kInternal, "未知の型です");
     }
 }
 

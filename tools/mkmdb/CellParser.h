@@ -8,18 +8,18 @@
 
 #include <string_view>
 
-#include "jet/base/Status.h"
-#include "jet/base/Value.h"
+#include "base/Status.h"
+#include "base/Value.h"
 #include "tools/mkmdb/TableLayout.h"
 
 namespace mkmdb {
 
-jet::Result<ColumnSpec> ParseColumnHeader(std::string_view cell);
+base::Result<ColumnSpec> ParseColumnHeader(std::string_view cell);
 
 // The type as written in a header, for messages ("TEXT(50)").
 std::string TypeName(const ColumnSpec& spec);
 
 // The value of one cell; the message says what is wrong with the text (without its position).
-jet::Result<jet::Value> ParseCell(const ColumnSpec& spec, std::string_view text, bool quoted);
+base::Result<base::Value> ParseCell(const ColumnSpec& spec, std::string_view text, bool quoted);
 
 }  // namespace mkmdb

@@ -53,19 +53,19 @@ std::size_t ValidUtf8(const std::string& s) {
 }
 }  // namespace
 
-jet::Result<std::unique_ptr<CsvReader>> CsvReader::Open(jet::Env* env, const std::string& path) {
+base::Result<std::unique_ptr<CsvReader>> CsvReader::Open(base::Env* env, const std::string& path) {
     if (env->IsDirectory(path)) {
-        return jet::Status(jet::Code::kInvalidArgument,
-                           "CSV ファイルではなくフォルダーです: " + path);
+        return base::Status(base::Code::kInvalidArgument,
+                            "CSV ファイルではなくフォルダーです: " + path);
     }
-    JET_ASSIGN_OR_RETURN(auto file, env->Open(path, jet::OpenMode::kRead));
+    ASSIGN_OR_RETURN(auto file, env->Open(path, base::OpenMode::kRead));
     return std::unique_ptr<CsvReader>(new CsvReader(std::move(file), path));
 }
 
-jet::Status CsvReader::Error(jet::Code code, std::uint64_t line, std::size_t field,
-                             const std::string& what) const {
-    return jet::Status(code, path_ + " の " + std::to_string(line) + " 行目 " +
-                                 std::to_string(field) + " 列目: " + what);
+base::Status CsvReader::Error(base::Code code, std::uint64_t line, std::size_t field,
+                              const std::string& what) const {
+    return base::Status(code, path_ + " の " + std::to_string(line) + " 行目 " +
+                                  std::to_string(field) + " 列目: " + what);
 }
 
 int CsvReader::Refill() {
@@ -82,7 +82,7 @@ int CsvReader::Refill() {
     return static_cast<unsigned char>(buf_[0]);
 }
 
-jet::Result<bool> CsvReader::Next(std::vector<CsvField>& fields) {
+base::Result<bool> CsvReader::Next(std::vector<CsvField>& fields) {
     if (!started_) {
         started_ = true;
         // Skip a UTF-8 byte-order mark.
@@ -94,7 +94,7 @@ jet::Result<bool> CsvReader::Next(std::vector<CsvField>& fields) {
         }
     }
     int first = Peek();
-    JET_RETURN_IF_ERROR(io_error_);
+    RETURN_IF_ERROR(io_error_);
     if (first < 0) {
         fields.clear();
         return false;
@@ -104,10 +104,10 @@ jet::Result<bool> CsvReader::Next(std::vector<CsvField>& fields) {
     field.line = line_;
     enum { kStart, kUnquoted, kQuoted, kAfterQuote } state = kStart;
     std::size_t count = 0;  // fields of this record so far; the vector's strings are reused
-    auto finish_field = [&]() -> jet::Status {
+    auto finish_field = [&]() -> base::Status {
         const std::size_t valid = ValidUtf8(field.text);
         if (valid != field.text.size()) {
-            return Error(jet::Code::kCorrupt, field.line, count + 1,
+            return Error(base::Code::kCorrupt, field.line, count + 1,
                          "UTF-8 として正しくないバイトがあります (フィールドの " +
                              std::to_string(valid + 1) + " バイト目)");
         }
@@ -117,7 +117,7 @@ jet::Result<bool> CsvReader::Next(std::vector<CsvField>& fields) {
         field.text.clear();
         field.quoted = false;
         field.line = line_;
-        return jet::Status::Ok();
+        return base::Status::Ok();
     };
     while (true) {
         // Plain bytes are taken in runs straight from the buffer.
@@ -138,10 +138,10 @@ jet::Result<bool> CsvReader::Next(std::vector<CsvField>& fields) {
             }
         }
         int c = Get();
-        JET_RETURN_IF_ERROR(io_error_);
+        RETURN_IF_ERROR(io_error_);
         if (state == kQuoted) {
             if (c < 0) {
-                return Error(jet::Code::kSyntax, field.line, count + 1,
+                return Error(base::Code::kSyntax, field.line, count + 1,
                              "引用符が閉じられないままファイルが終わっています");
             }
             if (c == '"') {
@@ -159,7 +159,7 @@ jet::Result<bool> CsvReader::Next(std::vector<CsvField>& fields) {
             continue;
         }
         if (c == ',') {
-            JET_RETURN_IF_ERROR(finish_field());
+            RETURN_IF_ERROR(finish_field());
             state = kStart;
             continue;
         }
@@ -167,20 +167,20 @@ jet::Result<bool> CsvReader::Next(std::vector<CsvField>& fields) {
             if (c == '\r') {
                 int d = Peek();
                 if (d != '\n') {
-                    return Error(jet::Code::kSyntax, line_, count + 1,
+                    return Error(base::Code::kSyntax, line_, count + 1,
                                  "改行 (CR) の後に LF がありません");
                 }
                 Get();
             }
             if (c >= 0) ++line_;
             const std::uint64_t keep = line_;
-            JET_RETURN_IF_ERROR(finish_field());
+            RETURN_IF_ERROR(finish_field());
             line_ = keep;
             fields.resize(count);
             return true;
         }
         if (state == kAfterQuote) {
-            return Error(jet::Code::kSyntax, line_, count + 1,
+            return Error(base::Code::kSyntax, line_, count + 1,
                          "閉じ引用符の後に区切り (,) か改行が必要です");
         }
         if (c == '"') {
@@ -189,7 +189,7 @@ jet::Result<bool> CsvReader::Next(std::vector<CsvField>& fields) {
                 field.quoted = true;
                 continue;
             }
-            return Error(jet::Code::kSyntax, line_, count + 1,
+            return Error(base::Code::kSyntax, line_, count + 1,
                          "引用符で囲まれていないフィールドの中に引用符があります");
         }
         state = kUnquoted;

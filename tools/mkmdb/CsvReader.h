@@ -1,4 +1,4 @@
-// CsvReader: RFC 4180 records from a UTF-8 file, read in blocks through jet::Env. Fields may be
+// CsvReader: RFC 4180 records from a UTF-8 file, read in blocks through base::Env. Fields may be
 // quoted (a doubled quote stands for one; quoted fields may hold commas and line breaks); lines
 // end in CR LF or LF. A byte-order mark at the start is skipped. Malformed input is an error that
 // names the file, the line and the field.
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/Status.h"
-#include "jet/io/Env.h"
+#include "base/Env.h"
+#include "base/Status.h"
 
 namespace mkmdb {
 
@@ -22,21 +22,21 @@ struct CsvField {
 
 class CsvReader {
   public:
-    static jet::Result<std::unique_ptr<CsvReader>> Open(jet::Env* env, const std::string& path);
+    static base::Result<std::unique_ptr<CsvReader>> Open(base::Env* env, const std::string& path);
 
     // Reads the next record into `fields`; false at the end of the file.
-    jet::Result<bool> Next(std::vector<CsvField>& fields);
+    base::Result<bool> Next(std::vector<CsvField>& fields);
 
     const std::string& path() const { return path_; }
     // Line on which the record last read starts.
     std::uint64_t record_line() const { return record_line_; }
 
     // "FILE の L 行目 F 列目: what" (F counted from 1).
-    jet::Status Error(jet::Code code, std::uint64_t line, std::size_t field,
-                      const std::string& what) const;
+    base::Status Error(base::Code code, std::uint64_t line, std::size_t field,
+                       const std::string& what) const;
 
   private:
-    CsvReader(std::unique_ptr<jet::File> file, std::string path)
+    CsvReader(std::unique_ptr<base::File> file, std::string path)
         : file_(std::move(file)), path_(std::move(path)) {}
     // Next byte, or -1 at the end of the file (or on a read error, kept in io_error_).
     int Peek() {
@@ -50,7 +50,7 @@ class CsvReader {
     }
     int Refill();
 
-    std::unique_ptr<jet::File> file_;
+    std::unique_ptr<base::File> file_;
     std::string path_;
     std::vector<char> buf_;
     std::size_t pos_ = 0;
@@ -59,7 +59,7 @@ class CsvReader {
     std::uint64_t line_ = 1;
     std::uint64_t record_line_ = 0;
     bool started_ = false;
-    jet::Status io_error_;
+    base::Status io_error_;
 };
 
 }  // namespace mkmdb

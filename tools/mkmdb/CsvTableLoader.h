@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "jet/base/Status.h"
-#include "jet/io/Env.h"
+#include "base/Env.h"
+#include "base/Status.h"
 #include "tools/mkmdb/JetWriter.h"
 
 namespace mkmdb {
@@ -14,8 +14,8 @@ namespace mkmdb {
 class CsvTableLoader {
   public:
     // Adds table `table` from `csv_path`; *rows receives the number of rows added.
-    static jet::Status Load(jet::Env* env, const std::string& csv_path, const std::u16string& table,
-                            JetWriter& writer, std::uint64_t* rows);
+    static base::Status Load(base::Env* env, const std::string& csv_path,
+                             const std::u16string& table, JetWriter& writer, std::uint64_t* rows);
 };
 
 }  // namespace mkmdb

@@ -8,7 +8,7 @@
 #include <ctime>
 #include <set>
 
-#include "jet/base/DateTime.h"
+#include "base/DateTime.h"
 #include "tools/mkmdb/DataPage.h"
 #include "tools/mkmdb/HeaderPage.h"
 #include "tools/mkmdb/LongValueStore.h"
@@ -27,13 +27,13 @@ std::int64_t LocalNowMs() {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
-    const std::int64_t days = jet::DaysFromCivil({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday});
-    return days * jet::kMsPerDay + (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) * 1000LL;
+    const std::int64_t days = base::DaysFromCivil({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday});
+    return days * base::kMsPerDay + (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) * 1000LL;
 }
 
-jet::Status Exists(const std::string& path) {
-    return jet::Status(jet::Code::kInvalidArgument,
-                       "ファイルが既にあります (上書きするには --force): " + path);
+base::Status Exists(const std::string& path) {
+    return base::Status(base::Code::kInvalidArgument,
+                        "ファイルが既にあります (上書きするには --force): " + path);
 }
 
 std::string TempPathFor(const std::string& path) { return path + ".mkmdb-part"; }
@@ -49,14 +49,14 @@ std::string DirOf(const std::string& path) {
 class MapRows {
   public:
     MapRows(const JetFormat& f, PageFile& file) : page_(f, 0, false), file_(file) {}
-    jet::Result<std::uint32_t> Add(const std::vector<std::uint8_t>& row) {
-        if (!page_.Fits(row.size())) JET_RETURN_IF_ERROR(Flush());
+    base::Result<std::uint32_t> Add(const std::vector<std::uint8_t>& row) {
+        if (!page_.Fits(row.size())) RETURN_IF_ERROR(Flush());
         if (page_.empty()) number_ = file_.Allocate();
         const std::uint8_t r = page_.Add(row.data(), row.size());
         return number_ << 8 | r;
     }
-    jet::Status Flush() {
-        if (page_.empty()) return jet::Status::Ok();
+    base::Status Flush() {
+        if (page_.empty()) return base::Status::Ok();
         return file_.Write(number_, page_.Take());
     }
 
@@ -87,7 +87,7 @@ struct Table {
 };
 
 struct JetWriter::State {
-    jet::Env* env;
+    base::Env* env;
     std::string path;
     std::string temp;
     const JetFormat* f;
@@ -101,9 +101,9 @@ struct JetWriter::State {
     std::set<std::u16string> names;
     std::vector<std::uint8_t> row_bytes;
 
-    jet::Status EndTable();
-    jet::Status WriteDataPage(Table& t);
-    jet::Status Append(Table& t, const std::vector<jet::Value>& row);
+    base::Status EndTable();
+    base::Status WriteDataPage(Table& t);
+    base::Status Append(Table& t, const std::vector<base::Value>& row);
 };
 
 JetWriter::JetWriter(std::unique_ptr<State> state) : s_(std::move(state)) {}
@@ -114,11 +114,11 @@ JetWriter::~JetWriter() {
     (void)s_->env->Remove(s_->temp);
 }
 
-jet::Result<std::unique_ptr<JetWriter>> JetWriter::Create(jet::Env* env, const std::string& path,
-                                                          const WriterOptions& options) {
+base::Result<std::unique_ptr<JetWriter>> JetWriter::Create(base::Env* env, const std::string& path,
+                                                           const WriterOptions& options) {
     if (options.version != 3 && options.version != 4) {
-        return jet::Status(jet::Code::kInvalidArgument,
-                           "Jet のバージョンは 3 か 4 です: " + std::to_string(options.version));
+        return base::Status(base::Code::kInvalidArgument,
+                            "Jet のバージョンは 3 か 4 です: " + std::to_string(options.version));
     }
     auto s = std::make_unique<State>();
     s->env = env;
@@ -127,15 +127,16 @@ jet::Result<std::unique_ptr<JetWriter>> JetWriter::Create(jet::Env* env, const s
     s->f = options.version == 4 ? &JetFormat::Jet4() : &JetFormat::Jet3();
     s->options = options;
     if (!s->options.created_ms) s->options.created_ms = LocalNowMs();
-    JET_ASSIGN_OR_RETURN(s->text, TextEncoder::Create(*s->f, options.code_page));
+    ASSIGN_OR_RETURN(s->text, TextEncoder::Create(*s->f, options.code_page));
     if (env->IsDirectory(path)) {
-        return jet::Status(jet::Code::kInvalidArgument, "出力先がフォルダーです: " + path);
+        return base::Status(base::Code::kInvalidArgument, "出力先がフォルダーです: " + path);
     }
     if (!env->IsDirectory(DirOf(path))) {
-        return jet::Status(jet::Code::kNotFound, "出力先のフォルダーがありません: " + DirOf(path));
+        return base::Status(base::Code::kNotFound,
+                            "出力先のフォルダーがありません: " + DirOf(path));
     }
     if (!options.overwrite && env->Exists(path)) return Exists(path);
-    JET_ASSIGN_OR_RETURN(auto file, env->Open(s->temp, jet::OpenMode::kCreate));
+    ASSIGN_OR_RETURN(auto file, env->Open(s->temp, base::OpenMode::kCreate));
     s->file = std::make_unique<PageFile>(std::move(file), s->f->page_size);
     for (int i = 0; i < 6; ++i) s->file->Allocate();  // header, page map, system definitions
     s->map_rows = std::make_unique<MapRows>(*s->f, *s->file);
@@ -143,25 +144,26 @@ jet::Result<std::unique_ptr<JetWriter>> JetWriter::Create(jet::Env* env, const s
     return std::unique_ptr<JetWriter>(new JetWriter(std::move(s)));
 }
 
-jet::Status JetWriter::AddTable(std::u16string name, std::vector<ColumnSpec> columns) {
-    if (s_->committed) return jet::Status(jet::Code::kInvalidArgument, "書き込みは終わっています");
-    JET_RETURN_IF_ERROR(s_->EndTable());
+base::Status JetWriter::AddTable(std::u16string name, std::vector<ColumnSpec> columns) {
+    if (s_->committed)
+        return base::Status(base::Code::kInvalidArgument, "書き込みは終わっています");
+    RETURN_IF_ERROR(s_->EndTable());
     const std::u16string folded = FoldName(name);
     if (s_->names.count(folded) != 0) {
-        return jet::Status(jet::Code::kInvalidArgument,
-                           "テーブル名 \"" + jet::ToUtf8(name) + "\" は既に使われています");
+        return base::Status(base::Code::kInvalidArgument,
+                            "テーブル名 \"" + base::ToUtf8(name) + "\" は既に使われています");
     }
-    JET_ASSIGN_OR_RETURN(TableLayout layout,
-                         TableLayout::Make(*s_->f, std::move(name), std::move(columns), false));
+    ASSIGN_OR_RETURN(TableLayout layout,
+                     TableLayout::Make(*s_->f, std::move(name), std::move(columns), false));
     for (const ColumnLayout& c : layout.columns()) {
         std::string probe;
-        jet::Status st = s_->text->Encode(c.spec.name, false, probe);
+        base::Status st = s_->text->Encode(c.spec.name, false, probe);
         if (!st.ok())
-            return jet::Status(st.code(),
-                               "列名 \"" + jet::ToUtf8(c.spec.name) + "\": " + st.message());
+            return base::Status(st.code(),
+                                "列名 \"" + base::ToUtf8(c.spec.name) + "\": " + st.message());
     }
     std::string probe;
-    JET_RETURN_IF_ERROR(s_->text->Encode(layout.name(), false, probe));
+    RETURN_IF_ERROR(s_->text->Encode(layout.name(), false, probe));
     s_->names.insert(folded);
     const std::uint32_t def = s_->file->Allocate();
     s_->table = std::make_unique<Table>(*s_->f, std::move(layout), def);
@@ -171,19 +173,19 @@ jet::Status JetWriter::AddTable(std::u16string name, std::vector<ColumnSpec> col
                                                : nullptr);
     }
     t.encoder = std::make_unique<RowEncoder>(*s_->f, t.layout, *s_->text, t.long_values);
-    return jet::Status::Ok();
+    return base::Status::Ok();
 }
 
-jet::Status JetWriter::State::WriteDataPage(Table& t) {
-    if (t.page.empty()) return jet::Status::Ok();
+base::Status JetWriter::State::WriteDataPage(Table& t) {
+    if (t.page.empty()) return base::Status::Ok();
     t.closed_pages.push_back(t.page_number);
     t.closed_free.push_back(static_cast<std::uint32_t>(t.page.free_space()));
     return file->Write(t.page_number, t.page.Take());
 }
 
-jet::Status JetWriter::AddRow(const std::vector<jet::Value>& row, std::size_t* failed_column) {
-    if (!s_->table) return jet::Status(jet::Code::kInvalidArgument, "テーブルが始まっていません");
-    jet::Status s = s_->Append(*s_->table, row);
+base::Status JetWriter::AddRow(const std::vector<base::Value>& row, std::size_t* failed_column) {
+    if (!s_->table) return base::Status(base::Code::kInvalidArgument, "テーブルが始まっていません");
+    base::Status s = s_->Append(*s_->table, row);
     if (failed_column)
         *failed_column = s.ok() ? RowEncoder::kNoColumn : s_->table->encoder->failed_column();
     return s;
@@ -195,48 +197,47 @@ std::uint64_t JetWriter::size() const {
     return static_cast<std::uint64_t>(s_->file->page_count()) * s_->f->page_size;
 }
 
-jet::Status JetWriter::State::EndTable() {
-    if (!table) return jet::Status::Ok();
+base::Status JetWriter::State::EndTable() {
+    if (!table) return base::Status::Ok();
     Table& t = *table;
-    JET_RETURN_IF_ERROR(WriteDataPage(t));
+    RETURN_IF_ERROR(WriteDataPage(t));
     // A page is listed as having free space when another row of the table's shortest kind fits.
     for (std::size_t i = 0; i < t.closed_pages.size(); ++i) {
         if (t.closed_free[i] >= t.min_row + 2) t.free.Add(t.closed_pages[i]);
     }
-    JET_ASSIGN_OR_RETURN(auto used_row, t.used.Encode(*f, *file));
-    JET_ASSIGN_OR_RETURN(std::uint32_t used, map_rows->Add(used_row));
-    JET_ASSIGN_OR_RETURN(auto free_row, t.free.Encode(*f, *file));
-    JET_ASSIGN_OR_RETURN(std::uint32_t free, map_rows->Add(free_row));
+    ASSIGN_OR_RETURN(auto used_row, t.used.Encode(*f, *file));
+    ASSIGN_OR_RETURN(std::uint32_t used, map_rows->Add(used_row));
+    ASSIGN_OR_RETURN(auto free_row, t.free.Encode(*f, *file));
+    ASSIGN_OR_RETURN(std::uint32_t free, map_rows->Add(free_row));
     std::vector<LongValueMaps> lv;
     for (const ColumnLayout& c : t.layout.columns()) {
         if (!c.long_value()) continue;
         LongValueStore& store = *t.long_values[c.number];
-        JET_RETURN_IF_ERROR(store.Finish());
-        JET_ASSIGN_OR_RETURN(auto u, store.used().Encode(*f, *file));
-        JET_ASSIGN_OR_RETURN(auto fr, store.free().Encode(*f, *file));
+        RETURN_IF_ERROR(store.Finish());
+        ASSIGN_OR_RETURN(auto u, store.used().Encode(*f, *file));
+        ASSIGN_OR_RETURN(auto fr, store.free().Encode(*f, *file));
         LongValueMaps m;
         m.column = c.number;
-        JET_ASSIGN_OR_RETURN(m.used, map_rows->Add(u));
-        JET_ASSIGN_OR_RETURN(m.free, map_rows->Add(fr));
+        ASSIGN_OR_RETURN(m.used, map_rows->Add(u));
+        ASSIGN_OR_RETURN(m.free, map_rows->Add(fr));
         lv.push_back(m);
     }
-    JET_ASSIGN_OR_RETURN(
-        auto def,
-        t.layout.EncodeDefinition(*f, *text, static_cast<std::uint32_t>(t.rows), used, free, lv));
-    JET_RETURN_IF_ERROR(file->Write(t.definition_page, def));
+    ASSIGN_OR_RETURN(auto def, t.layout.EncodeDefinition(
+                                   *f, *text, static_cast<std::uint32_t>(t.rows), used, free, lv));
+    RETURN_IF_ERROR(file->Write(t.definition_page, def));
     catalog.push_back({t.layout.name(), t.definition_page, t.layout.system()});
     table.reset();
-    return jet::Status::Ok();
+    return base::Status::Ok();
 }
 
-jet::Status JetWriter::State::Append(Table& t, const std::vector<jet::Value>& row) {
+base::Status JetWriter::State::Append(Table& t, const std::vector<base::Value>& row) {
     if (t.rows >= INT32_MAX) {
-        return jet::Status(jet::Code::kOutOfRange,
-                           "テーブル \"" + jet::ToUtf8(t.layout.name()) + "\" の行数が多すぎます");
+        return base::Status(base::Code::kOutOfRange, "テーブル \"" + base::ToUtf8(t.layout.name()) +
+                                                         "\" の行数が多すぎます");
     }
-    JET_RETURN_IF_ERROR(t.encoder->Encode(row, row_bytes));
+    RETURN_IF_ERROR(t.encoder->Encode(row, row_bytes));
     const std::size_t n = row_bytes.size();
-    if (!t.page.Fits(n)) JET_RETURN_IF_ERROR(WriteDataPage(t));
+    if (!t.page.Fits(n)) RETURN_IF_ERROR(WriteDataPage(t));
     if (t.page.empty()) {
         t.page_number = file->Allocate();
         t.used.Add(t.page_number);
@@ -244,13 +245,13 @@ jet::Status JetWriter::State::Append(Table& t, const std::vector<jet::Value>& ro
     t.page.Add(row_bytes.data(), n);
     t.min_row = std::min(t.min_row, n);
     ++t.rows;
-    return jet::Status::Ok();
+    return base::Status::Ok();
 }
 
-jet::Status JetWriter::Commit() {
+base::Status JetWriter::Commit() {
     State& s = *s_;
-    if (s.committed) return jet::Status(jet::Code::kInvalidArgument, "書き込みは終わっています");
-    JET_RETURN_IF_ERROR(s.EndTable());
+    if (s.committed) return base::Status(base::Code::kInvalidArgument, "書き込みは終わっています");
+    RETURN_IF_ERROR(s.EndTable());
     // The system tables: definitions on pages 2 to 5, the catalogue rows in MSysObjects.
     std::vector<SystemTable> systems = SystemTableDefinitions(*s.f);
     std::vector<CatalogEntry> entries;
@@ -260,8 +261,8 @@ jet::Status JetWriter::Commit() {
     entries.insert(entries.end(), s.catalog.begin(), s.catalog.end());
     const auto rows = CatalogRows(entries, *s.options.created_ms);
     for (std::size_t i = 0; i < systems.size(); ++i) {
-        JET_ASSIGN_OR_RETURN(TableLayout layout,
-                             TableLayout::Make(*s.f, systems[i].name, systems[i].columns, true));
+        ASSIGN_OR_RETURN(TableLayout layout,
+                         TableLayout::Make(*s.f, systems[i].name, systems[i].columns, true));
         s.table = std::make_unique<Table>(*s.f, std::move(layout),
                                           static_cast<std::uint32_t>(kCatalogPage + i));
         Table& t = *s.table;
@@ -271,31 +272,31 @@ jet::Status JetWriter::Commit() {
         }
         t.encoder = std::make_unique<RowEncoder>(*s.f, t.layout, *s.text, t.long_values);
         if (i == 0) {
-            for (const auto& r : rows) JET_RETURN_IF_ERROR(s.Append(t, r));
+            for (const auto& r : rows) RETURN_IF_ERROR(s.Append(t, r));
         }
         // EndTable records every table in the catalogue list; the system ones are there already.
-        JET_RETURN_IF_ERROR(s.EndTable());
+        RETURN_IF_ERROR(s.EndTable());
         s.catalog.pop_back();
     }
-    JET_RETURN_IF_ERROR(s.map_rows->Flush());
+    RETURN_IF_ERROR(s.map_rows->Flush());
     // Page 1: the database's own map, a bit for every page not in use, and an empty second row.
     {
         UsageMap all;
         for (std::uint32_t p = 0; p < s.file->page_count(); ++p) all.Add(p);
-        JET_ASSIGN_OR_RETURN(auto free_row, all.Encode(*s.f, *s.file, true));
+        ASSIGN_OR_RETURN(auto free_row, all.Encode(*s.f, *s.file, true));
         std::vector<std::uint8_t> empty(free_row.size(), 0);
         DataPage page(*s.f, 1, false);
         page.Add(free_row.data(), free_row.size());
         page.Add(empty.data(), empty.size());
-        JET_RETURN_IF_ERROR(s.file->Write(1, page.Take()));
+        RETURN_IF_ERROR(s.file->Write(1, page.Take()));
     }
-    const double created = jet::TimestampMsToOleDate(*s.options.created_ms);
-    JET_RETURN_IF_ERROR(s.file->Write(0, EncodeHeaderPage(*s.f, s.options.code_page, created)));
-    JET_RETURN_IF_ERROR(s.file->Finish());
+    const double created = base::TimestampMsToOleDate(*s.options.created_ms);
+    RETURN_IF_ERROR(s.file->Write(0, EncodeHeaderPage(*s.f, s.options.code_page, created)));
+    RETURN_IF_ERROR(s.file->Finish());
     s.file.reset();
     // Checked again: the file may have appeared while this one was written.
     if (!s.options.overwrite && s.env->Exists(s.path)) return Exists(s.path);
-    JET_RETURN_IF_ERROR(s.env->Rename(s.temp, s.path));
+    RETURN_IF_ERROR(s.env->Rename(s.temp, s.path));
     s.committed = true;
     return s.env->SyncDir(DirOf(s.path));
 }

@@ -1,9 +1,9 @@
 // JetWriter: writes a new Jet 3 or Jet 4 database file holding tables without indexes, row by
 // row, in one pass. For test fixtures, samples and benchmarks: it never updates an existing file.
 //
-//   auto w = JetWriter::Create(jet::Env::Default(), "out.mdb", {});
+//   auto w = JetWriter::Create(base::Env::Default(), "out.mdb", {});
 //   w->AddTable(u"食品カロリ表", {{u"番号", JetType::kLong}, {u"食品名", JetType::kText, 50}});
-//   w->AddRow({jet::Value::Int(1), jet::Value::Text(u"精白米")});
+//   w->AddRow({base::Value::Int(1), base::Value::Text(u"精白米")});
 //   w->Commit();
 //
 // The file is built under a temporary name beside the target (TARGET.mkmdb-part) and renamed into
@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/Status.h"
-#include "jet/base/Value.h"
-#include "jet/io/Env.h"
+#include "base/Env.h"
+#include "base/Status.h"
+#include "base/Value.h"
 #include "tools/mkmdb/TableLayout.h"
 
 namespace mkmdb {
@@ -34,22 +34,22 @@ struct WriterOptions {
 
 class JetWriter {
   public:
-    static jet::Result<std::unique_ptr<JetWriter>> Create(jet::Env* env, const std::string& path,
-                                                          const WriterOptions& options);
+    static base::Result<std::unique_ptr<JetWriter>> Create(base::Env* env, const std::string& path,
+                                                           const WriterOptions& options);
     ~JetWriter();
     JetWriter(const JetWriter&) = delete;
     JetWriter& operator=(const JetWriter&) = delete;
 
     // Starts a table (ending the one before). Names are unique, case-insensitively.
-    jet::Status AddTable(std::u16string name, std::vector<ColumnSpec> columns);
+    base::Status AddTable(std::u16string name, std::vector<ColumnSpec> columns);
     // Appends a row to the current table: one value per column, as RowEncoder.h lists them.
     // A row that fails leaves the table as it was; *failed_column then receives the index of the
     // column whose value was refused (or RowEncoder::kNoColumn for the row as a whole).
-    jet::Status AddRow(const std::vector<jet::Value>& row, std::size_t* failed_column = nullptr);
+    base::Status AddRow(const std::vector<base::Value>& row, std::size_t* failed_column = nullptr);
     // Rows added to the current table so far.
     std::uint64_t row_count() const;
     // Writes the catalogue and the header, makes the file durable and moves it into place.
-    jet::Status Commit();
+    base::Status Commit();
     // Bytes of the file so far (pages allocated times page size).
     std::uint64_t size() const;
 

@@ -22,18 +22,18 @@ LongValueField InlineLongValueField(std::size_t length) {
 LongValueStore::LongValueStore(const JetFormat& format, PageFile& file)
     : f_(format), file_(file), shared_(format, 0, true) {}
 
-jet::Status LongValueStore::CloseShared() {
-    if (shared_.empty()) return jet::Status::Ok();
+base::Status LongValueStore::CloseShared() {
+    if (shared_.empty()) return base::Status::Ok();
     if (shared_.free_space() > 2) free_.Add(shared_number_);
     return file_.Write(shared_number_, shared_.Take());
 }
 
-jet::Result<LongValueField> LongValueStore::Store(std::string_view bytes) {
+base::Result<LongValueField> LongValueStore::Store(std::string_view bytes) {
     LongValueField field{};
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     if (bytes.size() <= f_.max_row()) {
         if (!shared_.Fits(bytes.size())) {
-            JET_RETURN_IF_ERROR(CloseShared());
+            RETURN_IF_ERROR(CloseShared());
         }
         if (shared_.empty()) {
             shared_number_ = file_.Allocate();
@@ -63,13 +63,13 @@ jet::Result<LongValueField> LongValueStore::Store(std::string_view bytes) {
         DataPage page(f_, 0, true);
         page.Add(row.data(), row.size());
         if (i + 1 == pages && page.free_space() > 2) free_.Add(numbers[i]);
-        JET_RETURN_IF_ERROR(file_.Write(numbers[i], page.Take()));
+        RETURN_IF_ERROR(file_.Write(numbers[i], page.Take()));
     }
     Put32(field.data(), static_cast<std::uint32_t>(bytes.size()));
     Put32(field.data() + 4, numbers[0] << 8);
     return field;
 }
 
-jet::Status LongValueStore::Finish() { return CloseShared(); }
+base::Status LongValueStore::Finish() { return CloseShared(); }
 
 }  // namespace mkmdb

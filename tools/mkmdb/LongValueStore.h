@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "jet/base/Status.h"
+#include "base/Status.h"
 #include "tools/mkmdb/DataPage.h"
 #include "tools/mkmdb/JetFormat.h"
 #include "tools/mkmdb/PageFile.h"
@@ -28,15 +28,15 @@ class LongValueStore {
     LongValueStore(const JetFormat& format, PageFile& file);
 
     // Writes `bytes` (at most kMaxLongValue) to long-value pages.
-    jet::Result<LongValueField> Store(std::string_view bytes);
+    base::Result<LongValueField> Store(std::string_view bytes);
     // Writes the shared page still open.
-    jet::Status Finish();
+    base::Status Finish();
 
     const UsageMap& used() const { return used_; }
     const UsageMap& free() const { return free_; }
 
   private:
-    jet::Status CloseShared();
+    base::Status CloseShared();
 
     const JetFormat& f_;
     PageFile& file_;

@@ -8,29 +8,29 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/Status.h"
-#include "jet/io/Env.h"
+#include "base/Env.h"
+#include "base/Status.h"
 
 namespace mkmdb {
 
 class PageFile {
   public:
-    PageFile(std::unique_ptr<jet::File> file, std::uint32_t page_size);
+    PageFile(std::unique_ptr<base::File> file, std::uint32_t page_size);
 
     // Reserves the next page number.
     std::uint32_t Allocate();
     // Writes one whole page (page_size bytes) that was allocated and not written yet.
-    jet::Status Write(std::uint32_t page, const std::vector<std::uint8_t>& bytes);
+    base::Status Write(std::uint32_t page, const std::vector<std::uint8_t>& bytes);
     // Writes what is buffered, checks that every allocated page was written, makes it durable.
-    jet::Status Finish();
+    base::Status Finish();
 
     std::uint32_t page_count() const { return static_cast<std::uint32_t>(written_.size()); }
     std::uint32_t page_size() const { return page_size_; }
 
   private:
-    jet::Status FlushRun();
+    base::Status FlushRun();
 
-    std::unique_ptr<jet::File> file_;
+    std::unique_ptr<base::File> file_;
     std::uint32_t page_size_;
     std::vector<bool> written_;
     std::vector<std::uint8_t> run_;  // pages run_start_ .. run_start_ + run_pages - 1

@@ -7,25 +7,25 @@
 #include <cstring>
 #include <limits>
 
-#include "jet/base/DateTime.h"
+#include "base/DateTime.h"
 
 namespace mkmdb {
 
 namespace {
 
-jet::Status Mismatch(const ColumnLayout& c, const char* what) {
-    return jet::Status(jet::Code::kTypeMismatch,
-                       "列 \"" + jet::ToUtf8(c.spec.name) + "\" には" + what + "を入れられません");
+base::Status Mismatch(const ColumnLayout& c, const char* what) {
+    return base::Status(base::Code::kTypeMismatch, "列 \"" + base::ToUtf8(c.spec.name) + "\" には" +
+                                                       what + "を入れられません");
 }
 
-jet::Status Range(const ColumnLayout& c, const std::string& value) {
-    return jet::Status(
-        jet::Code::kOutOfRange,
-        "値 " + value + " は列 \"" + jet::ToUtf8(c.spec.name) + "\" の型の範囲を超えています");
+base::Status Range(const ColumnLayout& c, const std::string& value) {
+    return base::Status(
+        base::Code::kOutOfRange,
+        "値 " + value + " は列 \"" + base::ToUtf8(c.spec.name) + "\" の型の範囲を超えています");
 }
 
-bool IntOf(const jet::Value& v, std::int64_t* out) {
-    if (v.type != jet::ValueType::kInt) return false;
+bool IntOf(const base::Value& v, std::int64_t* out) {
+    if (v.type != base::ValueType::kInt) return false;
     *out = v.i;
     return true;
 }
@@ -39,15 +39,15 @@ RowEncoder::RowEncoder(const JetFormat& format, const TableLayout& layout, TextE
     long_bytes_.resize(layout.columns().size());
 }
 
-jet::Status RowEncoder::Convert(const ColumnLayout& c, const jet::Value& v, std::string& bytes) {
+base::Status RowEncoder::Convert(const ColumnLayout& c, const base::Value& v, std::string& bytes) {
     std::uint8_t* fx = fixed_.data() + c.fixed_offset;
     std::int64_t i = 0;
     switch (c.spec.type) {
         case JetType::kBoolean: {
-            if (v.type != jet::ValueType::kBool && !(IntOf(v, &i) && (i == 0 || i == 1))) {
+            if (v.type != base::ValueType::kBool && !(IntOf(v, &i) && (i == 0 || i == 1))) {
                 return Mismatch(c, "Yes/No 以外の値");
             }
-            return jet::Status::Ok();
+            return base::Status::Ok();
         }
         case JetType::kByte:
         case JetType::kInteger:
@@ -65,12 +65,12 @@ jet::Status RowEncoder::Convert(const ColumnLayout& c, const jet::Value& v, std:
             } else {
                 Put32(fx, u);
             }
-            return jet::Status::Ok();
+            return base::Status::Ok();
         }
         case JetType::kSingle:
         case JetType::kDouble: {
             double d;
-            if (v.type == jet::ValueType::kDouble) {
+            if (v.type == base::ValueType::kDouble) {
                 d = v.d;
             } else if (IntOf(v, &i)) {
                 d = static_cast<double>(i);
@@ -91,11 +91,11 @@ jet::Status RowEncoder::Convert(const ColumnLayout& c, const jet::Value& v, std:
                 std::memcpy(&bits, &d, 8);
                 Put64(fx, bits);
             }
-            return jet::Status::Ok();
+            return base::Status::Ok();
         }
         case JetType::kCurrency: {
             std::int64_t scaled;
-            if (v.type == jet::ValueType::kCurrency) {
+            if (v.type == base::ValueType::kCurrency) {
                 scaled = v.i;
             } else if (IntOf(v, &i)) {
                 if (i > INT64_MAX / 10000 || i < INT64_MIN / 10000)
@@ -105,66 +105,67 @@ jet::Status RowEncoder::Convert(const ColumnLayout& c, const jet::Value& v, std:
                 return Mismatch(c, "通貨以外の値");
             }
             Put64(fx, static_cast<std::uint64_t>(scaled));
-            return jet::Status::Ok();
+            return base::Status::Ok();
         }
         case JetType::kDateTime: {
             std::int64_t ms;
-            if (v.type == jet::ValueType::kTimestamp) {
+            if (v.type == base::ValueType::kTimestamp) {
                 ms = v.i;
-            } else if (v.type == jet::ValueType::kDate) {
-                ms = v.i * jet::kMsPerDay;
+            } else if (v.type == base::ValueType::kDate) {
+                ms = v.i * base::kMsPerDay;
             } else {
                 return Mismatch(c, "日付以外の値");
             }
-            const double ole = jet::TimestampMsToOleDate(ms);
+            const double ole = base::TimestampMsToOleDate(ms);
             std::uint64_t bits;
             std::memcpy(&bits, &ole, 8);
             Put64(fx, bits);
-            return jet::Status::Ok();
+            return base::Status::Ok();
         }
         case JetType::kText:
         case JetType::kMemo: {
-            if (v.type != jet::ValueType::kText) return Mismatch(c, "文字列以外の値");
+            if (v.type != base::ValueType::kText) return Mismatch(c, "文字列以外の値");
             if (c.spec.type == JetType::kText) {
-                JET_ASSIGN_OR_RETURN(std::size_t units, text_.Units(v.text));
+                ASSIGN_OR_RETURN(std::size_t units, text_.Units(v.text));
                 if (units > static_cast<std::size_t>(c.spec.size)) {
-                    return jet::Status(jet::Code::kTooLong,
-                                       "列 \"" + jet::ToUtf8(c.spec.name) +
-                                           "\" の値が長すぎます (" + std::to_string(units) +
-                                           (text_.jet4() ? " 文字" : " バイト") + "、上限 " +
-                                           std::to_string(c.spec.size) + ")");
+                    return base::Status(base::Code::kTooLong,
+                                        "列 \"" + base::ToUtf8(c.spec.name) +
+                                            "\" の値が長すぎます (" + std::to_string(units) +
+                                            (text_.jet4() ? " 文字" : " バイト") + "、上限 " +
+                                            std::to_string(c.spec.size) + ")");
                 }
             }
             // Compressed memo text is kept to values the engine itself would compress.
             const bool compress =
                 c.compressed && (c.spec.type == JetType::kText || v.text.size() <= 1024);
-            jet::Status s = text_.Encode(v.text, compress, bytes);
+            base::Status s = text_.Encode(v.text, compress, bytes);
             if (!s.ok()) {
-                return jet::Status(s.code(),
-                                   "列 \"" + jet::ToUtf8(c.spec.name) + "\": " + s.message());
+                return base::Status(s.code(),
+                                    "列 \"" + base::ToUtf8(c.spec.name) + "\": " + s.message());
             }
-            return jet::Status::Ok();
+            return base::Status::Ok();
         }
         case JetType::kBinary:
         case JetType::kOle: {
-            if (v.type != jet::ValueType::kBytes) return Mismatch(c, "バイナリ以外の値");
+            if (v.type != base::ValueType::kBytes) return Mismatch(c, "バイナリ以外の値");
             if (c.spec.type == JetType::kBinary && v.bytes.size() > c.stored_length) {
-                return jet::Status(jet::Code::kTooLong,
-                                   "列 \"" + jet::ToUtf8(c.spec.name) + "\" の値が長すぎます");
+                return base::Status(base::Code::kTooLong,
+                                    "列 \"" + base::ToUtf8(c.spec.name) + "\" の値が長すぎます");
             }
             bytes = v.bytes;
-            return jet::Status::Ok();
+            return base::Status::Ok();
         }
     }
-    return jet::Status(jet::Code::kInternal, "未知の列の型です");
+    return base::Status(base::Code::kInternal, "未知の列の型です");
 }
 
-jet::Status RowEncoder::Encode(const std::vector<jet::Value>& row, std::vector<std::uint8_t>& out) {
+base::Status RowEncoder::Encode(const std::vector<base::Value>& row,
+                                std::vector<std::uint8_t>& out) {
     const auto& cols = layout_.columns();
     if (row.size() != cols.size()) {
-        return jet::Status(jet::Code::kCountMismatch,
-                           "値の数 " + std::to_string(row.size()) + " が列の数 " +
-                               std::to_string(cols.size()) + " と合いません");
+        return base::Status(base::Code::kCountMismatch,
+                            "値の数 " + std::to_string(row.size()) + " が列の数 " +
+                                std::to_string(cols.size()) + " と合いません");
     }
     failed_column_ = kNoColumn;
     fixed_.assign(layout_.fixed_size(), 0);
@@ -173,32 +174,32 @@ jet::Status RowEncoder::Encode(const std::vector<jet::Value>& row, std::vector<s
     std::size_t long_total = 0;
     for (std::size_t k = 0; k < cols.size(); ++k) {
         const ColumnLayout& c = cols[k];
-        const jet::Value& v = row[k];
+        const base::Value& v = row[k];
         long_bytes_[k].clear();
         failed_column_ = k;
         if (v.is_null()) {
             if (c.spec.type == JetType::kBoolean) {
-                return jet::Status(
-                    jet::Code::kTypeMismatch,
-                    "Yes/No 列 \"" + jet::ToUtf8(c.spec.name) + "\" には NULL を入れられません");
+                return base::Status(
+                    base::Code::kTypeMismatch,
+                    "Yes/No 列 \"" + base::ToUtf8(c.spec.name) + "\" には NULL を入れられません");
             }
             continue;
         }
         std::string scratch;  // fixed columns write into the fixed area directly
         std::string& bytes =
             c.long_value() ? long_bytes_[k] : (c.fixed ? scratch : var_[c.var_index]);
-        JET_RETURN_IF_ERROR(Convert(c, v, bytes));
+        RETURN_IF_ERROR(Convert(c, v, bytes));
         bool set = true;
         if (c.spec.type == JetType::kBoolean) {
-            set = v.type == jet::ValueType::kBool ? v.i != 0 : v.i == 1;
+            set = v.type == base::ValueType::kBool ? v.i != 0 : v.i == 1;
         }
         if (set) nulls_[c.number / 8] |= static_cast<std::uint8_t>(1u << (c.number % 8));
         if (c.long_value()) {
             if (bytes.size() > kMaxLongValue) {
-                return jet::Status(jet::Code::kTooLong,
-                                   "列 \"" + jet::ToUtf8(c.spec.name) + "\" の値が長すぎます (" +
-                                       std::to_string(bytes.size()) + " バイト、上限 " +
-                                       std::to_string(kMaxLongValue) + " バイト)");
+                return base::Status(base::Code::kTooLong,
+                                    "列 \"" + base::ToUtf8(c.spec.name) + "\" の値が長すぎます (" +
+                                        std::to_string(bytes.size()) + " バイト、上限 " +
+                                        std::to_string(kMaxLongValue) + " バイト)");
             }
             long_total += 12 + bytes.size();
         }
@@ -230,21 +231,21 @@ jet::Status RowEncoder::Encode(const std::vector<jet::Value>& row, std::vector<s
     }
     Assemble(out);
     if (out.size() > f_.max_row()) {
-        return jet::Status(jet::Code::kTooLong, "行が長すぎて 1 ページに収まりません (" +
-                                                    std::to_string(out.size()) + " バイト、上限 " +
-                                                    std::to_string(f_.max_row()) + " バイト)");
+        return base::Status(base::Code::kTooLong,
+                            "行が長すぎて 1 ページに収まりません (" + std::to_string(out.size()) +
+                                " バイト、上限 " + std::to_string(f_.max_row()) + " バイト)");
     }
-    if (!external) return jet::Status::Ok();
+    if (!external) return base::Status::Ok();
     for (const ColumnLayout& c : cols) {
         if (!c.long_value() || row[c.number].is_null()) continue;
         std::string& slot = var_[c.var_index];
         if (slot.size() != 12 || (slot[3] & 0x80) != 0) continue;  // inline
-        JET_ASSIGN_OR_RETURN(LongValueField field,
-                             long_values_[c.number]->Store(long_bytes_[c.number]));
+        ASSIGN_OR_RETURN(LongValueField field,
+                         long_values_[c.number]->Store(long_bytes_[c.number]));
         slot.assign(reinterpret_cast<const char*>(field.data()), field.size());
     }
     Assemble(out);
-    return jet::Status::Ok();
+    return base::Status::Ok();
 }
 
 void RowEncoder::Assemble(std::vector<std::uint8_t>& out) const {

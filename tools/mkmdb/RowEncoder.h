@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/Status.h"
-#include "jet/base/Value.h"
+#include "base/Status.h"
+#include "base/Value.h"
 #include "tools/mkmdb/LongValueStore.h"
 #include "tools/mkmdb/TableLayout.h"
 #include "tools/mkmdb/TextEncoder.h"
@@ -26,7 +26,7 @@ class RowEncoder {
                std::vector<std::unique_ptr<LongValueStore>>& long_values);
 
     // Encodes `row` (one value per column) into `out`. Errors name the column.
-    jet::Status Encode(const std::vector<jet::Value>& row, std::vector<std::uint8_t>& out);
+    base::Status Encode(const std::vector<base::Value>& row, std::vector<std::uint8_t>& out);
     // After a failed Encode: the index of the column whose value was refused, or kNoColumn when
     // the row as a whole was (wrong count, too long for a page).
     std::size_t failed_column() const { return failed_column_; }
@@ -36,7 +36,7 @@ class RowEncoder {
     static constexpr std::size_t kInlineLongValue = 64;
 
   private:
-    jet::Status Convert(const ColumnLayout& c, const jet::Value& v, std::string& bytes);
+    base::Status Convert(const ColumnLayout& c, const base::Value& v, std::string& bytes);
     void Assemble(std::vector<std::uint8_t>& out) const;
 
     const JetFormat& f_;

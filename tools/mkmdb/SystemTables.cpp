@@ -15,17 +15,17 @@ constexpr std::int64_t kRelationshipsContainer = 0x0F000003;
 constexpr std::int64_t kDatabaseObject = 0x10000000;
 constexpr std::int64_t kSystemFlag = INT32_MIN;  // 0x80000000 as a signed Long
 
-std::vector<jet::Value> Row(std::int64_t id, std::int64_t parent, const char16_t* name, int type,
-                            std::int64_t created_ms, std::string owner, std::int64_t flags) {
-    std::vector<jet::Value> r(17);
-    r[0] = jet::Value::Int(id);
-    r[1] = jet::Value::Int(parent);
-    r[2] = jet::Value::Text(name);
-    r[3] = jet::Value::Int(type);
-    r[4] = jet::Value::Timestamp(created_ms);
-    r[5] = jet::Value::Timestamp(created_ms);
-    r[6] = jet::Value::Bytes(std::move(owner));
-    r[7] = jet::Value::Int(flags);
+std::vector<base::Value> Row(std::int64_t id, std::int64_t parent, const char16_t* name, int type,
+                             std::int64_t created_ms, std::string owner, std::int64_t flags) {
+    std::vector<base::Value> r(17);
+    r[0] = base::Value::Int(id);
+    r[1] = base::Value::Int(parent);
+    r[2] = base::Value::Text(name);
+    r[3] = base::Value::Int(type);
+    r[4] = base::Value::Timestamp(created_ms);
+    r[5] = base::Value::Timestamp(created_ms);
+    r[6] = base::Value::Bytes(std::move(owner));
+    r[7] = base::Value::Int(flags);
     return r;
 }
 const char kOwner[] = "\x06\xEA";
@@ -63,9 +63,9 @@ std::vector<SystemTable> SystemTableDefinitions(const JetFormat& f) {
     return t;
 }
 
-std::vector<std::vector<jet::Value>> CatalogRows(const std::vector<CatalogEntry>& tables,
-                                                 std::int64_t created_ms) {
-    std::vector<std::vector<jet::Value>> rows;
+std::vector<std::vector<base::Value>> CatalogRows(const std::vector<CatalogEntry>& tables,
+                                                  std::int64_t created_ms) {
+    std::vector<std::vector<base::Value>> rows;
     rows.push_back(
         Row(kTablesContainer, kRootContainer, u"Tables", 3, created_ms, kOwner, kSystemFlag));
     rows.push_back(
@@ -75,9 +75,9 @@ std::vector<std::vector<jet::Value>> CatalogRows(const std::vector<CatalogEntry>
     rows.push_back(Row(kDatabaseObject, kDatabasesContainer, u"MSysDb", 2, created_ms,
                        kDatabaseOwner, kSystemFlag));
     for (const CatalogEntry& t : tables) {
-        std::vector<jet::Value> r = Row(t.definition_page, kTablesContainer, u"", 1, created_ms,
-                                        kOwner, t.system ? kSystemFlag : 0);
-        r[2] = jet::Value::Text(t.name);
+        std::vector<base::Value> r = Row(t.definition_page, kTablesContainer, u"", 1, created_ms,
+                                         kOwner, t.system ? kSystemFlag : 0);
+        r[2] = base::Value::Text(t.name);
         rows.push_back(std::move(r));
     }
     return rows;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/Value.h"
+#include "base/Value.h"
 #include "tools/mkmdb/JetFormat.h"
 #include "tools/mkmdb/TableLayout.h"
 
@@ -32,7 +32,7 @@ struct CatalogEntry {
 
 // MSysObjects rows (its 17 columns): the three containers, the database object, then one row per
 // table. `created` is the OLE-date creation time as a timestamp in ms (see jet/base/DateTime.h).
-std::vector<std::vector<jet::Value>> CatalogRows(const std::vector<CatalogEntry>& tables,
-                                                 std::int64_t created_ms);
+std::vector<std::vector<base::Value>> CatalogRows(const std::vector<CatalogEntry>& tables,
+                                                  std::int64_t created_ms);
 
 }  // namespace mkmdb

@@ -51,40 +51,40 @@ std::u16string FoldName(std::u16string_view name) {
     return r;
 }
 
-jet::Status CheckObjectName(std::u16string_view name, const char* what) {
-    const std::string shown = jet::ToUtf8(name);
+base::Status CheckObjectName(std::u16string_view name, const char* what) {
+    const std::string shown = base::ToUtf8(name);
     if (name.empty()) {
-        return jet::Status(jet::Code::kInvalidArgument, std::string(what) + "の名前が空です");
+        return base::Status(base::Code::kInvalidArgument, std::string(what) + "の名前が空です");
     }
     if (name.size() > 64) {
-        return jet::Status(jet::Code::kInvalidArgument,
-                           std::string(what) + "名 \"" + shown + "\" が 64 文字を超えています");
+        return base::Status(base::Code::kInvalidArgument,
+                            std::string(what) + "名 \"" + shown + "\" が 64 文字を超えています");
     }
     if (name[0] == u' ') {
-        return jet::Status(jet::Code::kInvalidArgument,
-                           std::string(what) + "名 \"" + shown + "\" が空白で始まっています");
+        return base::Status(base::Code::kInvalidArgument,
+                            std::string(what) + "名 \"" + shown + "\" が空白で始まっています");
     }
     for (char16_t c : name) {
         if (c < 0x20 || c == u'.' || c == u'!' || c == u'`' || c == u'[' || c == u']') {
-            return jet::Status(jet::Code::kInvalidArgument,
-                               std::string(what) + "名 \"" + shown +
-                                   "\" に使えない文字 (. ! ` [ ] または制御文字) があります");
+            return base::Status(base::Code::kInvalidArgument,
+                                std::string(what) + "名 \"" + shown +
+                                    "\" に使えない文字 (. ! ` [ ] または制御文字) があります");
         }
     }
-    return jet::Status::Ok();
+    return base::Status::Ok();
 }
 
-jet::Result<TableLayout> TableLayout::Make(const JetFormat& format, std::u16string name,
-                                           std::vector<ColumnSpec> columns, bool system) {
-    JET_RETURN_IF_ERROR(CheckObjectName(name, "テーブル"));
-    const std::string table = jet::ToUtf8(name);
+base::Result<TableLayout> TableLayout::Make(const JetFormat& format, std::u16string name,
+                                            std::vector<ColumnSpec> columns, bool system) {
+    RETURN_IF_ERROR(CheckObjectName(name, "テーブル"));
+    const std::string table = base::ToUtf8(name);
     if (columns.empty()) {
-        return jet::Status(jet::Code::kInvalidArgument,
-                           "テーブル \"" + table + "\" に列がありません");
+        return base::Status(base::Code::kInvalidArgument,
+                            "テーブル \"" + table + "\" に列がありません");
     }
     if (columns.size() > 255) {
-        return jet::Status(jet::Code::kOutOfRange,
-                           "テーブル \"" + table + "\" の列が 255 を超えています");
+        return base::Status(base::Code::kOutOfRange,
+                            "テーブル \"" + table + "\" の列が 255 を超えています");
     }
     TableLayout t;
     t.name_ = std::move(name);
@@ -94,11 +94,12 @@ jet::Result<TableLayout> TableLayout::Make(const JetFormat& format, std::u16stri
     std::uint32_t fixed = 0;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         ColumnSpec& c = columns[i];
-        JET_RETURN_IF_ERROR(CheckObjectName(c.name, "列"));
-        const std::string col = jet::ToUtf8(c.name);
+        RETURN_IF_ERROR(CheckObjectName(c.name, "列"));
+        const std::string col = base::ToUtf8(c.name);
         if (!seen.insert(FoldName(c.name)).second) {
-            return jet::Status(jet::Code::kInvalidArgument, "テーブル \"" + table + "\" の列名 \"" +
-                                                                col + "\" が重複しています");
+            return base::Status(
+                base::Code::kInvalidArgument,
+                "テーブル \"" + table + "\" の列名 \"" + col + "\" が重複しています");
         }
         ColumnLayout l;
         l.number = static_cast<std::uint16_t>(i);
@@ -106,9 +107,9 @@ jet::Result<TableLayout> TableLayout::Make(const JetFormat& format, std::u16stri
         l.var_index = var;
         if (c.type == JetType::kText || c.type == JetType::kBinary) {
             if (c.size < 1 || c.size > 255) {
-                return jet::Status(jet::Code::kOutOfRange, "列 \"" + col + "\" の長さ " +
-                                                               std::to_string(c.size) +
-                                                               " は 1 から 255 の範囲にありません");
+                return base::Status(base::Code::kOutOfRange,
+                                    "列 \"" + col + "\" の長さ " + std::to_string(c.size) +
+                                        " は 1 から 255 の範囲にありません");
             }
             const int unit = (c.type == JetType::kText && format.jet4()) ? 2 : 1;
             l.stored_length = static_cast<std::uint16_t>(c.size * unit);
@@ -133,7 +134,7 @@ jet::Result<TableLayout> TableLayout::Make(const JetFormat& format, std::u16stri
     return t;
 }
 
-jet::Result<std::vector<std::uint8_t>> TableLayout::EncodeDefinition(
+base::Result<std::vector<std::uint8_t>> TableLayout::EncodeDefinition(
     const JetFormat& f, TextEncoder& text, std::uint32_t row_count, std::uint32_t used_map,
     std::uint32_t free_map, const std::vector<LongValueMaps>& long_value_maps) const {
     std::vector<std::uint8_t> out(f.tdef_block, 0);
@@ -193,14 +194,14 @@ jet::Result<std::vector<std::uint8_t>> TableLayout::EncodeDefinition(
     }
     for (const ColumnLayout& c : columns_) {
         std::string bytes;
-        JET_RETURN_IF_ERROR(text.Encode(c.spec.name, false, bytes));
+        RETURN_IF_ERROR(text.Encode(c.spec.name, false, bytes));
         if (f.jet4()) {
             out.push_back(static_cast<std::uint8_t>(bytes.size()));
             out.push_back(static_cast<std::uint8_t>(bytes.size() >> 8));
         } else {
             if (bytes.size() > 255) {
-                return jet::Status(jet::Code::kOutOfRange,
-                                   "列名 \"" + jet::ToUtf8(c.spec.name) + "\" が長すぎます");
+                return base::Status(base::Code::kOutOfRange,
+                                    "列名 \"" + base::ToUtf8(c.spec.name) + "\" が長すぎます");
             }
             out.push_back(static_cast<std::uint8_t>(bytes.size()));
         }
@@ -216,9 +217,9 @@ jet::Result<std::vector<std::uint8_t>> TableLayout::EncodeDefinition(
     out.push_back(0xFF);
     out.push_back(0xFF);
     if (out.size() > f.page_size) {
-        return jet::Status(
-            jet::Code::kOutOfRange,
-            "テーブル \"" + jet::ToUtf8(name_) +
+        return base::Status(
+            base::Code::kOutOfRange,
+            "テーブル \"" + base::ToUtf8(name_) +
                 "\" の定義が 1 ページに収まりません (列が多すぎるか名前が長すぎます)");
     }
     const auto len = static_cast<std::uint32_t>(out.size());

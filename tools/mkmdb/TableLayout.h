@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/Status.h"
+#include "base/Status.h"
 #include "tools/mkmdb/JetFormat.h"
 #include "tools/mkmdb/TextEncoder.h"
 
@@ -43,8 +43,8 @@ class TableLayout {
   public:
     // Checks names and sizes and lays the columns out in the order given. `system` marks the
     // catalogue's own tables.
-    static jet::Result<TableLayout> Make(const JetFormat& format, std::u16string name,
-                                         std::vector<ColumnSpec> columns, bool system);
+    static base::Result<TableLayout> Make(const JetFormat& format, std::u16string name,
+                                          std::vector<ColumnSpec> columns, bool system);
 
     const std::u16string& name() const { return name_; }
     const std::vector<ColumnLayout>& columns() const { return columns_; }
@@ -53,7 +53,7 @@ class TableLayout {
     bool system() const { return system_; }
 
     // The table-definition page. kOutOfRange when it does not fit on one page.
-    jet::Result<std::vector<std::uint8_t>> EncodeDefinition(
+    base::Result<std::vector<std::uint8_t>> EncodeDefinition(
         const JetFormat& format, TextEncoder& text, std::uint32_t row_count, std::uint32_t used_map,
         std::uint32_t free_map, const std::vector<LongValueMaps>& long_value_maps) const;
 
@@ -67,7 +67,7 @@ class TableLayout {
 
 // Checks an object name the way the database engine does (1 to 64 characters, no . ! ` [ ],
 // no control characters, no leading blank). `what` names the kind of object in the message.
-jet::Status CheckObjectName(std::u16string_view name, const char* what);
+base::Status CheckObjectName(std::u16string_view name, const char* what);
 
 // Upper-cases ASCII letters, for case-insensitive name comparison.
 std::u16string FoldName(std::u16string_view name);

@@ -58,27 +58,27 @@ std::string CompressUcs2(std::u16string_view text) {
     return out;
 }
 
-jet::Result<std::unique_ptr<TextEncoder>> TextEncoder::Create(const JetFormat& format,
-                                                              int code_page) {
+base::Result<std::unique_ptr<TextEncoder>> TextEncoder::Create(const JetFormat& format,
+                                                               int code_page) {
     if (format.jet4()) return std::unique_ptr<TextEncoder>(new TextEncoder(nullptr));
-    JET_ASSIGN_OR_RETURN(auto codec, jet::TextCodec::ForCodePage(code_page));
+    ASSIGN_OR_RETURN(auto codec, base::TextCodec::ForCodePage(code_page));
     return std::unique_ptr<TextEncoder>(new TextEncoder(std::move(codec)));
 }
 
-jet::Status TextEncoder::Encode(std::u16string_view text, bool compress, std::string& out) {
+base::Status TextEncoder::Encode(std::u16string_view text, bool compress, std::string& out) {
     if (codec_ == nullptr) {
         if (compress) {
             std::string c = CompressUcs2(text);
             if (!c.empty()) {
                 out += c;
-                return jet::Status::Ok();
+                return base::Status::Ok();
             }
         }
         out.reserve(out.size() + text.size() * 2);
         for (char16_t c : text) PutUnit(out, c);
-        return jet::Status::Ok();
+        return base::Status::Ok();
     }
-    jet::Status s = codec_->Encode(text, out);
+    base::Status s = codec_->Encode(text, out);
     if (s.ok()) return s;
     // Find the first character that fails, to name it.
     std::string probe;
@@ -88,20 +88,20 @@ jet::Status TextEncoder::Encode(std::u16string_view text, bool compress, std::st
         if (!codec_->Encode(text.substr(i, n), probe).ok()) {
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(text[i]));
-            return jet::Status(jet::Code::kNotRepresentable,
-                               "文字 \"" + jet::ToUtf8(text.substr(i, n)) + "\" (" + code +
-                                   ") はコードページ " + std::to_string(codec_->code_page()) +
-                                   " で表せません");
+            return base::Status(base::Code::kNotRepresentable,
+                                "文字 \"" + base::ToUtf8(text.substr(i, n)) + "\" (" + code +
+                                    ") はコードページ " + std::to_string(codec_->code_page()) +
+                                    " で表せません");
         }
         i += n - 1;
     }
     return s;
 }
 
-jet::Result<std::size_t> TextEncoder::Units(std::u16string_view text) {
+base::Result<std::size_t> TextEncoder::Units(std::u16string_view text) {
     if (codec_ == nullptr) return text.size();
     std::string bytes;
-    JET_RETURN_IF_ERROR(Encode(text, false, bytes));
+    RETURN_IF_ERROR(Encode(text, false, bytes));
     return bytes.size();
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "jet/base/Status.h"
-#include "jet/base/TextCodec.h"
+#include "base/Status.h"
+#include "base/TextCodec.h"
 #include "tools/mkmdb/JetFormat.h"
 
 namespace mkmdb {
@@ -16,23 +16,24 @@ namespace mkmdb {
 class TextEncoder {
   public:
     // code_page matters for Jet 3 only.
-    static jet::Result<std::unique_ptr<TextEncoder>> Create(const JetFormat& format, int code_page);
+    static base::Result<std::unique_ptr<TextEncoder>> Create(const JetFormat& format,
+                                                             int code_page);
 
     // Appends the stored bytes of `text`. With `compress` (Jet 4 columns marked for compressed
     // Unicode) the compressed form is used when it is shorter. kNotRepresentable (Jet 3) names
     // the first character the code page cannot hold.
-    jet::Status Encode(std::u16string_view text, bool compress, std::string& out);
+    base::Status Encode(std::u16string_view text, bool compress, std::string& out);
 
     // Length in the units a Text(n) column counts: UTF-16 code units in Jet 4, bytes in Jet 3.
-    jet::Result<std::size_t> Units(std::u16string_view text);
+    base::Result<std::size_t> Units(std::u16string_view text);
 
     bool jet4() const { return codec_ == nullptr; }
     // The code page of Jet 3 text; 1252 stands for Jet 4, whose text does not depend on one.
     int code_page() const { return codec_ ? codec_->code_page() : 1252; }
 
   private:
-    explicit TextEncoder(std::unique_ptr<jet::TextCodec> codec) : codec_(std::move(codec)) {}
-    std::unique_ptr<jet::TextCodec> codec_;  // null for Jet 4
+    explicit TextEncoder(std::unique_ptr<base::TextCodec> codec) : codec_(std::move(codec)) {}
+    std::unique_ptr<base::TextCodec> codec_;  // null for Jet 4
 };
 
 // The compressed form of `text` (starting with FF FE), or an empty string when the text cannot be

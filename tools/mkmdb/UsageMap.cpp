@@ -5,8 +5,8 @@
 
 namespace mkmdb {
 
-jet::Result<std::vector<std::uint8_t>> UsageMap::Encode(const JetFormat& f, PageFile& file,
-                                                        bool inverted) const {
+base::Result<std::vector<std::uint8_t>> UsageMap::Encode(const JetFormat& f, PageFile& file,
+                                                         bool inverted) const {
     std::vector<std::uint8_t> row(5 + f.map_row_bytes, 0);
     const std::uint32_t span = f.pages_per_inline_map();
     std::uint32_t lo = 0, hi = 0;
@@ -32,8 +32,8 @@ jet::Result<std::vector<std::uint8_t>> UsageMap::Encode(const JetFormat& f, Page
     }
     const std::uint32_t per_page = f.pages_per_map_page();
     if (hi / per_page >= f.map_pointers()) {
-        return jet::Status(jet::Code::kOutOfRange,
-                           "ファイルが大きすぎて使用ページ表に収まりません");
+        return base::Status(base::Code::kOutOfRange,
+                            "ファイルが大きすぎて使用ページ表に収まりません");
     }
     row[0] = 0x01;
     for (std::uint32_t slot = lo / per_page; slot <= hi / per_page; ++slot) {
@@ -49,7 +49,7 @@ jet::Result<std::vector<std::uint8_t>> UsageMap::Encode(const JetFormat& f, Page
         }
         if (!any) continue;
         const std::uint32_t at = file.Allocate();
-        JET_RETURN_IF_ERROR(file.Write(at, page));
+        RETURN_IF_ERROR(file.Write(at, page));
         Put32(&row[1 + 4 * slot], at);
     }
     return row;

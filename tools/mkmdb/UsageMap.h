@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "jet/base/Status.h"
+#include "base/Status.h"
 #include "tools/mkmdb/JetFormat.h"
 #include "tools/mkmdb/PageFile.h"
 
@@ -19,8 +19,8 @@ class UsageMap {
     // The map row (5 + bitmap bytes). Writes the usage-map pages an indirect map needs.
     // `inverted` sets a bit for every page not in the set (the database's free-page map), inline
     // only.
-    jet::Result<std::vector<std::uint8_t>> Encode(const JetFormat& format, PageFile& file,
-                                                  bool inverted = false) const;
+    base::Result<std::vector<std::uint8_t>> Encode(const JetFormat& format, PageFile& file,
+                                                   bool inverted = false) const;
 
   private:
     std::vector<std::uint32_t> pages_;

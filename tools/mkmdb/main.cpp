@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/io/Env.h"
+#include "base/Env.h"
 #include "tools/mkmdb/CsvTableLoader.h"
 #include "tools/mkmdb/JetWriter.h"
 
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         if (eq == std::string::npos || eq == 0 || eq + 1 == p.size()) {
             return Fail("表の指定は TABLE=FILE.csv の形です: " + p);
         }
-        sources.push_back({jet::FromUtf8(p.substr(0, eq)), p.substr(eq + 1)});
+        sources.push_back({base::FromUtf8(p.substr(0, eq)), p.substr(eq + 1)});
     }
     // Replacing means renaming over the name: only ever over a plain file (or a link to one).
     std::error_code ec;
@@ -107,15 +107,15 @@ int main(int argc, char** argv) {
         kind != std::filesystem::file_type::symlink) {
         return Fail("通常のファイルではないので置き換えません: " + output);
     }
-    jet::Env* env = jet::Env::Default();
+    base::Env* env = base::Env::Default();
     auto writer = mkmdb::JetWriter::Create(env, output, options);
     if (!writer.ok()) return Fail(writer.status().message());
     for (const Source& s : sources) {
         std::uint64_t rows = 0;
-        jet::Status st = mkmdb::CsvTableLoader::Load(env, s.csv, s.table, **writer, &rows);
+        base::Status st = mkmdb::CsvTableLoader::Load(env, s.csv, s.table, **writer, &rows);
         if (!st.ok()) return Fail(st.message());
     }
-    jet::Status st = (*writer)->Commit();
+    base::Status st = (*writer)->Commit();
     if (!st.ok()) return Fail(st.message());
     return 0;
 }

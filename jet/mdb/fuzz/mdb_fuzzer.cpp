@@ -8,60 +8,64 @@
 #include <string>
 #include <vector>
 
-#include "jet/io/Env.h"
+#include "base/Env.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
 
 namespace {
 
 // A read-only file over the fuzzer's input.
-class InputFile final : public jet::File {
+class InputFile final : public base::File {
   public:
     InputFile(const std::uint8_t* data, std::size_t size)
-        : jet::File("fuzz.mdb"), data_(data), size_(size) {}
-    jet::Status ReadAt(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+        : base::File("fuzz.mdb"), data_(data), size_(size) {}
+    base::Status ReadAt(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) override {
         *got = 0;
-        if (offset >= size_) return jet::Status::Ok();
+        if (offset >= size_) return base::Status::Ok();
         *got = static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - offset));
         std::memcpy(buf, data_ + offset, *got);
-        return jet::Status::Ok();
+        return base::Status::Ok();
     }
-    jet::Status WriteAt(std::uint64_t, const void*, std::size_t) override { return ReadOnly(); }
-    jet::Status Size(std::uint64_t* size) override {
+    base::Status WriteAt(std::uint64_t, const void*, std::size_t) override { return ReadOnly(); }
+    base::Status Size(std::uint64_t* size) override {
         *size = size_;
-        return jet::Status::Ok();
+        return base::Status::Ok();
     }
-    jet::Status Truncate(std::uint64_t) override { return ReadOnly(); }
-    jet::Status Sync() override { return ReadOnly(); }
+    base::Status Truncate(std::uint64_t) override { return ReadOnly(); }
+    base::Status Sync() override { return ReadOnly(); }
 
   private:
-    static jet::Status ReadOnly() { return jet::Status(jet::Code::kReadOnly, "read only"); }
+    static base::Status ReadOnly() { return base::Status(base::Code::kReadOnly, "read only"); }
     const std::uint8_t* data_;
     std::size_t size_;
 };
 
 // An Env that knows the one input file and nothing else.
-class InputEnv final : public jet::Env {
+class InputEnv final : public base::Env {
   public:
     InputEnv(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    jet::Result<std::unique_ptr<jet::File>> Open(const std::string&, jet::OpenMode mode) override {
-        if (mode != jet::OpenMode::kRead) return Refused();
-        return std::unique_ptr<jet::File>(new InputFile(data_, size_));
+    base::Result<std::unique_ptr<base::File>> Open(const std::string&,
+                                                   base::OpenMode mode) override {
+        if (mode != base::OpenMode::kRead) return Refused();
+        return std::unique_ptr<base::File>(new InputFile(data_, size_));
     }
-    jet::Status Rename(const std::string&, const std::string&) override { return Refused(); }
-    jet::Status Remove(const std::string&) override { return Refused(); }
-    jet::Status SyncDir(const std::string&) override { return Refused(); }
+    base::Status Rename(const std::string&, const std::string&) override { return Refused(); }
+    base::Status Remove(const std::string&) override { return Refused(); }
+    base::Status SyncDir(const std::string&) override { return Refused(); }
     bool Exists(const std::string&) override { return true; }
     bool IsDirectory(const std::string&) override { return false; }
-    jet::Result<std::vector<std::string>> ListDir(const std::string&) override { return Refused(); }
-    jet::Status CreateDir(const std::string&) override { return Refused(); }
+    base::Result<std::vector<std::string>> ListDir(const std::string&) override {
+        return Refused();
+    }
+    base::Status CreateDir(const std::string&) override { return Refused(); }
     bool CanAccess(const std::string&, bool write) override { return !write; }
-    jet::Result<std::unique_ptr<jet::FileLock>> Lock(const std::string&, jet::LockKind,
-                                                     int) override {
+    base::Result<std::unique_ptr<base::FileLock>> Lock(const std::string&, base::LockKind,
+                                                       int) override {
         return Refused();
     }
 
   private:
-    static jet::Status Refused() { return jet::Status(jet::Code::kReadOnly, "read only"); }
+    static base::Status Refused() { return base::Status(base::Code::kReadOnly, "read only"); }
     const std::uint8_t* data_;
     std::size_t size_;
 };
@@ -70,16 +74,16 @@ class InputEnv final : public jet::Env {
 class PieceReader {
   public:
     explicit PieceReader(const jet::mdb::PiecedScan& scan) : scan_(scan) {}
-    jet::Result<bool> Next(std::vector<jet::Value>& row) {
+    base::Result<bool> Next(std::vector<base::Value>& row) {
         while (true) {
             if (!cursor_) {
                 if (next_ >= scan_.piece_count()) {
-                    JET_RETURN_IF_ERROR(scan_.CheckRowCount(rows_));
+                    RETURN_IF_ERROR(scan_.CheckRowCount(rows_));
                     return false;
                 }
-                JET_ASSIGN_OR_RETURN(cursor_, scan_.OpenPiece(next_++));
+                ASSIGN_OR_RETURN(cursor_, scan_.OpenPiece(next_++));
             }
-            JET_ASSIGN_OR_RETURN(bool more, cursor_->Next(row));
+            ASSIGN_OR_RETURN(bool more, cursor_->Next(row));
             if (more) {
                 ++rows_;
                 return true;
@@ -113,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (cursor.ok() != pieces.ok()) __builtin_trap();
         if (!cursor.ok()) continue;
         PieceReader in_pieces(**pieces);
-        std::vector<jet::Value> row, piece_row;
+        std::vector<base::Value> row, piece_row;
         while (true) {
             auto more = (*cursor)->Next(row);
             if (!more.ok()) {

@@ -4,8 +4,9 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "jet/base/DateTime.h"
-#include "jet/base/TextCodec.h"
+#include "base/DateTime.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 
 namespace jet::mdb::testing {
 

@@ -4,11 +4,12 @@
 #include <fstream>
 #include <string>
 
-#include "jet/io/TempDir.h"
+#include "base/testing/TempDir.h"
+#include "jet/Foundation.h"
 
 namespace jet::mdb::testing {
 
-using jet::testing::TempDir;
+using base::testing::TempDir;
 
 inline std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -10,7 +10,8 @@
 
 #include "ScanReaders.h"
 #include "TempDir.h"
-#include "jet/base/TextCodec.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
 
 namespace jet::mdb {

@@ -11,7 +11,8 @@
 
 #include "ScanReaders.h"
 #include "TempDir.h"
-#include "jet/base/TextCodec.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 
 namespace jet::mdb {
 namespace {

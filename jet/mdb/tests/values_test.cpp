@@ -12,8 +12,9 @@
 
 #include "MdbExportOracle.h"
 #include "TempDir.h"
-#include "jet/base/DateTime.h"
-#include "jet/base/TextCodec.h"
+#include "base/DateTime.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
 
 namespace jet::mdb {

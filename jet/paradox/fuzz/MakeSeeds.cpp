@@ -8,7 +8,8 @@
 #include <iterator>
 #include <vector>
 
-#include "jet/base/TextCodec.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 #include "jet/paradox/ParadoxTable.h"
 
 namespace {
@@ -21,7 +22,9 @@ std::string Slurp(const std::filesystem::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-FieldDef F(const char* name, FieldType t, int size) { return {FromUtf8(name), t, static_cast<std::uint16_t>(size)}; }
+FieldDef F(const char* name, FieldType t, int size) {
+    return {FromUtf8(name), t, static_cast<std::uint16_t>(size)};
+}
 
 bool Make(const std::string& work, const std::string& out, const char* name, const TableSchema& s,
           const std::vector<Record>& rows) {
@@ -37,7 +40,8 @@ bool Make(const std::string& work, const std::string& out, const char* name, con
     }
     if (!(*app)->Commit().ok()) return false;
     const std::string db = Slurp(work + "/F.DB");
-    const std::string mb = std::filesystem::exists(work + "/F.MB") ? Slurp(work + "/F.MB") : std::string();
+    const std::string mb =
+        std::filesystem::exists(work + "/F.MB") ? Slurp(work + "/F.MB") : std::string();
     std::ofstream o(out + "/" + name, std::ios::binary);
     const std::uint32_t n = static_cast<std::uint32_t>(db.size());
     o.write(reinterpret_cast<const char*>(&n), 4);
@@ -53,32 +57,35 @@ int main(int argc, char** argv) {
     const std::string work = std::filesystem::temp_directory_path() / "j2p-seeds";
     std::filesystem::create_directories(out);
     TableSchema food;
-    food.fields = {F("番号", FieldType::kLong, 4), F("食品群", FieldType::kAlpha, 20), F("食品名", FieldType::kAlpha, 30),
-                   F("キロカロリ", FieldType::kNumber, 8)};
+    food.fields = {F("番号", FieldType::kLong, 4), F("食品群", FieldType::kAlpha, 20),
+                   F("食品名", FieldType::kAlpha, 30), F("キロカロリ", FieldType::kNumber, 8)};
     food.key_fields = 1;
     food.block_size = 1024;
     std::vector<Record> rows;
     for (int i = 0; i < 40; ++i) {
-        rows.push_back({Value::Int(i), Value::Text(u"穀類"), Value::Text(FromUtf8("食品" + std::to_string(i))),
-                        Value::Double(i * 1.5)});
+        rows.push_back({Value::Int(i), Value::Text(u"穀類"),
+                        Value::Text(FromUtf8("食品" + std::to_string(i))), Value::Double(i * 1.5)});
     }
     bool ok = Make(work, out, "keyed", food, rows);
     food.key_fields = 0;
     ok &= Make(work, out, "unkeyed", food, {rows.begin(), rows.begin() + 3});
     TableSchema all;
-    all.fields = {F("A", FieldType::kAlpha, 4),  F("D", FieldType::kDate, 4),      F("S", FieldType::kShort, 2),
-                  F("C", FieldType::kCurrency, 8), F("L", FieldType::kLogical, 1), F("M", FieldType::kMemo, 11),
-                  F("B", FieldType::kBlob, 10),   F("T", FieldType::kTime, 4),     F("TS", FieldType::kTimestamp, 8),
-                  F("AI", FieldType::kAutoIncrement, 4), F("BCD", FieldType::kBcd, 2), F("Y", FieldType::kBytes, 3)};
+    all.fields = {F("A", FieldType::kAlpha, 4),      F("D", FieldType::kDate, 4),
+                  F("S", FieldType::kShort, 2),      F("C", FieldType::kCurrency, 8),
+                  F("L", FieldType::kLogical, 1),    F("M", FieldType::kMemo, 11),
+                  F("B", FieldType::kBlob, 10),      F("T", FieldType::kTime, 4),
+                  F("TS", FieldType::kTimestamp, 8), F("AI", FieldType::kAutoIncrement, 4),
+                  F("BCD", FieldType::kBcd, 2),      F("Y", FieldType::kBytes, 3)};
     all.block_size = 1024;
     Decimal d;
     d.mantissa = 12345;
     d.scale = 2;
     ok &= Make(work, out, "alltypes", all,
                {Record(12, Value::Null()),
-                {Value::Text(u"ab"), Value::Date(700000), Value::Int(-5), Value::Double(2.5), Value::Bool(true),
-                 Value::Text(FromUtf8(std::string(300, 'x'))), Value::Bytes("blob"), Value::Time(1000),
-                 Value::Timestamp(1000), Value::Null(), Value::Dec(d), Value::Bytes("yy")}});
+                {Value::Text(u"ab"), Value::Date(700000), Value::Int(-5), Value::Double(2.5),
+                 Value::Bool(true), Value::Text(FromUtf8(std::string(300, 'x'))),
+                 Value::Bytes("blob"), Value::Time(1000), Value::Timestamp(1000), Value::Null(),
+                 Value::Dec(d), Value::Bytes("yy")}});
     std::filesystem::remove_all(work);
     return ok ? 0 : 1;
 }

@@ -11,7 +11,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "jet/io/FaultInjectionEnv.h"
+#include "base/testing/FaultInjectionEnv.h"
+#include "jet/Foundation.h"
 #include "jet/paradox/tests/IndexCheck.h"
 #include "jet/paradox/tests/TestDir.h"
 
@@ -38,23 +39,23 @@ Record Row(std::int64_t k, bool long_memo = false) {
 }
 
 Status WithTable(Env* env, const std::string& dir, const std::function<Status(Table&)>& f) {
-    JET_ASSIGN_OR_RETURN(auto t, Table::Open(env, dir, u"T", Table::Access::kWrite));
+    ASSIGN_OR_RETURN(auto t, Table::Open(env, dir, u"T", Table::Access::kWrite));
     return f(*t);
 }
 
 Status AppendBatch(Env* env, const std::string& dir) {
     return WithTable(env, dir, [](Table& t) {
-        JET_ASSIGN_OR_RETURN(auto app, t.BeginAppend());
+        ASSIGN_OR_RETURN(auto app, t.BeginAppend());
         for (std::int64_t k : {300, 310, 7, 320, 9, 330})
-            JET_RETURN_IF_ERROR(app->Add(Row(k, k % 2 == 0)));
-        for (int k = 400; k < 430; ++k) JET_RETURN_IF_ERROR(app->Add(Row(k)));
+            RETURN_IF_ERROR(app->Add(Row(k, k % 2 == 0)));
+        for (int k = 400; k < 430; ++k) RETURN_IF_ERROR(app->Add(Row(k)));
         return app->Commit();
     });
 }
 
 // Finds the row with key k by scanning, and hands it to f with its bookmark.
 Status WithRow(Table& t, std::int64_t k, const std::function<Status(Bookmark, const Record&)>& f) {
-    JET_ASSIGN_OR_RETURN(auto rows, testing::ReadAll(t));
+    ASSIGN_OR_RETURN(auto rows, testing::ReadAll(t));
     for (std::size_t i = 0; i < rows.rows.size(); ++i) {
         if (rows.rows[i][0].i == k) return f(rows.bookmarks[i], rows.rows[i]);
     }

@@ -32,7 +32,7 @@ std::unique_ptr<Table> OpenWrite(const TestDir& dir) {
 // Appends the rows as one batch, each encoded on a thread of its own before it is added, the way
 // a copy encodes rows apart from the append.
 Status AppendEncoded(Table& t, const std::vector<Record>& rows) {
-    JET_ASSIGN_OR_RETURN(auto app, t.BeginAppend());
+    ASSIGN_OR_RETURN(auto app, t.BeginAppend());
     std::unique_ptr<RecordEncoder> encoder = app->MakeEncoder();
     if (!encoder) return Status(Code::kUnsupported, "no encoder");
     const std::size_t size = encoder->record_size();
@@ -44,8 +44,8 @@ Status AppendEncoded(Table& t, const std::vector<Record>& rows) {
     });
     worker.join();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        JET_RETURN_IF_ERROR(encoded[i].ok() ? app->AddEncoded(bytes.data() + i * size)
-                                            : app->Add(rows[i]));
+        RETURN_IF_ERROR(encoded[i].ok() ? app->AddEncoded(bytes.data() + i * size)
+                                        : app->Add(rows[i]));
     }
     return app->Commit();
 }

@@ -8,7 +8,8 @@ extern "C" {
 
 #include <cstring>
 
-#include "jet/base/DateTime.h"
+#include "base/DateTime.h"
+#include "jet/Foundation.h"
 #include "jet/paradox/tests/TestDir.h"
 
 namespace jet::paradox {

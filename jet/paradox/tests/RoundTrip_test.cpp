@@ -8,7 +8,8 @@
 #include <fstream>
 #include <limits>
 
-#include "jet/base/DateTime.h"
+#include "base/DateTime.h"
+#include "jet/Foundation.h"
 #include "jet/paradox/tests/TestDir.h"
 
 namespace jet::paradox {

@@ -8,13 +8,14 @@
 #include <filesystem>
 #include <string>
 
-#include "jet/base/TextCodec.h"
-#include "jet/io/TempDir.h"
+#include "base/TextCodec.h"
+#include "base/testing/TempDir.h"
+#include "jet/Foundation.h"
 #include "jet/paradox/ParadoxTable.h"
 
 namespace jet::paradox::testing {
 
-using TestDir = jet::testing::TempDir;
+using TestDir = base::testing::TempDir;
 
 inline FieldDef Field(const char* utf8_name, FieldType type, int size) {
     return FieldDef{FromUtf8(utf8_name), type, static_cast<std::uint16_t>(size)};
@@ -44,11 +45,11 @@ struct Rows {
 
 inline Result<Rows> ReadAll(Table& t) {
     Rows out;
-    JET_ASSIGN_OR_RETURN(auto cursor, t.Scan());
+    ASSIGN_OR_RETURN(auto cursor, t.Scan());
     Record r;
     Bookmark b;
     while (true) {
-        JET_ASSIGN_OR_RETURN(bool more, cursor->Next(r, b));
+        ASSIGN_OR_RETURN(bool more, cursor->Next(r, b));
         if (!more) break;
         out.rows.push_back(r);
         out.bookmarks.push_back(b);
@@ -57,14 +58,14 @@ inline Result<Rows> ReadAll(Table& t) {
 }
 
 inline Result<Rows> ReadTable(const std::string& dir, const char* name) {
-    JET_ASSIGN_OR_RETURN(auto t,
-                         Table::Open(Env::Default(), dir, FromUtf8(name), Table::Access::kRead));
+    ASSIGN_OR_RETURN(auto t,
+                     Table::Open(Env::Default(), dir, FromUtf8(name), Table::Access::kRead));
     return ReadAll(*t);
 }
 
 inline Status AppendRows(Table& t, const std::vector<Record>& rows) {
-    JET_ASSIGN_OR_RETURN(auto app, t.BeginAppend());
-    for (const Record& r : rows) JET_RETURN_IF_ERROR(app->Add(r));
+    ASSIGN_OR_RETURN(auto app, t.BeginAppend());
+    for (const Record& r : rows) RETURN_IF_ERROR(app->Add(r));
     return app->Commit();
 }
 

@@ -3,7 +3,8 @@
 // lost as in a crash: the table is always either as before or holds every row, never a part.
 #include <gtest/gtest.h>
 
-#include "jet/io/FaultInjectionEnv.h"
+#include "base/testing/FaultInjectionEnv.h"
+#include "jet/Foundation.h"
 #include "jet/provider/tests/SessionFixture.h"
 
 namespace jet::testing {

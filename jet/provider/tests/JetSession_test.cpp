@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "jet/base/DateTime.h"
+#include "base/DateTime.h"
+#include "jet/Foundation.h"
 #include "jet/paradox/ParadoxTable.h"
 #include "jet/provider/tests/SessionFixture.h"
 
@@ -30,7 +31,7 @@ class DiskFullEnv final : public Env {
     std::atomic<bool> full{false};
 
     Result<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override {
-        JET_ASSIGN_OR_RETURN(auto f, base_->Open(path, mode));
+        ASSIGN_OR_RETURN(auto f, base_->Open(path, mode));
         return std::unique_ptr<File>(new Wrapped(std::move(f), this));
     }
     Status Rename(const std::string& a, const std::string& b) override {

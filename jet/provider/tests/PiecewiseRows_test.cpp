@@ -9,6 +9,8 @@
 #include "jet/provider/tests/SessionFixture.h"
 
 namespace jet::testing {
+
+using base::testing::TempDir;
 namespace {
 
 class PiecewiseRowsTest : public ::testing::Test {
@@ -40,7 +42,7 @@ class PiecewiseRowsTest : public ::testing::Test {
                                           PiecewiseRows::Convert convert) {
         auto db = mdb::Database::Open(Env::Default(), jet_);
         if (!db.ok()) return db.status();
-        JET_ASSIGN_OR_RETURN(auto scan, (*db)->ScanInPieces(u"T", {0, 3}, pages));
+        ASSIGN_OR_RETURN(auto scan, (*db)->ScanInPieces(u"T", {0, 3}, pages));
         EXPECT_GE(scan->piece_count(), 3u);
         PiecewiseRows rows(
             std::move(scan), 2, 2, std::move(convert), [this] { return appender_->MakeEncoder(); },
@@ -49,7 +51,7 @@ class PiecewiseRowsTest : public ::testing::Test {
         std::vector<Value> record(2);
         const std::uint8_t* encoded = nullptr;
         while (true) {
-            JET_ASSIGN_OR_RETURN(bool more, rows.Next(&encoded, record));
+            ASSIGN_OR_RETURN(bool more, rows.Next(&encoded, record));
             if (!more) return ids;
             if (encoded == nullptr) {
                 ids.push_back(-record[0].i);

@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/TextCodec.h"
-#include "jet/io/TempDir.h"
+#include "base/TextCodec.h"
+#include "base/testing/TempDir.h"
+#include "jet/Foundation.h"
 #include "jet/provider/JetSession.h"
 #include "tools/mkmdb/JetWriter.h"
 
 namespace jet::testing {
+
+using base::testing::TempDir;
 
 // Writes a Jet 4 file with one table.
 inline void MakeJetFile(const std::string& path, const std::u16string& table,

@@ -6,22 +6,24 @@
 #include <cstring>
 #include <string>
 
-#include "jet/base/TextCodec.h"
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
 #include "jet/sql/Parser.h"
 
 namespace {
 void Check(std::u16string_view text) {
     auto r = jet::sql::Parse(text);
     if (r.ok()) return;
-    const jet::Code c = r.status().code();
-    if ((c != jet::Code::kSyntax && c != jet::Code::kUnsupported) || r.status().message().empty()) {
+    const base::Code c = r.status().code();
+    if ((c != base::Code::kSyntax && c != base::Code::kUnsupported) ||
+        r.status().message().empty()) {
         std::abort();
     }
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Check(jet::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size)));
+    Check(base::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size)));
     std::u16string wide(size / 2, u'\0');
     if (!wide.empty()) std::memcpy(wide.data(), data, wide.size() * 2);
     Check(wide);

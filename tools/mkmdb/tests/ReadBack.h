@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "jet/io/Env.h"
+#include "base/Env.h"
 #include "jet/mdb/MdbDatabase.h"
 
 namespace mkmdb {
 
-inline std::vector<std::vector<jet::Value>> ReadBack(const std::string& path,
-                                                     const std::u16string& table, int columns) {
-    std::vector<std::vector<jet::Value>> rows;
-    auto db = jet::mdb::Database::Open(jet::Env::Default(), path);
+inline std::vector<std::vector<base::Value>> ReadBack(const std::string& path,
+                                                      const std::u16string& table, int columns) {
+    std::vector<std::vector<base::Value>> rows;
+    auto db = jet::mdb::Database::Open(base::Env::Default(), path);
     EXPECT_TRUE(db.ok()) << db.status().message();
     if (!db.ok()) return rows;
     std::vector<int> all;
@@ -23,7 +23,7 @@ inline std::vector<std::vector<jet::Value>> ReadBack(const std::string& path,
     auto cursor = (*db)->Scan(table, all);
     EXPECT_TRUE(cursor.ok()) << cursor.status().message();
     if (!cursor.ok()) return rows;
-    std::vector<jet::Value> row;
+    std::vector<base::Value> row;
     while (true) {
         auto more = (*cursor)->Next(row);
         EXPECT_TRUE(more.ok()) << more.status().message();

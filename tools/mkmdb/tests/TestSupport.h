@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "jet/io/TempDir.h"
+#include "base/testing/TempDir.h"
 
 namespace mkmdb::test {
 
-using jet::testing::TempDir;
+using base::testing::TempDir;
 
 struct ProcessResult {
     int exit_code = -1;

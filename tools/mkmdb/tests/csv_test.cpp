@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/io/Env.h"
+#include "base/Env.h"
 #include "tools/mkmdb/CsvReader.h"
 #include "tools/mkmdb/tests/TestSupport.h"
 
@@ -15,9 +15,9 @@ namespace {
 
 using test::TempDir;
 
-std::vector<std::vector<CsvField>> ReadAll(const std::string& path, jet::Status* error) {
+std::vector<std::vector<CsvField>> ReadAll(const std::string& path, base::Status* error) {
     std::vector<std::vector<CsvField>> out;
-    auto r = CsvReader::Open(jet::Env::Default(), path);
+    auto r = CsvReader::Open(base::Env::Default(), path);
     if (!r.ok()) {
         *error = r.status();
         return out;
@@ -46,7 +46,7 @@ TEST(CsvReaderTest, SplitsRecordsAsTheStandardSays) {
                     "2,\"two\r\nlines\"\r\n"
                     ",\"\"\n"
                     "日本,語");
-    jet::Status error;
+    base::Status error;
     const auto rows = ReadAll(path, &error);
     ASSERT_TRUE(error.ok()) << error.message();
     ASSERT_EQ(rows.size(), 5u);

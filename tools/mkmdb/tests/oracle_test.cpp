@@ -10,20 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/DateTime.h"
-#include "jet/io/Env.h"
+#include "base/DateTime.h"
+#include "base/Env.h"
 #include "tools/mkmdb/JetWriter.h"
 #include "tools/mkmdb/tests/TestSupport.h"
 
 namespace mkmdb {
 namespace {
 
-using jet::Value;
+using base::Value;
 using test::ParseCsv;
 using test::TempDir;
 
 std::int64_t Ms(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    return jet::DaysFromCivil({y, mo, d}) * jet::kMsPerDay + (h * 3600 + mi * 60 + s) * 1000LL;
+    return base::DaysFromCivil({y, mo, d}) * base::kMsPerDay + (h * 3600 + mi * 60 + s) * 1000LL;
 }
 
 // mdb-export with unambiguous date formats; for Jet 3 with the code page given.
@@ -69,7 +69,7 @@ class OracleTest : public ::testing::TestWithParam<int> {
         o.version = version();
         o.code_page = version() == 3 ? 932 : 1252;
         o.created_ms = Ms(2026, 12, 22, 9, 30, 0);
-        auto w = JetWriter::Create(jet::Env::Default(), path, o);
+        auto w = JetWriter::Create(base::Env::Default(), path, o);
         EXPECT_TRUE(w.ok()) << w.status().message();
         return w.ok() ? std::move(w).value() : nullptr;
     }
@@ -113,7 +113,7 @@ TEST_P(OracleTest, EveryTypeRoundTrips) {
         {{Value::Int(8), Value::Int(-1), Value::Int(1), Value::Text(u"ABCあいう"),
           Value::Text(u"mixed ascii and 日本語 text"), Value::Double(123456789.123456789),
           Value::Double(16777217), Value::Currency(-5000),
-          Value::Date(jet::DaysFromCivil({1900, 3, 1})), Value::Int(1)},
+          Value::Date(base::DaysFromCivil({1900, 3, 1})), Value::Int(1)},
          {"8", "-1", "1", "ABCあいう", "mixed ascii and 日本語 text", "123456789.1234568",
           "16777216", "-0.5", "1900-03-01 00:00:00", "1"}},
     };
@@ -224,8 +224,9 @@ TEST_P(OracleTest, LongValuesOfEveryLength) {
         SCOPED_TRACE("length " + std::to_string(lengths[i]));
         ASSERT_EQ(got[i + 1].size(), 3u);
         // Compared without printing: the values are long.
-        EXPECT_TRUE(got[i + 1][1] == jet::ToUtf8(texts[i])) << got[i + 1][1].size() << " bytes";
-        EXPECT_TRUE(got[i + 1][2] == jet::ToUtf8(texts[i / 2])) << got[i + 1][2].size() << " bytes";
+        EXPECT_TRUE(got[i + 1][1] == base::ToUtf8(texts[i])) << got[i + 1][1].size() << " bytes";
+        EXPECT_TRUE(got[i + 1][2] == base::ToUtf8(texts[i / 2]))
+            << got[i + 1][2].size() << " bytes";
     }
 }
 
@@ -259,10 +260,10 @@ TEST_P(OracleTest, ManyPagesAndLongRows) {
         const auto& r = got[n + 1];
         ASSERT_EQ(r.size(), 5u);
         ASSERT_EQ(r[0], std::to_string(n));
-        ASSERT_EQ(r[1], jet::ToUtf8(fill(n, 255))) << n;
-        ASSERT_EQ(r[2], jet::ToUtf8(fill(n + 1, n % 256))) << n;
-        ASSERT_EQ(r[3], jet::ToUtf8(fill(n + 2, 200))) << n;
-        ASSERT_EQ(r[4], jet::ToUtf8(fill(n + 3, 100))) << n;
+        ASSERT_EQ(r[1], base::ToUtf8(fill(n, 255))) << n;
+        ASSERT_EQ(r[2], base::ToUtf8(fill(n + 1, n % 256))) << n;
+        ASSERT_EQ(r[3], base::ToUtf8(fill(n + 2, 200))) << n;
+        ASSERT_EQ(r[4], base::ToUtf8(fill(n + 3, 100))) << n;
     }
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/DateTime.h"
-#include "jet/io/Env.h"
+#include "base/DateTime.h"
+#include "base/Env.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "tools/mkmdb/JetWriter.h"
 #include "tools/mkmdb/tests/ReadBack.h"
@@ -18,10 +18,10 @@
 namespace mkmdb {
 namespace {
 
-using jet::Value;
+using base::Value;
 
 std::int64_t Ms(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    return jet::DaysFromCivil({y, mo, d}) * jet::kMsPerDay + (h * 3600 + mi * 60 + s) * 1000LL;
+    return base::DaysFromCivil({y, mo, d}) * base::kMsPerDay + (h * 3600 + mi * 60 + s) * 1000LL;
 }
 
 class ReaderTest : public ::testing::TestWithParam<int> {};
@@ -32,7 +32,7 @@ TEST_P(ReaderTest, ValuesTheOracleCannotJudge) {
     WriterOptions o;
     o.version = GetParam();
     o.code_page = 932;
-    auto w = JetWriter::Create(jet::Env::Default(), path, o);
+    auto w = JetWriter::Create(base::Env::Default(), path, o);
     ASSERT_TRUE(w.ok()) << w.status().message();
     ASSERT_TRUE((*w)->AddTable(u"edge", {{u"t", JetType::kText, 20},
                                          {u"m", JetType::kMemo},
@@ -68,11 +68,11 @@ TEST_P(ReaderTest, ValuesTheOracleCannotJudge) {
             SCOPED_TRACE("row " + std::to_string(r) + " column " + std::to_string(k));
             const Value& want = rows[r][k];
             const Value& have = got[r][k];
-            if (want.type == jet::ValueType::kText && want.text.size() > 100) {
+            if (want.type == base::ValueType::kText && want.text.size() > 100) {
                 EXPECT_TRUE(have.text == want.text) << have.text.size() << " characters";
             } else {
                 EXPECT_TRUE(have == want)
-                    << jet::ToUtf8(have.text) << " " << have.i << " " << have.d;
+                    << base::ToUtf8(have.text) << " " << have.i << " " << have.d;
             }
         }
     }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "jet/base/TextCodec.h"
-#include "jet/io/Env.h"
+#include "base/Env.h"
+#include "base/TextCodec.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "tools/mkmdb/tests/ReadBack.h"
 #include "tools/mkmdb/tests/TestSupport.h"
@@ -14,7 +14,7 @@
 namespace mkmdb {
 namespace {
 
-using jet::Value;
+using base::Value;
 
 // The sample data itself, through the command, as the program will find it.
 TEST(SampleTest, FoodTableReadsBackRowForRow) {
@@ -31,8 +31,8 @@ TEST(SampleTest, FoodTableReadsBackRowForRow) {
     for (std::size_t i = 0; i < got.size(); ++i) {
         const auto& line = lines[i + 1];
         EXPECT_EQ(got[i][0], Value::Int(std::stoll(line[0])));
-        EXPECT_EQ(got[i][1], Value::Text(jet::FromUtf8(line[1])));
-        EXPECT_EQ(got[i][2], Value::Text(jet::FromUtf8(line[2])));
+        EXPECT_EQ(got[i][1], Value::Text(base::FromUtf8(line[1])));
+        EXPECT_EQ(got[i][2], Value::Text(base::FromUtf8(line[2])));
         EXPECT_EQ(got[i][3], Value::Double(std::stod(line[3])));
         EXPECT_EQ(got[i][0].i, static_cast<std::int64_t>(i + 1));  // unique, in order
         if (groups.empty() || groups.back() != got[i][1].text) groups.push_back(got[i][1].text);

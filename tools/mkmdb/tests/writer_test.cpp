@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/io/Env.h"
+#include "base/Env.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "tools/mkmdb/JetWriter.h"
 #include "tools/mkmdb/RowEncoder.h"
@@ -14,12 +14,12 @@
 namespace mkmdb {
 namespace {
 
-using jet::Value;
+using base::Value;
 
 std::unique_ptr<JetWriter> Writer(const std::string& path, int version = 4) {
     WriterOptions o;
     o.version = version;
-    auto w = JetWriter::Create(jet::Env::Default(), path, o);
+    auto w = JetWriter::Create(base::Env::Default(), path, o);
     EXPECT_TRUE(w.ok()) << w.status().message();
     return w.ok() ? std::move(w).value() : nullptr;
 }
@@ -39,8 +39,8 @@ TEST(JetWriterTest, LeavesNothingBehindAndOverwritesNothing) {
     auto w = Writer(path);
     ASSERT_TRUE(w->AddTable(u"t", {{u"n", JetType::kLong}}).ok());
     test::WriteFile(path, "someone else's");
-    const jet::Status s = w->Commit();
-    EXPECT_EQ(s.code(), jet::Code::kInvalidArgument);
+    const base::Status s = w->Commit();
+    EXPECT_EQ(s.code(), base::Code::kInvalidArgument);
     EXPECT_NE(s.message().find(path), std::string::npos);
     w.reset();
     EXPECT_EQ(test::ReadFile(path), "someone else's");
@@ -55,7 +55,7 @@ TEST(JetWriterTest, RefusedRowsLeaveTheTableWhole) {
         auto w = Writer(path, version);
         std::vector<ColumnSpec> cols = {{u"n", JetType::kLong}, {u"m", JetType::kMemo}};
         for (int k = 0; k < 16; ++k) {
-            cols.push_back({u"t" + jet::FromUtf8(std::to_string(k)), JetType::kText, 255});
+            cols.push_back({u"t" + base::FromUtf8(std::to_string(k)), JetType::kText, 255});
         }
         ASSERT_TRUE(w->AddTable(u"wide", cols).ok());
         std::vector<Value> row(cols.size(), Value::Null());
@@ -64,17 +64,17 @@ TEST(JetWriterTest, RefusedRowsLeaveTheTableWhole) {
         for (std::size_t k = 2; k < cols.size(); ++k)
             row[k] = Value::Text(std::u16string(255, u'y'));
         std::size_t failed = 0;
-        jet::Status too_long = w->AddRow(row, &failed);
-        EXPECT_EQ(too_long.code(), jet::Code::kTooLong) << too_long.message();
+        base::Status too_long = w->AddRow(row, &failed);
+        EXPECT_EQ(too_long.code(), base::Code::kTooLong) << too_long.message();
         EXPECT_EQ(failed, RowEncoder::kNoColumn);
 
         row[2] = Value::Int(5);  // a number into a Text column
-        jet::Status mismatch = w->AddRow(row, &failed);
-        EXPECT_EQ(mismatch.code(), jet::Code::kTypeMismatch);
+        base::Status mismatch = w->AddRow(row, &failed);
+        EXPECT_EQ(mismatch.code(), base::Code::kTypeMismatch);
         EXPECT_EQ(failed, 2u);
         EXPECT_NE(mismatch.message().find("t0"), std::string::npos) << mismatch.message();
 
-        EXPECT_EQ(w->AddRow({Value::Int(1)}).code(), jet::Code::kCountMismatch);
+        EXPECT_EQ(w->AddRow({Value::Int(1)}).code(), base::Code::kCountMismatch);
 
         std::vector<Value> fine(cols.size(), Value::Null());
         fine[0] = Value::Int(2);
@@ -83,7 +83,7 @@ TEST(JetWriterTest, RefusedRowsLeaveTheTableWhole) {
         EXPECT_EQ(w->row_count(), 1u);
         ASSERT_TRUE(w->Commit().ok());
 
-        auto db = jet::mdb::Database::Open(jet::Env::Default(), path);
+        auto db = jet::mdb::Database::Open(base::Env::Default(), path);
         ASSERT_TRUE(db.ok()) << db.status().message();
         auto cursor = (*db)->Scan(u"wide", {0, 1});
         ASSERT_TRUE(cursor.ok()) << cursor.status().message();
@@ -103,19 +103,19 @@ TEST(JetWriterTest, RefusesDefinitionsItCannotWrite) {
     std::vector<ColumnSpec> many;
     for (int k = 0; k < 120; ++k) {
         many.push_back(
-            {u"列の名前はかなり長いものです" + jet::FromUtf8(std::to_string(k)), JetType::kLong});
+            {u"列の名前はかなり長いものです" + base::FromUtf8(std::to_string(k)), JetType::kLong});
     }
     ASSERT_TRUE(w->AddTable(u"many", many).ok());
-    const jet::Status s = w->Commit();
-    EXPECT_EQ(s.code(), jet::Code::kOutOfRange);
+    const base::Status s = w->Commit();
+    EXPECT_EQ(s.code(), base::Code::kOutOfRange);
     EXPECT_NE(s.message().find("many"), std::string::npos) << s.message();
 
     auto w2 = Writer(dir.File("b.mdb"));
-    EXPECT_EQ(w2->AddRow({Value::Int(1)}).code(), jet::Code::kInvalidArgument);
-    EXPECT_EQ(w2->AddTable(u"", {{u"a", JetType::kLong}}).code(), jet::Code::kInvalidArgument);
-    EXPECT_EQ(w2->AddTable(u"t", {}).code(), jet::Code::kInvalidArgument);
-    EXPECT_EQ(w2->AddTable(u"t", {{u"a", JetType::kText, 0}}).code(), jet::Code::kOutOfRange);
-    EXPECT_EQ(w2->AddTable(u"t", {{u"[a]", JetType::kLong}}).code(), jet::Code::kInvalidArgument);
+    EXPECT_EQ(w2->AddRow({Value::Int(1)}).code(), base::Code::kInvalidArgument);
+    EXPECT_EQ(w2->AddTable(u"", {{u"a", JetType::kLong}}).code(), base::Code::kInvalidArgument);
+    EXPECT_EQ(w2->AddTable(u"t", {}).code(), base::Code::kInvalidArgument);
+    EXPECT_EQ(w2->AddTable(u"t", {{u"a", JetType::kText, 0}}).code(), base::Code::kOutOfRange);
+    EXPECT_EQ(w2->AddTable(u"t", {{u"[a]", JetType::kLong}}).code(), base::Code::kInvalidArgument);
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// Calendar arithmetic shared by the readers and writers: civil dates against day numbers, and the
+// OLE date (days since 1899-12-30 as a double, with the time of day as a fraction that keeps its
+// sign positive) against millisecond timestamps.
+#pragma once
+
+#include <cstdint>
+
+namespace base {
+
+struct CivilDate {
+    int year;   // 1 .. 9999 for the formats we handle
+    int month;  // 1 .. 12
+    int day;    // 1 .. 31
+};
+
+// Days since 0001-01-01 (which is day 0), proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(CivilDate date);
+CivilDate CivilFromDays(std::int64_t days);
+
+constexpr std::int64_t kMsPerDay = 86'400'000;
+// Day number of 1899-12-30, the origin of OLE dates.
+constexpr std::int64_t kOleEpochDays = 693'593;
+
+// OLE date to milliseconds since 0001-01-01 00:00, rounded to the nearest millisecond.
+// Before the epoch the integer part counts days back and the fraction still counts forward
+// from midnight (-1.25 is 1899-12-29 06:00).
+std::int64_t OleDateToTimestampMs(double ole);
+double TimestampMsToOleDate(std::int64_t ms);
+
+}  // namespace base

@@ -1,0 +1,221 @@
+// The POSIX implementation of Env: pread/pwrite, fdatasync, rename, open-file-description locks.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "base/Env.h"
+
+namespace base {
+
+namespace {
+
+Status Errno(const std::string& what, const std::string& path, int err) {
+    if (err == ENOSPC || err == EDQUOT) {
+        return Status(Code::kDiskFull, "ディスクの空き容量が足りません: " + path);
+    }
+    if (err == ENOENT) return Status(Code::kNotFound, "ファイルが見つかりません: " + path);
+    if (err == EACCES || err == EPERM || err == EROFS) {
+        return Status(Code::kIoError, "ファイルにアクセスできません: " + path);
+    }
+    return Status(Code::kIoError,
+                  what + "に失敗しました: " + path + " (" + std::strerror(err) + ")");
+}
+
+class PosixFile final : public File {
+  public:
+    PosixFile(std::string path, int fd) : File(std::move(path)), fd_(fd) {}
+    ~PosixFile() override { ::close(fd_); }
+
+    Status ReadAt(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) override {
+        std::size_t done = 0;
+        while (done < n) {
+            ssize_t r = ::pread(fd_, static_cast<char*>(buf) + done, n - done,
+                                static_cast<off_t>(offset + done));
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                return Errno("読み込み", path(), errno);
+            }
+            if (r == 0) break;
+            done += static_cast<std::size_t>(r);
+        }
+        *got = done;
+        return Status::Ok();
+    }
+    Status WriteAt(std::uint64_t offset, const void* buf, std::size_t n) override {
+        std::size_t done = 0;
+        while (done < n) {
+            ssize_t r = ::pwrite(fd_, static_cast<const char*>(buf) + done, n - done,
+                                 static_cast<off_t>(offset + done));
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                return Errno("書き込み", path(), errno);
+            }
+            done += static_cast<std::size_t>(r);
+        }
+        return Status::Ok();
+    }
+    Status Size(std::uint64_t* size) override {
+        struct stat st;
+        if (::fstat(fd_, &st) != 0) return Errno("情報の取得", path(), errno);
+        *size = static_cast<std::uint64_t>(st.st_size);
+        return Status::Ok();
+    }
+    Status Truncate(std::uint64_t size) override {
+        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+            return Errno("切り詰め", path(), errno);
+        return Status::Ok();
+    }
+    Status Sync() override {
+        if (::fdatasync(fd_) != 0) return Errno("同期", path(), errno);
+        return Status::Ok();
+    }
+
+  private:
+    int fd_;
+};
+
+class PosixLock final : public FileLock {
+  public:
+    explicit PosixLock(int fd) : fd_(fd) {}
+    ~PosixLock() override { ::close(fd_); }  // closing the description releases the OFD lock
+
+  private:
+    int fd_;
+};
+
+class PosixEnv final : public Env {
+  public:
+    Result<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override {
+        int flags = O_CLOEXEC;
+        switch (mode) {
+            case OpenMode::kRead:
+                flags |= O_RDONLY;
+                break;
+            case OpenMode::kReadWrite:
+                flags |= O_RDWR;
+                break;
+            case OpenMode::kCreate:
+                flags |= O_RDWR | O_CREAT | O_TRUNC;
+                break;
+            case OpenMode::kCreateNew:
+                flags |= O_RDWR | O_CREAT | O_EXCL;
+                break;
+        }
+        int fd = ::open(path.c_str(), flags, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                return Status(Code::kInvalidArgument, "ファイルが既に存在します: " + path);
+            }
+            return Errno("ファイルのオープン", path, errno);
+        }
+        return std::unique_ptr<File>(new PosixFile(path, fd));
+    }
+    Status Rename(const std::string& from, const std::string& to) override {
+        if (::rename(from.c_str(), to.c_str()) != 0) return Errno("名前の変更", from, errno);
+        return Status::Ok();
+    }
+    Status Remove(const std::string& path) override {
+        if (::unlink(path.c_str()) != 0) return Errno("削除", path, errno);
+        return Status::Ok();
+    }
+    Status SyncDir(const std::string& dir) override {
+        int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return Errno("フォルダのオープン", dir, errno);
+        int r = ::fsync(fd);
+        int err = errno;
+        ::close(fd);
+        if (r != 0) return Errno("フォルダの同期", dir, err);
+        return Status::Ok();
+    }
+    bool Exists(const std::string& path) override {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0;
+    }
+    bool IsDirectory(const std::string& path) override {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    Result<std::vector<std::string>> ListDir(const std::string& dir) override {
+        DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+        if (!d) return Errno("フォルダの読み込み", dir, errno);
+        std::vector<std::string> names;
+        while (dirent* e = ::readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != "..") names.push_back(std::move(n));
+        }
+        ::closedir(d);
+        return names;
+    }
+    Status CreateDir(const std::string& dir) override {
+        if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+            return Errno("フォルダの作成", dir, errno);
+        }
+        return Status::Ok();
+    }
+    bool CanAccess(const std::string& path, bool write) override {
+        return ::access(path.c_str(), write ? (R_OK | W_OK) : R_OK) == 0;
+    }
+    Result<std::unique_ptr<FileLock>> Lock(const std::string& path, LockKind kind,
+                                           int timeout_ms) override {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        }
+        if (fd < 0) return Errno("ロックファイルのオープン", path, errno);
+        struct flock fl;
+        std::memset(&fl, 0, sizeof fl);
+        fl.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        auto pause = std::chrono::milliseconds(1);
+        while (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+            int err = errno;
+            if (err == EBADF && kind == LockKind::kExclusive) {
+                ::close(fd);
+                return Status(Code::kReadOnly, "書き込みのためにロックできません: " + path);
+            }
+            if (err != EAGAIN && err != EACCES && err != EINTR) {
+                ::close(fd);
+                return Errno("ロック", path, err);
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::close(fd);
+                return Status(Code::kInUse, "表は他のユーザーが使用中です: " + path);
+            }
+            std::this_thread::sleep_for(pause);
+            if (pause < std::chrono::milliseconds(50)) pause *= 2;
+        }
+        return std::unique_ptr<FileLock>(new PosixLock(fd));
+    }
+};
+
+}  // namespace
+
+Env* Env::Default() {
+    static PosixEnv env;
+    return &env;
+}
+
+Status File::ReadExact(std::uint64_t offset, void* buf, std::size_t n) {
+    std::size_t got = 0;
+    RETURN_IF_ERROR(ReadAt(offset, buf, n, &got));
+    if (got != n) {
+        return Status(Code::kCorrupt, "ファイルが途中で切れています: " + path());
+    }
+    return Status::Ok();
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+}  // namespace base

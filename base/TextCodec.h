@@ -1,0 +1,50 @@
+// TextCodec: strict conversion between UTF-16 and a DOS/Windows code page (932 for Japanese,
+// 437, 850, 852, 866, 1250-1258 and the others the C library knows). Nothing is ever replaced:
+// a character the code page cannot hold, or bytes that are not valid in it, is an error.
+// Instances are immutable and may be used from several threads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/Status.h"
+
+namespace base {
+
+class TextCodec {
+  public:
+    // The codec for a Windows/DOS code page number; kUnsupported when the system has no table.
+    static Result<std::unique_ptr<TextCodec>> ForCodePage(int code_page);
+    ~TextCodec();
+    TextCodec(const TextCodec&) = delete;
+    TextCodec& operator=(const TextCodec&) = delete;
+
+    int code_page() const { return code_page_; }
+
+    // Appends the code-page bytes of `text` to `out`. On a character the code page cannot hold
+    // returns kNotRepresentable and leaves `out` as it was.
+    Status Encode(std::u16string_view text, std::string& out);
+    // Writes the code-page bytes of `text` to out[0 .. cap) and returns how many there are:
+    // -1 on a character the code page cannot hold, -2 when the bytes do not fit in cap (out then
+    // holds a part of them). For filling fixed-width fields without a scratch string.
+    int EncodeInto(std::u16string_view text, std::uint8_t* out, int cap) const;
+    // Appends the UTF-16 text of `bytes` to `out`. On bytes not valid in the code page returns
+    // kCorrupt and leaves `out` as it was.
+    Status Decode(std::string_view bytes, std::u16string& out);
+
+    struct Tables;
+
+  private:
+    TextCodec(int code_page, std::shared_ptr<const Tables> t);
+    int code_page_;
+    std::shared_ptr<const Tables> t_;
+};
+
+// UTF-8 <-> UTF-16 for messages, paths and tests (invalid input becomes U+FFFD: never used on
+// table data).
+std::string ToUtf8(std::u16string_view s);
+std::u16string FromUtf8(std::string_view s);
+
+}  // namespace base

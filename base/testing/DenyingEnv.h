@@ -1,0 +1,62 @@
+// Test helpers: a temporary folder removed with everything in it when the test ends, and an
+// environment that refuses chosen accesses the way a read-only or locked-down folder would (the
+// tests run as root, where permission bits do not stop anything).
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "base/Env.h"
+#include "base/testing/TempDir.h"
+
+using base::testing::TempDir;
+
+// Changes the current directory for the life of the object.
+class ScopedChdir {
+  public:
+    explicit ScopedChdir(const std::string& dir) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~ScopedChdir() { std::filesystem::current_path(old_); }
+
+  private:
+    std::filesystem::path old_;
+};
+
+// The default environment, except that CanAccess denies writing (or everything) for chosen paths.
+class DenyingEnv : public base::Env {
+  public:
+    std::set<std::string> no_write, no_read;
+
+    base::Result<std::unique_ptr<base::File>> Open(const std::string& p,
+                                                   base::OpenMode m) override {
+        return real()->Open(p, m);
+    }
+    base::Status Rename(const std::string& a, const std::string& b) override {
+        return real()->Rename(a, b);
+    }
+    base::Status Remove(const std::string& p) override { return real()->Remove(p); }
+    base::Status SyncDir(const std::string& d) override { return real()->SyncDir(d); }
+    bool Exists(const std::string& p) override { return real()->Exists(p); }
+    bool IsDirectory(const std::string& p) override { return real()->IsDirectory(p); }
+    base::Result<std::vector<std::string>> ListDir(const std::string& d) override {
+        return real()->ListDir(d);
+    }
+    base::Status CreateDir(const std::string& d) override { return real()->CreateDir(d); }
+    bool CanAccess(const std::string& p, bool write) override {
+        if (no_read.count(p)) return false;
+        if (write && no_write.count(p)) return false;
+        return real()->CanAccess(p, write);
+    }
+    base::Result<std::unique_ptr<base::FileLock>> Lock(const std::string& p, base::LockKind k,
+                                                       int t) override {
+        return real()->Lock(p, k, t);
+    }
+
+  private:
+    static base::Env* real() { return base::Env::Default(); }
+};

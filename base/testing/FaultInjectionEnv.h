@@ -1,0 +1,92 @@
+// FaultInjectionEnv: an Env for tests that wraps another one to make chosen calls fail and to
+// forget, on demand, everything that was not made durable, the way a crash or a power loss
+// would. Every call that returns a Status is counted (Env and File calls alike); call number N
+// can be made to fail once, or from then on (as if the process had died there). A failing write
+// stores the first half of its bytes first, as a torn write would.
+//
+// Durability model: a file's content is durable as of its last File::Sync; a directory entry
+// (creation, rename, removal) as of the last SyncDir of its folder. Files that existed before
+// the wrapper first saw them count as durable as they were. Calls may come from several threads
+// at once (a copy reads its source on several); they are counted in the order they take the
+// wrapper's lock.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "base/Env.h"
+
+namespace base {
+
+class FaultInjectionEnv final : public Env {
+  public:
+    explicit FaultInjectionEnv(Env* base) : base_(base) {}
+
+    // Fails call number n (1-based) with `code`; with `persistent`, every later call too.
+    void FailAt(std::int64_t n, bool persistent, Code code = Code::kIoError);
+    void ClearFault() {
+        std::lock_guard<std::recursive_mutex> lock(mu_);
+        fail_at_ = 0;
+    }
+    // Calls counted so far; and whether the chosen call was reached.
+    std::int64_t calls() const {
+        std::lock_guard<std::recursive_mutex> lock(mu_);
+        return calls_;
+    }
+    bool fault_hit() const {
+        std::lock_guard<std::recursive_mutex> lock(mu_);
+        return fault_hit_;
+    }
+    void ResetCount() {
+        std::lock_guard<std::recursive_mutex> lock(mu_);
+        calls_ = 0;
+        fault_hit_ = false;
+    }
+    // Puts every file the wrapper saw back into its durable state (all File objects must be
+    // closed first).
+    Status DropUnsyncedData();
+
+    Result<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override;
+    Status Rename(const std::string& from, const std::string& to) override;
+    Status Remove(const std::string& path) override;
+    Status SyncDir(const std::string& dir) override;
+    bool Exists(const std::string& path) override { return base_->Exists(path); }
+    bool IsDirectory(const std::string& path) override { return base_->IsDirectory(path); }
+    Result<std::vector<std::string>> ListDir(const std::string& dir) override;
+    Status CreateDir(const std::string& dir) override;
+    bool CanAccess(const std::string& path, bool write) override {
+        return base_->CanAccess(path, write);
+    }
+    Result<std::unique_ptr<FileLock>> Lock(const std::string& path, LockKind kind,
+                                           int timeout_ms) override;
+
+    // Used by the wrapped files.
+    Status Tick(const std::string& what, const std::string& path);
+    Status SyncFile(int node);
+    int NodeOf(const std::string& path);
+
+  private:
+    struct Node {
+        std::string durable;  // content as of the last sync
+    };
+    // Starts tracking a path that exists on disk (its current content counts as durable).
+    void Adopt(const std::string& path);
+
+    Env* base_;
+    mutable std::recursive_mutex mu_;  // guards everything below
+    std::int64_t calls_ = 0;
+    std::int64_t fail_at_ = 0;
+    bool persistent_ = false;
+    bool fault_hit_ = false;
+    Code code_ = Code::kIoError;
+    int next_node_ = 1;
+    std::map<int, Node> nodes_;
+    std::map<std::string, int> live_;                    // path -> node now
+    std::map<std::string, std::optional<int>> durable_;  // path -> node after a crash
+};
+
+}  // namespace base

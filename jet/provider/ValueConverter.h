@@ -1,0 +1,53 @@
+// ValueConverter: turns a value read from a source column (a Jet table or a Paradox table) into
+// the value stored in one Paradox field, by the rules written in CONVERSIONS.md. Nothing is cut,
+// rounded or replaced: a value that does not fit exactly is an error.
+#pragma once
+
+#include <string>
+
+#include "base/Status.h"
+#include "base/TextCodec.h"
+#include "base/Value.h"
+#include "jet/Foundation.h"
+#include "jet/paradox/ParadoxTable.h"
+
+namespace jet {
+
+class ValueConverter {
+  public:
+    // A converter into `field` of a table whose text is stored in `codec`'s code page. `codec`
+    // is not owned and must outlive the converter (it is used only for text that might not fit).
+    ValueConverter(const paradox::FieldDef& field, TextCodec* codec);
+
+    // Whether values of type `source` can go into fields of type `target` at all; checked for
+    // each column pair before any row is written.
+    static bool Accepts(ValueType source, paradox::FieldType target);
+
+    // Converts `in` into `out`, reusing `out`'s storage; `in` may be left moved from. On failure
+    // returns kTooLong, kOutOfRange, kNotRepresentable or kTypeMismatch with a short Japanese
+    // reason; the caller adds the row, the column and the value.
+    Status Convert(Value& in, Value& out);
+
+    // "Alpha(20)", "Long", "Number", ... for messages.
+    static std::string FieldTypeName(const paradox::FieldDef& field);
+
+  private:
+    Status FromText(Value& in, Value& out);
+    Status IntoText(const Value& in, Value& out);
+    Status FromInt(std::int64_t v, Value& out);
+    Status FromDecimal(const Decimal& d, Value& out);
+    Status FromDouble(double d, Value& out);
+    Status FromTimestamp(std::int64_t ms, Value& out);
+    Status CheckAlpha(const std::u16string& text);
+
+    paradox::FieldDef field_;
+    TextCodec* codec_;
+    int max_bytes_per_unit_;
+    std::string scratch_;
+};
+
+// The value as a message shows it: text in 「」 (cut after 40 characters with "…"), numbers and
+// dates in their text forms, binary as its length.
+std::string DescribeValue(const Value& v);
+
+}  // namespace jet

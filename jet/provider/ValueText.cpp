@@ -1,0 +1,228 @@
+// Exact text forms of numbers, amounts, decimals and dates.
+#include "jet/provider/ValueText.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "base/DateTime.h"
+#include "jet/Foundation.h"
+
+namespace jet {
+
+namespace {
+void AppendPadded(std::int64_t v, int width, std::string& out) {
+    char buf[24];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    (void)ec;
+    for (int k = static_cast<int>(p - buf); k < width; ++k) out.push_back('0');
+    out.append(buf, p);
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+void AppendUnsigned128(unsigned __int128 v, std::string& out) {
+    char buf[48];
+    int n = 0;
+    do {
+        buf[n++] = static_cast<char>('0' + static_cast<int>(v % 10));
+        v /= 10;
+    } while (v != 0);
+    while (n > 0) out.push_back(buf[--n]);
+}
+}  // namespace
+
+void AppendDouble(double d, std::string& out) {
+    if (std::isnan(d)) {
+        out += "nan";
+        return;
+    }
+    if (std::isinf(d)) {
+        out += d < 0 ? "-inf" : "inf";
+        return;
+    }
+    char buf[32];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, d);
+    (void)ec;
+    out.append(buf, p);
+}
+
+void AppendSingle(double d, std::string& out) {
+    const auto f = static_cast<float>(d);
+    if (static_cast<double>(f) != d || std::isnan(d) || std::isinf(d)) {
+        AppendDouble(d, out);
+        return;
+    }
+    char buf[32];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    (void)ec;
+    out.append(buf, p);
+}
+
+void AppendCurrency(std::int64_t scaled, std::string& out) {
+    unsigned __int128 mag = scaled < 0 ? static_cast<unsigned __int128>(-(scaled + 1)) + 1
+                                       : static_cast<unsigned __int128>(scaled);
+    if (scaled < 0) out.push_back('-');
+    AppendUnsigned128(mag / 10000, out);
+    out.push_back('.');
+    const auto frac = static_cast<int>(mag % 10000);
+    AppendPadded(frac, 4, out);
+}
+
+void AppendDecimal(const Decimal& d, std::string& out) {
+    std::string digits;
+    AppendUnsigned128(d.mantissa, digits);
+    if (d.negative && d.mantissa != 0) out.push_back('-');
+    if (d.scale == 0) {
+        out += digits;
+        return;
+    }
+    if (digits.size() <= d.scale) digits.insert(0, d.scale - digits.size() + 1, '0');
+    out.append(digits, 0, digits.size() - d.scale);
+    out.push_back('.');
+    out.append(digits, digits.size() - d.scale, std::string::npos);
+}
+
+void AppendDate(std::int64_t days, std::string& out) {
+    CivilDate c = CivilFromDays(days);
+    if (c.year < 0) {
+        out.push_back('-');
+        AppendPadded(-static_cast<std::int64_t>(c.year), 4, out);
+    } else {
+        AppendPadded(c.year, 4, out);
+    }
+    out.push_back('-');
+    AppendPadded(c.month, 2, out);
+    out.push_back('-');
+    AppendPadded(c.day, 2, out);
+}
+
+void AppendTime(std::int64_t ms, std::string& out) {
+    AppendPadded(ms / 3'600'000, 2, out);
+    out.push_back(':');
+    AppendPadded(ms / 60'000 % 60, 2, out);
+    out.push_back(':');
+    AppendPadded(ms / 1000 % 60, 2, out);
+    if (ms % 1000 != 0) {
+        out.push_back('.');
+        AppendPadded(ms % 1000, 3, out);
+    }
+}
+
+void AppendTimestamp(std::int64_t ms, std::string& out) {
+    const std::int64_t days = FloorDiv(ms, kMsPerDay);
+    AppendDate(days, out);
+    out.push_back(' ');
+    AppendTime(ms - days * kMsPerDay, out);
+}
+
+std::optional<Value> ParseNumber(std::u16string_view text) {
+    std::size_t k = 0;
+    const std::size_t n = text.size();
+    bool negative = false;
+    if (k < n && (text[k] == u'+' || text[k] == u'-')) negative = text[k++] == u'-';
+    Decimal dec;
+    dec.negative = negative;
+    int digits = 0, significant = 0;
+    bool point = false;
+    std::string ascii = negative ? "-" : "";
+    for (; k < n; ++k) {
+        const char16_t c = text[k];
+        if (c >= u'0' && c <= u'9') {
+            ++digits;
+            if (c != u'0' || significant > 0) ++significant;
+            if (significant > 38) return std::nullopt;
+            dec.mantissa = dec.mantissa * 10 + static_cast<unsigned>(c - u'0');
+            if (point) ++dec.scale;
+            ascii.push_back(static_cast<char>(c));
+        } else if (c == u'.' && !point) {
+            point = true;
+            ascii.push_back('.');
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return std::nullopt;
+    if (k < n) {
+        if (text[k] != u'e' && text[k] != u'E') return std::nullopt;
+        ascii.push_back('e');
+        ++k;
+        if (k < n && (text[k] == u'+' || text[k] == u'-'))
+            ascii.push_back(static_cast<char>(text[k++]));
+        std::size_t exp_digits = 0;
+        for (; k < n && text[k] >= u'0' && text[k] <= u'9'; ++k, ++exp_digits) {
+            ascii.push_back(static_cast<char>(text[k]));
+        }
+        if (exp_digits == 0 || k != n) return std::nullopt;
+        double d = 0;
+        auto [p, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), d);
+        if (ec != std::errc() || p != ascii.data() + ascii.size() || !std::isfinite(d)) {
+            return std::nullopt;
+        }
+        return Value::Double(d);
+    }
+    if (dec.scale == 0 && dec.mantissa <= static_cast<unsigned __int128>(INT64_MAX)) {
+        const auto v = static_cast<std::int64_t>(dec.mantissa);
+        return Value::Int(negative ? -v : v);
+    }
+    if (dec.scale == 0 && negative &&
+        dec.mantissa == static_cast<unsigned __int128>(INT64_MAX) + 1) {
+        return Value::Int(INT64_MIN);
+    }
+    if (dec.mantissa == 0) dec.negative = false;
+    return Value::Dec(dec);
+}
+
+std::optional<Value> ParseDateTime(std::u16string_view text) {
+    std::size_t k = 0;
+    const std::size_t n = text.size();
+    auto fixed = [&](int width, int* out) {
+        int v = 0;
+        for (int w = 0; w < width; ++w, ++k) {
+            if (k >= n || text[k] < u'0' || text[k] > u'9') return false;
+            v = v * 10 + (text[k] - u'0');
+        }
+        *out = v;
+        return true;
+    };
+    auto expect = [&](char16_t c) {
+        if (k < n && text[k] == c) {
+            ++k;
+            return true;
+        }
+        return false;
+    };
+    std::optional<std::int64_t> days;
+    std::optional<std::int64_t> ms;
+    if (n >= 10 && text[4] == u'-') {
+        int y, m, d;
+        if (!fixed(4, &y) || !expect(u'-') || !fixed(2, &m) || !expect(u'-') || !fixed(2, &d)) {
+            return std::nullopt;
+        }
+        if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
+        const std::int64_t dn = DaysFromCivil(CivilDate{y, m, d});
+        const CivilDate back = CivilFromDays(dn);
+        if (back.month != m || back.day != d) return std::nullopt;
+        days = dn;
+        if (k < n && !expect(u' ')) return std::nullopt;
+    }
+    if (k < n) {
+        int h, mi, s = 0, milli = 0;
+        if (!fixed(2, &h) || !expect(u':') || !fixed(2, &mi)) return std::nullopt;
+        if (expect(u':')) {
+            if (!fixed(2, &s)) return std::nullopt;
+            if (expect(u'.') && !fixed(3, &milli)) return std::nullopt;
+        }
+        if (k != n || h > 23 || mi > 59 || s > 59) return std::nullopt;
+        ms = ((h * 60LL + mi) * 60 + s) * 1000 + milli;
+    }
+    if (days && ms) return Value::Timestamp(*days * kMsPerDay + *ms);
+    if (days) return Value::Date(*days);
+    if (ms) return Value::Time(*ms);
+    return std::nullopt;
+}
+
+}  // namespace jet

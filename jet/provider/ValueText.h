@@ -1,0 +1,38 @@
+// ValueText: the text forms of values, shared by the conversion rules (number and date into text
+// and back) and the command-line front end's CSV output. All forms are exact: parsing what
+// Format* wrote gives the same value back.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/Value.h"
+#include "jet/Foundation.h"
+
+namespace jet {
+
+// Shortest text that reads back as the same double ("0.1", "1e+300", "-0", "nan", "inf").
+void AppendDouble(double d, std::string& out);
+// The same for a Single (a float widened to a double).
+void AppendSingle(double d, std::string& out);
+// An amount times 10,000 with all four decimals: "12.3400", "-0.0001".
+void AppendCurrency(std::int64_t scaled, std::string& out);
+// An exact decimal with its own scale: "1.50", "-12".
+void AppendDecimal(const Decimal& d, std::string& out);
+// YYYY-MM-DD of a day number (days since 0001-01-01).
+void AppendDate(std::int64_t days, std::string& out);
+// HH:MM:SS, with .mmm added when the milliseconds are not zero.
+void AppendTime(std::int64_t ms_of_day, std::string& out);
+// YYYY-MM-DD HH:MM:SS[.mmm].
+void AppendTimestamp(std::int64_t ms, std::string& out);
+
+// A number written as text: [+-]digits[.digits][(e|E)[+-]digits], nothing else (no blanks, no
+// thousands separators). Without an exponent the result is exact (kInt when integral and within
+// 64 bits, else kDecimal of up to 38 digits); with an exponent it is the nearest kDouble.
+std::optional<Value> ParseNumber(std::u16string_view text);
+// YYYY-MM-DD, HH:MM[:SS[.mmm]] or both separated by one blank: kDate, kTime or kTimestamp.
+std::optional<Value> ParseDateTime(std::u16string_view text);
+
+}  // namespace jet
