@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "base/JetName.h"
 #include "base/TextCodec.h"
 #include "jet/Foundation.h"
 #include "jet/mdb/Catalog.h"
 #include "jet/mdb/JetFile.h"
-#include "jet/mdb/JetName.h"
 #include "jet/mdb/TableCursor.h"
 #include "jet/mdb/TableDef.h"
 #include "jet/mdb/UsageMap.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/Env.h"
+#include "base/JetName.h"  // JetNamesEqual: match column names the way Columns() matches tables
 #include "base/Status.h"
 #include "base/Value.h"
 #include "jet/Foundation.h"
-#include "jet/mdb/JetName.h"  // JetNamesEqual: match column names the way Columns() matches tables
 
 namespace jet::mdb {
 

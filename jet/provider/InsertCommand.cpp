@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "base/JetName.h"
 #include "base/TextCodec.h"
 #include "jet/Foundation.h"
 #include "jet/provider/ConvertedRows.h"
@@ -17,7 +18,7 @@ namespace {
 
 int FindField(const paradox::TableSchema& schema, std::u16string_view name) {
     for (std::size_t k = 0; k < schema.fields.size(); ++k) {
-        if (SameName(schema.fields[k].name, name)) return static_cast<int>(k);
+        if (JetNamesEqual(schema.fields[k].name, name)) return static_cast<int>(k);
     }
     return -1;
 }

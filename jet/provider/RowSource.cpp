@@ -1,6 +1,8 @@
 // Row streams over Jet and Paradox tables.
 #include "jet/provider/RowSource.h"
 
+#include "base/JetName.h"
+#include "jet/Foundation.h"
 #include "jet/provider/JetErrors.h"
 #include "jet/provider/ValueConverter.h"
 
@@ -109,7 +111,7 @@ Result<std::vector<int>> Select(const sql::SelectStatement& select, const std::v
     for (const std::u16string& name : select.columns) {
         int found = -1;
         for (std::size_t k = 0; k < all.size(); ++k) {
-            if (SameName(all[k].name, name)) {
+            if (JetNamesEqual(all[k].name, name)) {
                 found = static_cast<int>(k);
                 break;
             }

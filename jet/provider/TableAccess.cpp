@@ -1,27 +1,12 @@
 // Opening the tables that statements name.
 #include "jet/provider/TableAccess.h"
 
+#include "base/JetName.h"
 #include "base/TextCodec.h"
 #include "jet/Foundation.h"
 #include "jet/provider/JetErrors.h"
 
 namespace jet {
-
-namespace {
-char16_t Fold(char16_t c) {
-    if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
-    if (c >= u'\uFF41' && c <= u'\uFF5A') return static_cast<char16_t>(c - 32);
-    return c;
-}
-}  // namespace
-
-bool SameName(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        if (Fold(a[k]) != Fold(b[k])) return false;
-    }
-    return true;
-}
 
 Status CheckParadoxTableName(std::u16string_view name) {
     if (name.empty() || name == u"." || name == u"..") return errors::BadTableName(name);
@@ -66,7 +51,7 @@ bool TableAccess::SameParadoxTable(const sql::TableRef& a, const sql::TableRef& 
         b.source.kind == sql::Source::Kind::kJetFile) {
         return false;
     }
-    return SameName(a.name, b.name) && FolderOf(a) == FolderOf(b);
+    return JetNamesEqual(a.name, b.name) && FolderOf(a) == FolderOf(b);
 }
 
 }  // namespace jet

@@ -15,10 +15,6 @@
 
 namespace jet {
 
-// Case-insensitive name comparison (ASCII and full-width Latin letters), as Jet matches table
-// and column names.
-bool SameName(std::u16string_view a, std::u16string_view b);
-
 // kInvalidArgument for an empty name, one holding '/', '\' or NUL, or "." / "..".
 Status CheckParadoxTableName(std::u16string_view name);
 

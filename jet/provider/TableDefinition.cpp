@@ -1,6 +1,8 @@
 // CREATE TABLE column types to Paradox fields.
 #include "jet/provider/TableDefinition.h"
 
+#include "base/JetName.h"
+#include "jet/Foundation.h"
 #include "jet/provider/JetErrors.h"
 #include "jet/provider/TableAccess.h"
 
@@ -22,7 +24,7 @@ Result<paradox::TableSchema> SchemaFromCreate(const sql::CreateTableStatement& c
             return BadColumn(c.name, "列名は 1 ～ 25 文字にしてください。");
         }
         for (const paradox::FieldDef& f : schema.fields) {
-            if (SameName(f.name, c.name)) return errors::DuplicateColumn(c.name);
+            if (JetNamesEqual(f.name, c.name)) return errors::DuplicateColumn(c.name);
         }
         paradox::FieldDef f;
         f.name = c.name;
@@ -106,7 +108,7 @@ Result<paradox::TableSchema> SchemaFromCreate(const sql::CreateTableStatement& c
     for (std::size_t k = 0; k < key.size(); ++k) {
         int at = -1;
         for (std::size_t j = 0; j < schema.fields.size(); ++j) {
-            if (SameName(schema.fields[j].name, key[k])) at = static_cast<int>(j);
+            if (JetNamesEqual(schema.fields[j].name, key[k])) at = static_cast<int>(j);
         }
         if (at < 0) return errors::ColumnMissing(key[k], create.table.name);
         if (at != static_cast<int>(k)) {

@@ -304,6 +304,26 @@ TEST_F(SessionTest, ColumnsMatchByNameOrByTheirLists) {
               (provider::Row{Value::Int(1), Value::Null(), Value::Text(u"穀類"), Value::Null()}));
 }
 
+// Tables and columns, of the Jet file and of the Paradox folder alike, match by one rule that
+// folds the letters of every script Jet folds, not only ASCII.
+TEST_F(SessionTest, NamesMatchWithoutRegardToLetterCase) {
+    const std::string apples = dir_.path() + "/apples.mdb";
+    MakeJetFile(apples, u"Äpfel", {{u"äpfel", mkmdb::JetType::kDouble, 0}},
+                {{Value::Double(1.5)}, {Value::Double(2)}});
+    const std::u16string in = u" IN '" + FromUtf8(apples) + u"'";
+    EXPECT_EQ(Rows(u"SELECT ÄPFEL FROM äpfel" + in).size(), 2u);
+
+    // Paradox names are held in the table's code page (932 here): Greek, Cyrillic, full-width.
+    Ok(u"CREATE TABLE 果物 (Вес DOUBLE, Ｎｒ DOUBLE)");
+    EXPECT_EQ(Ok(u"INSERT INTO 果物 (ВЕС, ｎｒ) SELECT äPFEL, äpfel FROM ÄPFEL" + in), 2);
+    auto rows = Rows(u"SELECT вЕС FROM 果物");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], (provider::Row{Value::Double(2)}));
+
+    auto twice = Exec(u"CREATE TABLE Доли (Ключ LONG, КЛЮЧ LONG)");
+    EXPECT_EQ(twice.status().code(), Code::kInvalidArgument);
+}
+
 TEST_F(SessionTest, CopiesBetweenParadoxFolders) {
     const std::string other = dir_.path() + "/別のフォルダー";
     std::filesystem::create_directory(other);

@@ -1,7 +1,7 @@
 // Case folding for Jet object names.
-#include "jet/mdb/JetName.h"
+#include "base/JetName.h"
 
-namespace jet::mdb {
+namespace base {
 
 namespace {
 char16_t Fold(char16_t c) {
@@ -22,4 +22,4 @@ bool JetNamesEqual(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
-}  // namespace jet::mdb
+}  // namespace base

@@ -1,9 +1,9 @@
 // Name matching: letter case is ignored, nothing else is.
+#include "base/JetName.h"
+
 #include <gtest/gtest.h>
 
-#include "jet/mdb/JetName.h"
-
-namespace jet::mdb {
+namespace base {
 namespace {
 
 TEST(JetName, CaseIsIgnoredAndNothingElse) {
@@ -19,6 +19,7 @@ TEST(JetName, CaseIsIgnoredAndNothingElse) {
         {u"Äpfel", u"äPFEL", true},
         {u"Ωμέγα", u"ωμέγα", true},
         {u"Москва", u"МОСКВА", true},
+        {u"Ёлка", u"ёЛКА", true},  // Ѐ..Џ fold apart from А..Я
         {u"食品カロリ表", u"食品カロリ", false},
         {u"ア", u"ｱ", false},            // kana width is not case
         {u"Table1", u"Table１", false},  // nor is digit width
@@ -31,4 +32,4 @@ TEST(JetName, CaseIsIgnoredAndNothingElse) {
 }
 
 }  // namespace
-}  // namespace jet::mdb
+}  // namespace base
