@@ -1,7 +1,8 @@
 // Row directory of Jet data pages.
 #include "jet/mdb/DataPage.h"
 
-#include "jet/mdb/Bytes.h"
+#include "base/Coding.h"
+#include "jet/Foundation.h"
 
 namespace jet::mdb {
 
@@ -12,7 +13,7 @@ constexpr std::uint16_t kOffsetMask = 0x1FFF;
 }  // namespace
 
 const char* RowSlotCount(const JetFormat& f, const std::uint8_t* page, std::uint32_t* count) {
-    const std::uint32_t n = Load16(page + f.data_row_count);
+    const std::uint32_t n = LoadLe16(page + f.data_row_count);
     if (f.data_first_slot + 2 * n > f.page_size) return "行の数がページの大きさを超えています";
     *count = n;
     return nullptr;
@@ -20,12 +21,12 @@ const char* RowSlotCount(const JetFormat& f, const std::uint8_t* page, std::uint
 
 const char* LocateRow(const JetFormat& f, const std::uint8_t* page, std::uint32_t count,
                       std::uint32_t row, RowSlot* out, bool check_deleted) {
-    const std::uint16_t raw = Load16(page + f.data_first_slot + 2 * row);
+    const std::uint16_t raw = LoadLe16(page + f.data_first_slot + 2 * row);
     out->deleted = (raw & kDeleted) != 0;
     out->overflow = (raw & kOverflow) != 0;
     out->start = raw & kOffsetMask;
     out->end =
-        row == 0 ? f.page_size : (Load16(page + f.data_first_slot + 2 * (row - 1)) & kOffsetMask);
+        row == 0 ? f.page_size : (LoadLe16(page + f.data_first_slot + 2 * (row - 1)) & kOffsetMask);
     if (out->deleted && !check_deleted) return nullptr;
     if (out->start < f.data_first_slot + 2 * count || out->start >= out->end ||
         out->end > f.page_size) {

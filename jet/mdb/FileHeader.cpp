@@ -4,7 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "jet/mdb/Bytes.h"
+#include "base/Coding.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/JetError.h"
 #include "jet/mdb/Rc4.h"
 
@@ -42,7 +43,7 @@ Result<FileHeader> ParseFileHeader(const std::string& path, const std::uint8_t* 
     std::array<std::uint8_t, 128> masked;
     std::memcpy(masked.data(), data + kMaskStart, mask_len);
     Rc4Apply(kMaskKey.data(), kMaskKey.size(), masked.data(), mask_len);
-    h.code_page = Load16(masked.data() + (kCodePageOffset - kMaskStart));
+    h.code_page = LoadLe16(masked.data() + (kCodePageOffset - kMaskStart));
     return h;
 }
 

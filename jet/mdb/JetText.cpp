@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/Coding.h"
+#include "jet/Foundation.h"
+
 namespace jet::mdb {
 
 JetTextDecoder::JetTextDecoder(TextCodec* codec)
@@ -32,7 +35,7 @@ Status JetTextDecoder::Decode(const std::uint8_t* p, std::size_t n, std::u16stri
             } else {
                 if (k + 1 >= n)
                     return Status(Code::kCorrupt, "圧縮された文字列が途中で終わっています");
-                out[w++] = static_cast<char16_t>(p[k] | (p[k + 1] << 8));
+                out[w++] = static_cast<char16_t>(LoadLe16(p + k));
                 k += 2;
             }
         }
@@ -45,7 +48,7 @@ Status JetTextDecoder::Decode(const std::uint8_t* p, std::size_t n, std::u16stri
         std::memcpy(out.data(), p, n);
     } else {
         for (std::size_t k = 0; k < n / 2; ++k) {
-            out[k] = static_cast<char16_t>(p[2 * k] | (p[2 * k + 1] << 8));
+            out[k] = static_cast<char16_t>(LoadLe16(p + 2 * k));
         }
     }
     return Status::Ok();

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "jet/mdb/Bytes.h"
+#include "base/Coding.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/DataPage.h"
 
 namespace jet::mdb {
@@ -53,10 +54,10 @@ Status LongValueReader::LoadRow(std::uint32_t page, std::uint32_t row, const std
 Status LongValueReader::Read(const std::uint8_t* p, std::uint32_t n, std::string& out) {
     out.clear();
     if (n < kHeaderSize) return Bad("長い値の参照が短すぎます (" + std::to_string(n) + " バイト)");
-    const std::uint32_t word = Load32(p);
+    const std::uint32_t word = LoadLe32(p);
     const std::uint32_t length = word & kLengthMask;
     const std::uint8_t kind = p[3] & 0xC0;
-    const std::uint32_t pointer = Load32(p + 4);
+    const std::uint32_t pointer = LoadLe32(p + 4);
     if (length > file_.file_size()) {
         return Bad("長い値の長さ (" + std::to_string(length) +
                    ") がファイルより大きくなっています");
@@ -90,7 +91,7 @@ Status LongValueReader::Read(const std::uint8_t* p, std::uint32_t n, std::string
         Status st = LoadRow(page, row, &data, &len);
         if (!st.ok()) return st;
         if (len <= 4) return Bad(At(page, row) + " に値がありません");
-        next = Load32(data);
+        next = LoadLe32(data);
         const std::uint32_t take =
             std::min<std::uint32_t>(len - 4, length - static_cast<std::uint32_t>(out.size()));
         out.append(reinterpret_cast<const char*>(data + 4), take);

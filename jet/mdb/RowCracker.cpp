@@ -1,7 +1,8 @@
 // Row framing of Jet 3 and Jet 4 rows.
 #include "jet/mdb/RowCracker.h"
 
-#include "jet/mdb/Bytes.h"
+#include "base/Coding.h"
+#include "jet/Foundation.h"
 
 namespace jet::mdb {
 
@@ -9,7 +10,7 @@ const char* RowCracker::Crack(const std::uint8_t* row, std::uint32_t len) {
     const std::uint32_t cs = f_.row_count_size;
     if (len < cs + 1) return "行が短すぎます";
     row_ = row;
-    row_cols_ = cs == 1 ? row[0] : Load16(row);
+    row_cols_ = cs == 1 ? row[0] : LoadLe16(row);
     const std::uint32_t mask_len = (row_cols_ + 7) / 8;
     if (cs + mask_len > len) return "行の列数が行の長さに合いません";
     mask_ = row + len - mask_len;
@@ -23,12 +24,12 @@ const char* RowCracker::Crack(const std::uint8_t* row, std::uint32_t len) {
     }
     if (cs == 2) {
         if (table_end < cs + 2) return "可変長列の表が行に収まりません";
-        var_count_ = Load16(row + table_end - 2);
+        var_count_ = LoadLe16(row + table_end - 2);
         const std::uint64_t need = 2 + 2 * (static_cast<std::uint64_t>(var_count_) + 1);
         if (need + cs > table_end) return "可変長列の表が行に収まりません";
         var_offsets_.resize(var_count_ + 1);
         const std::uint8_t* e = row + table_end - 4;
-        for (std::uint32_t k = 0; k <= var_count_; ++k) var_offsets_[k] = Load16(e - 2 * k);
+        for (std::uint32_t k = 0; k <= var_count_; ++k) var_offsets_[k] = LoadLe16(e - 2 * k);
         table_end -= static_cast<std::uint32_t>(need);
     } else {
         if (table_end < cs + 1) return "可変長列の表が行に収まりません";

@@ -1,7 +1,8 @@
 // The row scan of a Jet table.
 #include "jet/mdb/TableCursor.h"
 
-#include "jet/mdb/Bytes.h"
+#include "base/Coding.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/DataPage.h"
 #include "jet/mdb/JetError.h"
 
@@ -65,13 +66,13 @@ Status TableCursor::FollowOverflow(const std::uint8_t* slot_row, std::uint32_t l
     overflow_.resize(f_.page_size);
     for (int hop = 0; hop < kMaxMoves; ++hop) {
         if (len < 4) return RowError("移動した行の位置が短すぎます");
-        const std::uint32_t pointer = Load32(slot_row);
+        const std::uint32_t pointer = LoadLe32(slot_row);
         const std::uint32_t page = pointer >> 8;
         const std::uint32_t r = pointer & 0xFF;
         moved_ = " (移動先 ページ " + std::to_string(page) + " の行 " + std::to_string(r) + ")";
         RETURN_IF_ERROR(file_->pages().Read(page, overflow_.data()));
         const std::uint8_t* pg = overflow_.data();
-        if (pg[0] != kDataPageType || Load32(pg + f_.data_tdef) != def_.page) {
+        if (pg[0] != kDataPageType || LoadLe32(pg + f_.data_tdef) != def_.page) {
             return RowError("移動先がこのテーブルのデータ ページではありません");
         }
         std::uint32_t count = 0;
@@ -112,7 +113,7 @@ Result<bool> TableCursor::NextPage() {
         }
         const std::uint8_t* pg = buffer_.data() + (k - run_first_) * ps;
         // The map also lists the table's long-value and index pages: only its data pages hold rows.
-        if (pg[0] != kDataPageType || Load32(pg + f_.data_tdef) != def_.page) continue;
+        if (pg[0] != kDataPageType || LoadLe32(pg + f_.data_tdef) != def_.page) continue;
         page_ = pg;
         page_no_ = pages_[k];
         slot_ = 0;

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "jet/mdb/Bytes.h"
+#include "base/Coding.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/JetError.h"
 
 namespace jet::mdb {
@@ -52,7 +53,7 @@ Result<TableDef> ReadTableDef(PageFile& file, const JetFormat& f, std::uint32_t 
     RETURN_IF_ERROR(file.Read(page, buf.data()));
     if (buf[0] != kTableDefPage)
         return CorruptFile(path, where + " がテーブル定義ページではありません");
-    std::uint32_t next = Load32(buf.data() + kNextPage);
+    std::uint32_t next = LoadLe32(buf.data() + kNextPage);
     while (next != 0) {
         if (std::find(seen.begin(), seen.end(), next) != seen.end() ||
             seen.size() >= kMaxDefinitionPages) {
@@ -65,19 +66,19 @@ Result<TableDef> ReadTableDef(PageFile& file, const JetFormat& f, std::uint32_t 
                                          " がテーブル定義ページではありません");
         }
         buf.insert(buf.end(), chunk.begin() + kPageHeader, chunk.end());
-        next = Load32(chunk.data() + kNextPage);
+        next = LoadLe32(chunk.data() + kNextPage);
     }
     const std::uint8_t* b = buf.data();
     const std::size_t size = buf.size();
 
     TableDef def;
     def.page = page;
-    def.row_count = Load32(b + f.tdef_row_count);
-    def.max_cols = Load16(b + f.tdef_max_cols);
-    def.var_cols = Load16(b + f.tdef_var_cols);
-    const std::uint32_t col_count = Load16(b + f.tdef_col_count);
-    const std::uint64_t real_indexes = Load32(b + f.tdef_real_index_count);
-    def.used_pages = Load32(b + f.tdef_used_pages);
+    def.row_count = LoadLe32(b + f.tdef_row_count);
+    def.max_cols = LoadLe16(b + f.tdef_max_cols);
+    def.var_cols = LoadLe16(b + f.tdef_var_cols);
+    const std::uint32_t col_count = LoadLe16(b + f.tdef_col_count);
+    const std::uint64_t real_indexes = LoadLe32(b + f.tdef_real_index_count);
+    def.used_pages = LoadLe32(b + f.tdef_used_pages);
 
     std::uint64_t pos = f.tdef_block_end + real_indexes * f.tdef_real_index_size;
     const std::uint64_t entries_end =
@@ -91,11 +92,11 @@ Result<TableDef> ReadTableDef(PageFile& file, const JetFormat& f, std::uint32_t 
         const std::uint8_t* e = b + pos + static_cast<std::size_t>(k) * f.col_entry_size;
         ColumnLayout& c = def.columns[k];
         c.def.type = static_cast<ColumnType>(e[f.col_type]);
-        c.number = Load16(e + f.col_number);
-        c.var_index = Load16(e + f.col_var_index);
-        c.order = Load16(e + f.col_order);
-        c.fixed_offset = Load16(e + f.col_fixed_offset);
-        c.def.size = Load16(e + f.col_size);
+        c.number = LoadLe16(e + f.col_number);
+        c.var_index = LoadLe16(e + f.col_var_index);
+        c.order = LoadLe16(e + f.col_order);
+        c.fixed_offset = LoadLe16(e + f.col_fixed_offset);
+        c.def.size = LoadLe16(e + f.col_size);
         const std::uint8_t flags = e[f.col_flags];
         c.fixed = (flags & kFlagFixed) != 0;
         c.def.auto_number = (flags & (kFlagAutoLong | kFlagAutoGuid)) != 0;
@@ -109,7 +110,7 @@ Result<TableDef> ReadTableDef(PageFile& file, const JetFormat& f, std::uint32_t 
     for (std::uint32_t k = 0; k < col_count; ++k) {
         if (pos + f.name_length_size > size)
             return CorruptFile(path, where + " の列名が途中で終わっています");
-        const std::uint32_t len = f.name_length_size == 1 ? b[pos] : Load16(b + pos);
+        const std::uint32_t len = f.name_length_size == 1 ? b[pos] : LoadLe16(b + pos);
         pos += f.name_length_size;
         if (pos + len > size) return CorruptFile(path, where + " の列名が途中で終わっています");
         Status st = names.Decode(b + pos, len, def.columns[k].def.name);

@@ -2,7 +2,8 @@
 // each a bitmap over a fixed range of pages).
 #include "jet/mdb/UsageMap.h"
 
-#include "jet/mdb/Bytes.h"
+#include "base/Coding.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/DataPage.h"
 #include "jet/mdb/JetError.h"
 
@@ -53,14 +54,14 @@ Result<std::vector<std::uint32_t>> ReadUsageMap(PageFile& file, const JetFormat&
     std::vector<std::uint32_t> pages;
     if (row[0] == kInlineMap) {
         if (len < 5) return CorruptFile(path, where + ": 行が短すぎます");
-        if (!CollectBits(row + 5, len - 5, Load32(row + 1), file.page_count(), pages)) {
+        if (!CollectBits(row + 5, len - 5, LoadLe32(row + 1), file.page_count(), pages)) {
             return CorruptFile(path, where + " がファイルの外のページを含んでいます");
         }
     } else if (row[0] == kMapPages) {
         const std::uint64_t per_page = static_cast<std::uint64_t>(f.page_size - kMapPageHeader) * 8;
         std::vector<std::uint8_t> bits(f.page_size);
         for (std::size_t j = 0; 1 + 4 * j + 4 <= len; ++j) {
-            const std::uint32_t p = Load32(row + 1 + 4 * j);
+            const std::uint32_t p = LoadLe32(row + 1 + 4 * j);
             if (p == 0) continue;
             RETURN_IF_ERROR(file.Read(p, bits.data()));
             if (bits[0] != kMapPageType) {

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
+#include "base/Coding.h"
 #include "base/DateTime.h"
 #include "jet/Foundation.h"
-#include "jet/mdb/Bytes.h"
 
 namespace jet::mdb {
 
@@ -31,26 +31,26 @@ Status ValueDecoder::Decode(const ColumnLayout& c, const std::uint8_t* p, std::u
             return Status::Ok();
         case ColumnType::kInteger:
             v.type = ValueType::kInt;
-            v.i = static_cast<std::int16_t>(Load16(p));
+            v.i = static_cast<std::int16_t>(LoadLe16(p));
             return Status::Ok();
         case ColumnType::kLong:
             v.type = ValueType::kInt;
-            v.i = static_cast<std::int32_t>(Load32(p));
+            v.i = static_cast<std::int32_t>(LoadLe32(p));
             return Status::Ok();
         case ColumnType::kCurrency:
             v.type = ValueType::kCurrency;
-            v.i = static_cast<std::int64_t>(Load64(p));
+            v.i = static_cast<std::int64_t>(LoadLe64(p));
             return Status::Ok();
         case ColumnType::kSingle:
             v.type = ValueType::kDouble;
-            v.d = LoadFloat(p);
+            v.d = LoadLeFloat(p);
             return Status::Ok();
         case ColumnType::kDouble:
             v.type = ValueType::kDouble;
-            v.d = LoadDouble(p);
+            v.d = LoadLeDouble(p);
             return Status::Ok();
         case ColumnType::kDateTime: {
-            const double ole = LoadDouble(p);
+            const double ole = LoadLeDouble(p);
             if (!(ole >= kMinOleDate && ole < kMaxOleDate)) {
                 return Status(Code::kCorrupt, "日付/時刻の値が範囲外です");
             }
@@ -66,7 +66,7 @@ Status ValueDecoder::Decode(const ColumnLayout& c, const std::uint8_t* p, std::u
             // A sign byte, then a 128-bit magnitude as four little-endian words, most
             // significant word first.
             unsigned __int128 m = 0;
-            for (int w = 0; w < 4; ++w) m = (m << 32) | Load32(p + 1 + 4 * w);
+            for (int w = 0; w < 4; ++w) m = (m << 32) | LoadLe32(p + 1 + 4 * w);
             // No more digits than the column's precision (at most 38) allows.
             const int digits = c.def.precision >= 1 && c.def.precision <= 38 ? c.def.precision : 38;
             unsigned __int128 limit = 1;

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "jet/paradox/ByteOrder.h"
+#include "base/Coding.h"
+#include "jet/Foundation.h"
 
 namespace jet::paradox {
 

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "jet/paradox/ByteOrder.h"
+#include "base/Coding.h"
+#include "jet/Foundation.h"
 
 namespace jet::paradox {
 

@@ -6,7 +6,8 @@
 
 #include <cstring>
 
-#include "jet/paradox/ByteOrder.h"
+#include "base/Coding.h"
+#include "jet/Foundation.h"
 
 namespace jet::paradox {
 
@@ -22,22 +23,6 @@ std::uint64_t Fnv(const std::uint8_t* p, std::size_t n) {
         h *= 1099511628211ull;
     }
     return h;
-}
-
-void Put16(std::string& s, std::uint16_t v) {
-    std::uint8_t b[2];
-    StoreLe16(b, v);
-    s.append(reinterpret_cast<char*>(b), 2);
-}
-void Put32(std::string& s, std::uint32_t v) {
-    std::uint8_t b[4];
-    StoreLe32(b, v);
-    s.append(reinterpret_cast<char*>(b), 4);
-}
-void Put64(std::string& s, std::uint64_t v) {
-    std::uint8_t b[8];
-    StoreLe64(b, v);
-    s.append(reinterpret_cast<char*>(b), 8);
 }
 
 // A bounds-checked reader over the journal's bytes.
@@ -76,20 +61,20 @@ Status Journal::Write(Env* env, const std::string& dir, const std::string& journ
                       const std::vector<std::string>& files,
                       const std::vector<std::uint64_t>& sizes, const std::vector<Region>& regions) {
     std::string s(kMagic, 8);
-    Put32(s, static_cast<std::uint32_t>(files.size()));
+    AppendLe32(s, static_cast<std::uint32_t>(files.size()));
     for (std::size_t i = 0; i < files.size(); ++i) {
-        Put16(s, static_cast<std::uint16_t>(files[i].size()));
+        AppendLe16(s, static_cast<std::uint16_t>(files[i].size()));
         s += files[i];
-        Put64(s, sizes[i]);
+        AppendLe64(s, sizes[i]);
     }
-    Put32(s, static_cast<std::uint32_t>(regions.size()));
+    AppendLe32(s, static_cast<std::uint32_t>(regions.size()));
     for (const Region& r : regions) {
         s.push_back(static_cast<char>(r.file));
-        Put64(s, r.offset);
-        Put32(s, static_cast<std::uint32_t>(r.bytes.size()));
+        AppendLe64(s, r.offset);
+        AppendLe32(s, static_cast<std::uint32_t>(r.bytes.size()));
         s += r.bytes;
     }
-    Put64(s, Fnv(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
+    AppendLe64(s, Fnv(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
     s.append(kEnd, 8);
     const std::string path = JoinPath(dir, journal_name);
     ASSIGN_OR_RETURN(auto f, env->Open(path, OpenMode::kCreate));

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "jet/paradox/ByteOrder.h"
+#include "base/Coding.h"
+#include "jet/Foundation.h"
 #include "jet/paradox/DataBlock.h"
 
 namespace jet::paradox {

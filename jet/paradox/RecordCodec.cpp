@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/Coding.h"
 #include "base/DateTime.h"
 #include "jet/Foundation.h"
-#include "jet/paradox/ByteOrder.h"
+#include "jet/paradox/FlippedNumbers.h"
 #include "jet/paradox/ValueText.h"
 
 namespace jet::paradox {

@@ -58,7 +58,8 @@ inline const JetFormat& JetFormat::Jet4() {
     return kJet4;
 }
 
-// Little-endian stores into a byte buffer.
+// Little-endian stores into a byte buffer. The writer keeps its own rather than base/Coding.h on
+// purpose: it is the reader's independent oracle, and shares none of the reader's byte handling.
 inline void Put16(std::uint8_t* p, std::uint32_t v) {
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);

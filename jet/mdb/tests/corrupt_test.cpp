@@ -10,6 +10,7 @@
 
 #include "ScanReaders.h"
 #include "TempDir.h"
+#include "base/Coding.h"
 #include "base/TextCodec.h"
 #include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
@@ -55,22 +56,6 @@ Status ReadEverything(const std::string& path) {
     return Status::Ok();
 }
 
-std::uint16_t Get16(const std::string& b, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                      (static_cast<unsigned char>(b[at + 1]) << 8));
-}
-std::uint32_t Get32(const std::string& b, std::size_t at) {
-    return Get16(b, at) | (static_cast<std::uint32_t>(Get16(b, at + 2)) << 16);
-}
-void Put16(std::string& b, std::size_t at, std::uint16_t v) {
-    b[at] = static_cast<char>(v & 0xFF);
-    b[at + 1] = static_cast<char>(v >> 8);
-}
-void Put32(std::string& b, std::size_t at, std::uint32_t v) {
-    Put16(b, at, static_cast<std::uint16_t>(v & 0xFFFF));
-    Put16(b, at + 2, static_cast<std::uint16_t>(v >> 16));
-}
-
 // Places in a Jet 4 reference file: the data page holding the text "abcdefg" (the first row of
 // Table1 in testV2003.mdb), that table's definition page, and the rows of long-value pages that
 // link to a further row of their chain.
@@ -89,15 +74,15 @@ Landmarks FindLandmarks(const std::string& b) {
                            9));
     if (at != std::string::npos) {
         m->data_page = at / kPage;
-        m->tdef_page = Get32(b, m->data_page * kPage + 4);
+        m->tdef_page = LoadLe32(b.data() + (m->data_page * kPage + 4));
     }
     for (std::size_t p = 3; p < b.size() / kPage; ++p) {
         const std::size_t pg = p * kPage;
         if (b[pg] != 1 || b.compare(pg + 4, 4, "LVAL") != 0) continue;
-        for (std::size_t r = 0; r < Get16(b, pg + 12); ++r) {
-            const std::uint16_t slot = Get16(b, pg + 14 + 2 * r);
+        for (std::size_t r = 0; r < LoadLe16(b.data() + pg + 12); ++r) {
+            const std::uint16_t slot = LoadLe16(b.data() + pg + 14 + 2 * r);
             const std::size_t start = pg + (slot & 0x1FFF);
-            const std::size_t np = Get32(b, start) >> 8;
+            const std::size_t np = LoadLe32(b.data() + start) >> 8;
             if ((slot & 0xC000) == 0 && np > 0 && np < b.size() / kPage &&
                 b.compare(np * kPage + 4, 4, "LVAL") == 0) {
                 m->chain_links.push_back(start);
@@ -163,52 +148,56 @@ TEST(MdbCorrupt, DamagedFilesFailWithAClearMessage) {
          },
          "行しか読めませんでした"},
         {"row slot pointing into the page header", kRow,
-         [](std::string& b, const Landmarks& l) { Put16(b, l.data_page * kPage + 14, 0x0005); },
+         [](std::string& b, const Landmarks& l) {
+             StoreLe16(b.data() + l.data_page * kPage + 14, 0x0005);
+         },
          "行の位置がページの範囲外です"},
         {"variable-column table longer than the row", kRow,
          [](std::string& b, const Landmarks& l) {
              // The first row ends at the page end: its null mask is the last byte(s), the count
              // of variable columns comes right before it.
              const std::size_t pg = l.data_page * kPage;
-             const std::uint16_t cols = Get16(b, pg + (Get16(b, pg + 14) & 0x1FFF));
-             Put16(b, pg + kPage - (cols + 7) / 8 - 2, 0x7FFF);
+             const std::uint16_t cols =
+                 LoadLe16(b.data() + (pg + (LoadLe16(b.data() + pg + 14) & 0x1FFF)));
+             StoreLe16(b.data() + (pg + kPage - (cols + 7) / 8 - 2), 0x7FFF);
          },
          "可変長列の表が行に収まりません"},
         {"moved row pointing beyond the file", kRow,
          [](std::string& b, const Landmarks& l) {
              const std::size_t pg = l.data_page * kPage;
-             const std::uint16_t slot = Get16(b, pg + 14);
-             Put16(b, pg + 14, static_cast<std::uint16_t>(slot | 0x4000));
-             Put32(b, pg + (slot & 0x1FFF), 0xFFFFFF00u);
+             const std::uint16_t slot = LoadLe16(b.data() + pg + 14);
+             StoreLe16(b.data() + pg + 14, static_cast<std::uint16_t>(slot | 0x4000));
+             StoreLe32(b.data() + (pg + (slot & 0x1FFF)), 0xFFFFFF00u);
          },
          "ページしかありません"},
         {"usage map pointer beyond the file", kRow,
          [](std::string& b, const Landmarks& l) {
-             Put32(b, l.tdef_page * kPage + 55, 0x7FFFFF00u);
+             StoreLe32(b.data() + l.tdef_page * kPage + 55, 0x7FFFFF00u);
          },
          "ページしかありません"},
         {"row count above the rows stored", kRow,
          [](std::string& b, const Landmarks& l) {
              const std::size_t at = l.tdef_page * kPage + 16;
-             Put32(b, at, Get32(b, at) + 1);
+             StoreLe32(b.data() + at, LoadLe32(b.data() + at) + 1);
          },
          "行しか読めませんでした"},
         {"row count below the rows stored", kRow,
          [](std::string& b, const Landmarks& l) {
              const std::size_t at = l.tdef_page * kPage + 16;
-             Put32(b, at, Get32(b, at) - 1);
+             StoreLe32(b.data() + at, LoadLe32(b.data() + at) - 1);
          },
          "より多くの行があります"},
         {"loop in the catalogue's definition pages", kRow,
-         [](std::string& b, const Landmarks&) { Put32(b, 2 * kPage + 4, 2); }, "循環しています"},
+         [](std::string& b, const Landmarks&) { StoreLe32(b.data() + 2 * kPage + 4, 2); },
+         "循環しています"},
         {"loop in a long-value chain", kChain,
          [](std::string& b, const Landmarks& l) {
              // Every link points back at the row that holds it.
              for (std::size_t at : l.chain_links) {
                  const std::size_t pg = at / kPage * kPage;
                  std::uint32_t row = 0;
-                 while ((Get16(b, pg + 14 + 2 * row) & 0x1FFF) != at - pg) ++row;
-                 Put32(b, at, static_cast<std::uint32_t>((at / kPage) << 8 | row));
+                 while ((LoadLe16(b.data() + pg + 14 + 2 * row) & 0x1FFF) != at - pg) ++row;
+                 StoreLe32(b.data() + at, static_cast<std::uint32_t>((at / kPage) << 8 | row));
              }
          },
          "循環しています"},

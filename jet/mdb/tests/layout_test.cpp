@@ -11,6 +11,8 @@
 
 #include "ScanReaders.h"
 #include "TempDir.h"
+#include "base/Coding.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
 
 namespace jet::mdb {
@@ -21,17 +23,6 @@ using testing::TempDir;
 using testing::WriteBytes;
 
 constexpr std::size_t kPage = 4096;
-
-std::uint16_t Get16(const std::string& b, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                      (static_cast<unsigned char>(b[at + 1]) << 8));
-}
-std::uint32_t Get32(const std::string& b, std::size_t at) {
-    return Get16(b, at) | (static_cast<std::uint32_t>(Get16(b, at + 2)) << 16);
-}
-void Put32(std::string& b, std::size_t at, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
-}
 
 // A Jet 4 file with table T (id LONG, x TEXT) holding ids 1, 2, 3 and texts "abc", "", NULL.
 std::string MakeFile(const TempDir& dir) {
@@ -53,7 +44,7 @@ std::size_t TablePage(const std::string& b) {
 }
 std::size_t DataPage(const std::string& b, std::size_t tdef) {
     for (std::size_t p = 3; p < b.size() / kPage; ++p) {
-        if (b[p * kPage] == 1 && Get32(b, p * kPage + 4) == tdef) return p;
+        if (b[p * kPage] == 1 && LoadLe32(b.data() + p * kPage + 4) == tdef) return p;
     }
     return 0;
 }
@@ -85,7 +76,7 @@ TEST(MdbLayout, DeletedRowIsSkippedAndCounted) {
     ASSERT_TRUE(tdef != 0 && data != 0);
     const std::size_t slot = data * kPage + 14 + 2;  // the second row
     b[slot + 1] = static_cast<char>(static_cast<unsigned char>(b[slot + 1]) | 0x80);
-    Put32(b, tdef * kPage + 16, Get32(b, tdef * kPage + 16) - 1);
+    StoreLe32(b.data() + tdef * kPage + 16, LoadLe32(b.data() + tdef * kPage + 16) - 1);
     WriteBytes(path, b);
 
     Status error;
@@ -101,9 +92,9 @@ bool RetypeTextColumn(const std::string& path, char type) {
     std::string b = ReadBytes(path);
     const std::size_t tdef = TablePage(b) * kPage;
     // Column entries follow the fixed block (63 bytes) and 12 bytes per physical index.
-    const std::size_t entries = tdef + 63 + 12 * Get32(b, tdef + 51);
+    const std::size_t entries = tdef + 63 + 12 * LoadLe32(b.data() + tdef + 51);
     bool patched = false;
-    for (std::size_t k = 0; k < Get16(b, tdef + 45); ++k) {
+    for (std::size_t k = 0; k < LoadLe16(b.data() + tdef + 45); ++k) {
         if (b[entries + 25 * k] == 0x0A) {
             b[entries + 25 * k] = type;
             patched = true;
@@ -132,17 +123,19 @@ TEST(MdbLayout, MovedRowComesInItsOriginalPlace) {
     const std::size_t first = DataPage(b, tdef);
     std::size_t second = 0;
     for (std::size_t p = first + 1; p < b.size() / kPage && second == 0; ++p) {
-        if (b[p * kPage] == 1 && Get32(b, p * kPage + 4) == tdef) second = p;
+        if (b[p * kPage] == 1 && LoadLe32(b.data() + p * kPage + 4) == tdef) second = p;
     }
     ASSERT_NE(second, 0u) << "expected a second data page";
-    const int on_first = Get16(b, first * kPage + 12);
+    const int on_first = LoadLe16(b.data() + first * kPage + 12);
 
     const std::size_t from = first * kPage + 14;  // slot 0 of the first page
     const std::size_t to = second * kPage + 14;   // slot 0 of the second page
-    Put32(b, first * kPage + (Get16(b, from) & 0x1FFF), static_cast<std::uint32_t>(second << 8));
+    StoreLe32(b.data() + (first * kPage + (LoadLe16(b.data() + from) & 0x1FFF)),
+              static_cast<std::uint32_t>(second << 8));
     b[from + 1] = static_cast<char>(static_cast<unsigned char>(b[from + 1]) | 0x40);
     b[to + 1] = static_cast<char>(static_cast<unsigned char>(b[to + 1]) | 0x80);
-    Put32(b, tdef * kPage + 16, Get32(b, tdef * kPage + 16) - 1);  // row 1 is gone
+    StoreLe32(b.data() + tdef * kPage + 16,
+              LoadLe32(b.data() + tdef * kPage + 16) - 1);  // row 1 is gone
     WriteBytes(path, b);
 
     Status error;

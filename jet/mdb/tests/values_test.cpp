@@ -12,6 +12,7 @@
 
 #include "MdbExportOracle.h"
 #include "TempDir.h"
+#include "base/Coding.h"
 #include "base/DateTime.h"
 #include "base/TextCodec.h"
 #include "jet/Foundation.h"
@@ -279,17 +280,10 @@ TEST(MdbValues, LargeTableIsFoundThroughUsageMapPages) {
     for (std::size_t p = 3; p < 16; ++p) {
         if (b[p * 4096] == 2) tdef = p * 4096;
     }
-    const auto u32 = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<unsigned char>(b[at + k]);
-        return v;
-    };
-    const std::uint32_t map = u32(tdef + 55);
+    const std::uint32_t map = LoadLe32(b.data() + tdef + 55);
     const std::size_t map_page = (map >> 8) * 4096;
     const std::size_t slot = map_page + 14 + 2 * (map & 0xFF);
-    const std::size_t start =
-        (static_cast<unsigned char>(b[slot]) | (static_cast<unsigned char>(b[slot + 1]) << 8)) &
-        0x1FFF;
+    const std::size_t start = LoadLe16(b.data() + slot) & 0x1FFF;
     EXPECT_EQ(b[map_page + start], 1) << "expected a map of map pages";
 }
 

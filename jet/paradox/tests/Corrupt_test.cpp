@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "jet/paradox/ByteOrder.h"
+#include "base/Coding.h"
+#include "jet/Foundation.h"
 #include "jet/paradox/tests/IndexCheck.h"
 #include "jet/paradox/tests/TestDir.h"
 
@@ -45,11 +46,14 @@ void Patch(const std::string& path, std::uint64_t offset, const std::vector<std:
             static_cast<std::streamsize>(bytes.size()));
 }
 std::vector<std::uint8_t> Le16(std::uint16_t v) {
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+    std::vector<std::uint8_t> b(2);
+    StoreLe16(b.data(), v);
+    return b;
 }
 std::vector<std::uint8_t> Le32(std::uint32_t v) {
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-            static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    std::vector<std::uint8_t> b(4);
+    StoreLe32(b.data(), v);
+    return b;
 }
 std::uint64_t BlockAt(int n) { return kHeader + static_cast<std::uint64_t>(n - 1) * kBlock; }
 std::uint64_t RecordAt(int block, int slot) { return BlockAt(block) + 6 + slot * kRecord; }

@@ -8,7 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "jet/paradox/ByteOrder.h"
+#include "jet/Foundation.h"
+#include "jet/paradox/FlippedNumbers.h"
 #include "jet/paradox/PrimaryIndex.h"
 #include "jet/paradox/TableHeader.h"
 #include "jet/paradox/tests/TestDir.h"

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jet/paradox/FlippedNumbers.h"
 #include "jet/provider/tests/SessionFixture.h"
 
 namespace jet::testing {
@@ -57,10 +58,7 @@ class PiecewiseRowsTest : public ::testing::Test {
                 ids.push_back(-record[0].i);
                 continue;
             }
-            // A Long field: the value with its sign bit flipped, high byte first.
-            std::uint32_t v = 0;
-            for (int k = 0; k < 4; ++k) v = v << 8 | encoded[k];
-            ids.push_back(static_cast<std::int32_t>(v ^ 0x80000000u));
+            ids.push_back(paradox::LoadFlippedInt(encoded, 4));  // a Long field
         }
     }
 
