@@ -47,14 +47,9 @@ std::int64_t OleDateToTimestampMs(double ole) {
 }
 
 double TimestampMsToOleDate(std::int64_t ms) {
-    std::int64_t days = ms / kMsPerDay;
-    std::int64_t rest = ms % kMsPerDay;
-    if (rest < 0) {
-        rest += kMsPerDay;
-        --days;
-    }
-    const std::int64_t day = days - kOleEpochDays;
-    const double frac = static_cast<double>(rest) / kMsPerDay;
+    const DayAndTime split = SplitTimestamp(ms);
+    const std::int64_t day = split.day - kOleEpochDays;
+    const double frac = static_cast<double>(split.ms) / kMsPerDay;
     if (day >= 0) return static_cast<double>(day) + frac;
     // Before the epoch: the integer part counts back, the fraction is still added as a magnitude.
     return static_cast<double>(day) - frac;

@@ -18,6 +18,25 @@ std::int64_t DaysFromCivil(CivilDate date);
 CivilDate CivilFromDays(std::int64_t days);
 
 constexpr std::int64_t kMsPerDay = 86'400'000;
+// Day number of 9999-12-31, the last day both file formats and the text forms hold.
+constexpr std::int64_t kLastDay = 3'652'058;
+
+// a / b rounded towards negative infinity (b != 0).
+constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// A millisecond timestamp (milliseconds since 0001-01-01 00:00, negative before it) as its day
+// number and the milliseconds into that day, 0 <= ms < kMsPerDay.
+struct DayAndTime {
+    std::int64_t day;
+    std::int64_t ms;
+};
+constexpr DayAndTime SplitTimestamp(std::int64_t ms) {
+    const std::int64_t day = FloorDiv(ms, kMsPerDay);
+    return {day, ms - day * kMsPerDay};
+}
 // Day number of 1899-12-30, the origin of OLE dates.
 constexpr std::int64_t kOleEpochDays = 693'593;
 

@@ -15,7 +15,7 @@ TEST(DateTime, CivilDaysRoundTrip) {
                  {{1899, 12, 30}, kOleEpochDays},
                  {{1, 3, 1}, 59},
                  {{2000, 2, 29}, 730'178},
-                 {{9999, 12, 31}, 3'652'058}};
+                 {{9999, 12, 31}, kLastDay}};
     for (const auto& c : cases) {
         EXPECT_EQ(DaysFromCivil(c.date), c.days) << c.date.year;
         CivilDate back = CivilFromDays(c.days);
@@ -23,6 +23,21 @@ TEST(DateTime, CivilDaysRoundTrip) {
         EXPECT_EQ(back.month, c.date.month);
         EXPECT_EQ(back.day, c.date.day);
     }
+}
+
+TEST(DateTime, TimestampsSplitIntoTheirDayAndATimeCountedForward) {
+    struct Case {
+        std::int64_t ms, day, of_day;
+    } cases[] = {{0, 0, 0},           {kMsPerDay - 1, 0, kMsPerDay - 1},
+                 {kMsPerDay, 1, 0},   {-1, -1, kMsPerDay - 1},
+                 {-kMsPerDay, -1, 0}, {-kMsPerDay - 1, -2, kMsPerDay - 1}};
+    for (const auto& c : cases) {
+        const DayAndTime split = SplitTimestamp(c.ms);
+        EXPECT_EQ(split.day, c.day) << c.ms;
+        EXPECT_EQ(split.ms, c.of_day) << c.ms;
+    }
+    EXPECT_EQ(FloorDiv(7, -2), -4);
+    EXPECT_EQ(FloorDiv(-7, -2), 3);
 }
 
 TEST(DateTime, OleDatesBeforeTheEpochKeepTheTimeForward) {

@@ -288,15 +288,10 @@ QVariant TField::ToVariant(const base::Value& v) {
         case ValueType::kTime:
             return QVariant(QTime::fromMSecsSinceStartOfDay(static_cast<int>(v.i)));
         case ValueType::kTimestamp: {
-            std::int64_t days = v.i / base::kMsPerDay;
-            std::int64_t ms = v.i % base::kMsPerDay;
-            if (ms < 0) {
-                ms += base::kMsPerDay;
-                --days;
-            }
-            const base::CivilDate c = base::CivilFromDays(days);
+            const base::DayAndTime split = base::SplitTimestamp(v.i);
+            const base::CivilDate c = base::CivilFromDays(split.day);
             return QVariant(QDateTime(QDate(c.year, c.month, c.day),
-                                      QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)),
+                                      QTime::fromMSecsSinceStartOfDay(static_cast<int>(split.ms)),
                                       Qt::UTC));
         }
         case ValueType::kText:

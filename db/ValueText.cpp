@@ -26,12 +26,6 @@ QString TimeText(std::int64_t ms, bool exact) {
     return t;
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
 bool ValidDate(int y, int m, int d, std::int64_t& days) {
     if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return false;
     days = base::DaysFromCivil({y, m, d});
@@ -108,10 +102,9 @@ QString Format(const base::Value& v, bool exact) {
         case ValueType::kTime:
             return TimeText(v.i, exact);
         case ValueType::kTimestamp: {
-            const std::int64_t days = FloorDiv(v.i, base::kMsPerDay);
-            const std::int64_t ms = v.i - days * base::kMsPerDay;
-            QString t = DateText(days);
-            if (ms) t += u' ' + TimeText(ms, exact);
+            const base::DayAndTime split = base::SplitTimestamp(v.i);
+            QString t = DateText(split.day);
+            if (split.ms) t += u' ' + TimeText(split.ms, exact);
             return t;
         }
         case ValueType::kText:

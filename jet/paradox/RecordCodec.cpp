@@ -14,8 +14,6 @@ namespace jet::paradox {
 
 namespace {
 
-constexpr std::int64_t kMaxDay = 3'652'058;  // 9999-12-31 as a day number from 0001-01-01 (= 0)
-
 bool IsBlob(FieldType t) {
     return t == FieldType::kMemo || t == FieldType::kBlob || t == FieldType::kFormattedMemo ||
            t == FieldType::kOle || t == FieldType::kGraphic;
@@ -231,7 +229,7 @@ Status RecordCodec::EncodeField(int i, const Value& v, std::int64_t row_number, 
             } else {
                 return mismatch();
             }
-            if (days < 0 || days > kMaxDay) return range();
+            if (days < 0 || days > kLastDay) return range();
             StoreFlippedInt(p, days + 1, 4);
             return Status::Ok();
         }
@@ -249,7 +247,7 @@ Status RecordCodec::EncodeField(int i, const Value& v, std::int64_t row_number, 
             } else {
                 return mismatch();
             }
-            if (ms < 0 || ms >= (kMaxDay + 1) * kMsPerDay) return range();
+            if (ms < 0 || ms >= (kLastDay + 1) * kMsPerDay) return range();
             StoreFlippedDouble(p, static_cast<double>(ms + kMsPerDay));
             return Status::Ok();
         }

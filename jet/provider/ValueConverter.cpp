@@ -19,7 +19,6 @@ constexpr std::int64_t kShortMax = 32767;      // -32768 is the blank pattern of
 constexpr std::int64_t kLongMax = 2147483647;  // -2^31 is the blank pattern of a Long
 constexpr std::int64_t kExactDoubleMax = 9007199254740992;  // 2^53
 constexpr int kBcdDigits = 32;
-const std::int64_t kLastDay = DaysFromCivil(CivilDate{9999, 12, 31});
 
 Status Mismatch(const char* what) { return Status(Code::kTypeMismatch, what); }
 
@@ -51,12 +50,6 @@ int MaxBytesPerUnit(int code_page) {
         default:
             return 1;
     }
-}
-
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
 }
 
 // A decimal with trailing zeros of its fraction removed.
@@ -590,8 +583,7 @@ Status ValueConverter::FromDouble(double d, Value& out) {
 }
 
 Status ValueConverter::FromTimestamp(std::int64_t ms, Value& out) {
-    const std::int64_t days = FloorDiv(ms, kMsPerDay);
-    const std::int64_t of_day = ms - days * kMsPerDay;
+    const auto [days, of_day] = SplitTimestamp(ms);
     switch (field_.type) {
         case FieldType::kTimestamp:
             if (days < 0 || days > kLastDay) {

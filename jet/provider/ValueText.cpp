@@ -18,12 +18,6 @@ void AppendPadded(std::int64_t v, int width, std::string& out) {
     out.append(buf, p);
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
 void AppendUnsigned128(unsigned __int128 v, std::string& out) {
     char buf[48];
     int n = 0;
@@ -113,10 +107,10 @@ void AppendTime(std::int64_t ms, std::string& out) {
 }
 
 void AppendTimestamp(std::int64_t ms, std::string& out) {
-    const std::int64_t days = FloorDiv(ms, kMsPerDay);
-    AppendDate(days, out);
+    const DayAndTime split = SplitTimestamp(ms);
+    AppendDate(split.day, out);
     out.push_back(' ');
-    AppendTime(ms - days * kMsPerDay, out);
+    AppendTime(split.ms, out);
 }
 
 std::optional<Value> ParseNumber(std::u16string_view text) {

@@ -61,14 +61,9 @@ std::string FormatField(const ColumnDef& column, const Value& v) {
                           column.type == ColumnType::kSingle ? 8 : 16, v.d);
             return buf;
         case ValueType::kTimestamp: {
-            std::int64_t days = v.i / kMsPerDay;
-            std::int64_t ms = v.i % kMsPerDay;
-            if (ms < 0) {
-                ms += kMsPerDay;
-                --days;
-            }
-            const CivilDate d = CivilFromDays(days);
-            const std::int64_t s = ms / 1000;
+            const DayAndTime split = SplitTimestamp(v.i);
+            const CivilDate d = CivilFromDays(split.day);
+            const std::int64_t s = split.ms / 1000;
             std::snprintf(buf, sizeof buf, "\"%04d-%02d-%02d %02d:%02d:%02d\"", d.year, d.month,
                           d.day, static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60),
                           static_cast<int>(s % 60));
