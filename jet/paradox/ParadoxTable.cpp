@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/TextCodec.h"
+#include "base/ValueText.h"
 #include "jet/Foundation.h"
 #include "jet/paradox/BlobFile.h"
 #include "jet/paradox/DataBlock.h"
@@ -16,7 +17,6 @@
 #include "jet/paradox/TableEditor.h"
 #include "jet/paradox/TableFiles.h"
 #include "jet/paradox/TableHeader.h"
-#include "jet/paradox/ValueText.h"
 #include "jet/paradox/WriteTransaction.h"
 
 namespace jet::paradox {
@@ -292,7 +292,7 @@ class TableImpl final : public Table {
         if (!shape_->records->Decode(rec, r, blobs, files_.db).ok()) return "?";
         for (int i = 0; i < shape_->header.schema.key_fields; ++i) {
             if (i) text += ", ";
-            text += ToUtf8(shape_->header.schema.fields[i].name) + " = " + ValueText(r[i]);
+            text += ToUtf8(shape_->header.schema.fields[i].name) + " = " + DescribeValue(r[i]);
         }
         return text;
     }

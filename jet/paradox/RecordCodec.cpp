@@ -6,9 +6,9 @@
 
 #include "base/Coding.h"
 #include "base/DateTime.h"
+#include "base/ValueText.h"
 #include "jet/Foundation.h"
 #include "jet/paradox/FlippedNumbers.h"
-#include "jet/paradox/ValueText.h"
 
 namespace jet::paradox {
 
@@ -69,7 +69,8 @@ bool AsDouble(const Value& v, double* out) {
             *out = static_cast<double>(v.i) / 10000.0;
             return true;
         case ValueType::kDecimal: {
-            std::string s = ValueText(v);
+            std::string s;
+            AppendDecimal(v.dec, s);
             *out = std::strtod(s.c_str(), nullptr);
             return true;
         }
@@ -83,7 +84,7 @@ bool AsDouble(const Value& v, double* out) {
 Status RecordCodec::FieldError(Code code, int field, std::int64_t row_number, const Value& v,
                                const std::string& detail) const {
     return Status(code, "表 " + table_ + " の列「" + ToUtf8(h_.schema.fields[field].name) +
-                            "」(行 " + std::to_string(row_number) + ") の値 " + ValueText(v) +
+                            "」(行 " + std::to_string(row_number) + ") の値 " + DescribeValue(v) +
                             ": " + detail);
 }
 

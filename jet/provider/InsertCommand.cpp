@@ -5,6 +5,7 @@
 
 #include "base/JetName.h"
 #include "base/TextCodec.h"
+#include "base/ValueText.h"
 #include "jet/Foundation.h"
 #include "jet/provider/ConvertedRows.h"
 #include "jet/provider/JetErrors.h"

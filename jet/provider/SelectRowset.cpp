@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/TextCodec.h"
+#include "base/ValueText.h"
 #include "jet/Foundation.h"
 #include "jet/provider/JetErrors.h"
 #include "jet/provider/ValueConverter.h"

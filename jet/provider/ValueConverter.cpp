@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "base/DateTime.h"
+#include "base/ValueText.h"
 #include "jet/Foundation.h"
-#include "jet/provider/ValueText.h"
 
 namespace jet {
 
@@ -612,51 +612,6 @@ Status ValueConverter::FromTimestamp(std::int64_t ms, Value& out) {
         default:
             return Mismatch("この型の値は入れられません");
     }
-}
-
-std::string DescribeValue(const Value& v) {
-    std::string s;
-    switch (v.type) {
-        case ValueType::kNull:
-            return "NULL";
-        case ValueType::kText: {
-            std::u16string_view t = v.text;
-            bool cut = false;
-            if (t.size() > 40) {
-                std::size_t n = 40;
-                if (t[n - 1] >= 0xD800 && t[n - 1] <= 0xDBFF) --n;
-                t = t.substr(0, n);
-                cut = true;
-            }
-            return "「" + ToUtf8(t) + (cut ? "…" : "") + "」";
-        }
-        case ValueType::kBool:
-            return v.i ? "True" : "False";
-        case ValueType::kInt:
-            return std::to_string(v.i);
-        case ValueType::kDouble:
-            AppendDouble(v.d, s);
-            return s;
-        case ValueType::kCurrency:
-            AppendCurrency(v.i, s);
-            return s;
-        case ValueType::kDecimal:
-            AppendDecimal(v.dec, s);
-            return s;
-        case ValueType::kDate:
-            AppendDate(v.i, s);
-            return s;
-        case ValueType::kTime:
-            AppendTime(v.i, s);
-            return s;
-        case ValueType::kTimestamp:
-            AppendTimestamp(v.i, s);
-            return s;
-        case ValueType::kBytes:
-        case ValueType::kGuid:
-            return "(" + std::to_string(v.bytes.size()) + " バイトのバイナリ)";
-    }
-    return s;
 }
 
 }  // namespace jet

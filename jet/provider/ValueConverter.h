@@ -46,8 +46,4 @@ class ValueConverter {
     std::string scratch_;
 };
 
-// The value as a message shows it: text in 「」 (cut after 40 characters with "…"), numbers and
-// dates in their text forms, binary as its length.
-std::string DescribeValue(const Value& v);
-
 }  // namespace jet

@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "base/TextCodec.h"
-#include "jet/provider/ValueText.h"
+#include "base/ValueText.h"
 
 namespace jetsql {
 
@@ -76,25 +76,25 @@ void CsvWriter::Field(const Value& v, const provider::ColumnInfo& column) {
         }
         case ValueType::kDouble:
             if (column.type == provider::DataType::kSingle) {
-                jet::AppendSingle(v.d, buf_);
+                base::AppendSingle(v.d, buf_);
             } else {
-                jet::AppendDouble(v.d, buf_);
+                base::AppendDouble(v.d, buf_);
             }
             break;
         case ValueType::kCurrency:
-            jet::AppendCurrency(v.i, buf_);
+            base::AppendCurrency(v.i, buf_);
             break;
         case ValueType::kDecimal:
-            jet::AppendDecimal(v.dec, buf_);
+            base::AppendDecimal(v.dec, buf_);
             break;
         case ValueType::kDate:
-            jet::AppendDate(v.i, buf_);
+            base::AppendDate(v.i, buf_);
             break;
         case ValueType::kTime:
-            jet::AppendTime(v.i, buf_);
+            base::AppendTime(v.i, buf_);
             break;
         case ValueType::kTimestamp:
-            jet::AppendTimestamp(v.i, buf_);
+            base::AppendTimestamp(v.i, buf_);
             break;
         case ValueType::kBytes:
         case ValueType::kGuid:

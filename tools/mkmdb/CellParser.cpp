@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "base/DateTime.h"
+#include "base/TextCodec.h"
+#include "base/ValueText.h"
 
 namespace mkmdb {
 
@@ -20,11 +22,8 @@ std::string Upper(std::string_view s) {
     return r;
 }
 
-std::string Quote(std::string_view s) {
-    std::string shown(s.substr(0, 40));
-    if (s.size() > 40) shown += "…";
-    return "\"" + shown + "\"";
-}
+// The cell as messages show text, shortened without splitting a character.
+std::string Quote(std::string_view s) { return base::DescribeText(base::FromUtf8(s)); }
 
 base::Status Bad(std::string_view text, const std::string& what) {
     return base::Status(base::Code::kTypeMismatch, Quote(text) + " は" + what + "ではありません");

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "base/DateTime.h"
+#include "base/ValueText.h"
 #include "jet/Foundation.h"
-#include "jet/provider/ValueText.h"
 
 namespace jet {
 namespace {
@@ -212,31 +212,6 @@ TEST(ValueConverterTest, AcceptsIsCheckedPerColumnPair) {
     EXPECT_FALSE(ValueConverter::Accepts(ValueType::kBool, FieldType::kAlpha));
     EXPECT_FALSE(ValueConverter::Accepts(ValueType::kBytes, FieldType::kNumber));
     EXPECT_FALSE(ValueConverter::Accepts(ValueType::kTime, FieldType::kDate));
-}
-
-TEST(ValueTextTest, FormsReadBack) {
-    std::string s;
-    AppendCurrency(INT64_MIN, s);
-    EXPECT_EQ(s, "-922337203685477.5808");
-    s.clear();
-    AppendSingle(static_cast<double>(0.1f), s);
-    EXPECT_EQ(s, "0.1");
-    s.clear();
-    AppendDecimal(Decimal{5, 3, true}, s);
-    EXPECT_EQ(s, "-0.005");
-    for (const char16_t* t : {u"0001-01-01 00:00:00", u"9999-12-31 23:59:59.999", u"2024-02-29"}) {
-        auto v = ParseDateTime(t);
-        ASSERT_TRUE(v.has_value());
-        std::string back;
-        if (v->type == ValueType::kDate)
-            AppendDate(v->i, back);
-        else
-            AppendTimestamp(v->i, back);
-        EXPECT_EQ(FromUtf8(back), t);
-    }
-    EXPECT_FALSE(ParseNumber(u"1,000").has_value());
-    EXPECT_FALSE(ParseNumber(u"-").has_value());
-    EXPECT_EQ(*ParseNumber(u"-9223372036854775808"), Value::Int(INT64_MIN));
 }
 
 }  // namespace

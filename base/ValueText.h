@@ -1,6 +1,7 @@
 // ValueText: the text forms of values, shared by the conversion rules (number and date into text
 // and back) and the command-line front end's CSV output. All forms are exact: parsing what
-// Format* wrote gives the same value back.
+// Append* wrote gives the same value back. Also the one short form in which every message shows
+// a value.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,8 @@
 #include <string_view>
 
 #include "base/Value.h"
-#include "jet/Foundation.h"
 
-namespace jet {
+namespace base {
 
 // Shortest text that reads back as the same double ("0.1", "1e+300", "-0", "nan", "inf").
 void AppendDouble(double d, std::string& out);
@@ -35,4 +35,11 @@ std::optional<Value> ParseNumber(std::u16string_view text);
 // YYYY-MM-DD, HH:MM[:SS[.mmm]] or both separated by one blank: kDate, kTime or kTimestamp.
 std::optional<Value> ParseDateTime(std::u16string_view text);
 
-}  // namespace jet
+// The value as a message shows it: NULL; text as DescribeText does; numbers and dates in the
+// forms above; True or False; bytes in hex (0x0A1B) up to 16 of them, longer ones by their length.
+std::string DescribeValue(const Value& v);
+// Text quoted in 「」, cut after 40 UTF-16 units with "…" (one fewer where the 40th starts a
+// surrogate pair, so that no character is split).
+std::string DescribeText(std::u16string_view text);
+
+}  // namespace base

@@ -1,13 +1,13 @@
 // Exact text forms of numbers, amounts, decimals and dates.
-#include "jet/provider/ValueText.h"
+#include "base/ValueText.h"
 
 #include <charconv>
 #include <cmath>
 
 #include "base/DateTime.h"
-#include "jet/Foundation.h"
+#include "base/TextCodec.h"
 
-namespace jet {
+namespace base {
 
 namespace {
 void AppendPadded(std::int64_t v, int width, std::string& out) {
@@ -219,4 +219,60 @@ std::optional<Value> ParseDateTime(std::u16string_view text) {
     return std::nullopt;
 }
 
-}  // namespace jet
+std::string DescribeText(std::u16string_view text) {
+    constexpr std::size_t kShown = 40;
+    if (text.size() <= kShown) return "「" + ToUtf8(text) + "」";
+    std::size_t n = kShown;
+    if (text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+    return "「" + ToUtf8(text.substr(0, n)) + "…」";
+}
+
+std::string DescribeValue(const Value& v) {
+    std::string s;
+    switch (v.type) {
+        case ValueType::kNull:
+            return "NULL";
+        case ValueType::kText:
+            return DescribeText(v.text);
+        case ValueType::kBool:
+            return v.i ? "True" : "False";
+        case ValueType::kInt:
+            return std::to_string(v.i);
+        case ValueType::kDouble:
+            AppendDouble(v.d, s);
+            return s;
+        case ValueType::kCurrency:
+            AppendCurrency(v.i, s);
+            return s;
+        case ValueType::kDecimal:
+            AppendDecimal(v.dec, s);
+            return s;
+        case ValueType::kDate:
+            AppendDate(v.i, s);
+            return s;
+        case ValueType::kTime:
+            AppendTime(v.i, s);
+            return s;
+        case ValueType::kTimestamp:
+            AppendTimestamp(v.i, s);
+            return s;
+        case ValueType::kBytes:
+        case ValueType::kGuid: {
+            constexpr std::size_t kShown = 16;
+            if (v.bytes.size() > kShown) {
+                return "(" + std::to_string(v.bytes.size()) + " バイトのバイナリ)";
+            }
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            s = "0x";
+            for (char b : v.bytes) {
+                const auto u = static_cast<unsigned char>(b);
+                s.push_back(kHex[u >> 4]);
+                s.push_back(kHex[u & 0xF]);
+            }
+            return s;
+        }
+    }
+    return s;
+}
+
+}  // namespace base
