@@ -219,6 +219,9 @@ std::optional<Value> ParseDateTime(std::u16string_view text) {
     return std::nullopt;
 }
 
+std::string Quoted(std::u16string_view name) { return "「" + ToUtf8(name) + "」"; }
+std::string Quoted(std::string_view utf8) { return "「" + std::string(utf8) + "」"; }
+
 std::string DescribeText(std::u16string_view text) {
     constexpr std::size_t kShown = 40;
     if (text.size() <= kShown) return "「" + ToUtf8(text) + "」";

@@ -81,9 +81,7 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
     std::vector<int> targets;
     if (insert.select) {
         if (access.SameParadoxTable(target_ref, insert.select->from)) {
-            return Status(Code::kUnsupported,
-                          "テーブル" + errors::Q(target_name) +
-                              " の行を同じテーブルへ挿入することには対応していません。");
+            return errors::InsertIntoItself(target_name);
         }
         ASSIGN_OR_RETURN(source, OpenRowSource(access, *insert.select));
         const auto& cols = source->columns();

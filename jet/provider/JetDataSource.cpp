@@ -9,6 +9,7 @@
 
 #include "base/TextCodec.h"
 #include "jet/Foundation.h"
+#include "jet/provider/JetErrors.h"
 #include "jet/provider/JetProvider.h"
 #include "jet/provider/JetSession.h"
 
@@ -34,8 +35,6 @@ bool SameText(std::u16string_view a, std::u16string_view b) {
     }
     return true;
 }
-
-std::string Quoted(std::u16string_view s) { return "'" + ToUtf8(s) + "'"; }
 
 // The mode named by a connection text's Mode value: "Read", "Write", "ReadWrite", with share
 // flags after '|' ("ReadWrite|Share Deny None"), or the number.
@@ -65,8 +64,7 @@ Result<AccessMode> ParseMode(std::u16string_view text) {
                 return AccessMode::kReadWrite;
         }
     }
-    return Status(Code::kInvalidArgument,
-                  "接続文字列の Mode の値 " + Quoted(text) + " は無効です。");
+    return errors::BadMode(text);
 }
 
 std::u16string ModeText(AccessMode mode) {
@@ -89,8 +87,7 @@ Result<std::string> Absolute(const std::string& path) {
     } else {
         std::vector<char> buf(PATH_MAX + 1);
         if (::getcwd(buf.data(), buf.size()) == nullptr) {
-            return Status(Code::kIoError, "現在のフォルダーを取得できません (errno " +
-                                              std::to_string(errno) + ")。");
+            return errors::NoCurrentFolder(errno);
         }
         full = std::string(buf.data()) + "/" + path;
     }
@@ -152,15 +149,10 @@ Result<std::unique_ptr<provider::IDataSource>> OpenJetDataSource(
     std::u16string extended = props.Get(u"Extended Properties").value_or(u"");
     std::u16string driver = Trim(std::u16string_view(extended).substr(0, extended.find(u';')));
     if (driver.empty()) {
-        return Status(
-            Code::kUnsupported,
-            "Extended Properties にドライバーが指定されていません。Paradox のフォルダーを開く"
-            "には \"Paradox 5.x\" を指定してください。");
+        return errors::NoDriver();
     }
     if (!SameText(driver, u"Paradox 5.x")) {
-        return Status(Code::kUnsupported, "ドライバー " + Quoted(driver) +
-                                              " には対応していません。Extended Properties には "
-                                              "\"Paradox 5.x\" を指定してください。");
+        return errors::UnsupportedDriver(driver);
     }
 
     // The login: no security database, so only the default user without a password.
@@ -169,8 +161,7 @@ Result<std::unique_ptr<provider::IDataSource>> OpenJetDataSource(
     std::u16string password =
         params.password.empty() ? props.Get(u"Password").value_or(u"") : params.password;
     if ((!user.empty() && !SameText(user, u"Admin")) || !password.empty()) {
-        return Status(Code::kInvalidArgument,
-                      "ユーザー名 " + Quoted(user) + " またはパスワードが正しくありません。");
+        return errors::BadLogin(user);
     }
 
     AccessMode mode = params.mode;
@@ -184,28 +175,21 @@ Result<std::unique_ptr<provider::IDataSource>> OpenJetDataSource(
 
     auto source = props.Get(u"Data Source");
     if (!source || Trim(*source).empty()) {
-        return Status(Code::kInvalidArgument,
-                      "接続文字列に Data Source (Paradox のフォルダー) が"
-                      "指定されていません。");
+        return errors::NoDataSource();
     }
     const std::string given = ToUtf8(*source);
     ASSIGN_OR_RETURN(std::string folder, Absolute(given));
-    const std::string named = "'" + given + "'" + (given == folder ? "" : " (" + folder + ")");
     if (!env->Exists(folder)) {
-        return Status(Code::kNotFound, "パス " + named +
-                                           " は有効なパスではありません。フォルダーが存在し"
-                                           "ません。");
+        return errors::PathMissing(given, folder);
     }
     if (!env->IsDirectory(folder)) {
-        return Status(Code::kInvalidArgument, "パス " + named + " はフォルダーではありません。");
+        return errors::NotAFolder(given, folder);
     }
     if (mode != AccessMode::kWrite && !env->CanAccess(folder, false)) {
-        return Status(Code::kReadOnly, "フォルダー " + named + " を読み取る権限がありません。");
+        return errors::FolderUnreadable(given, folder);
     }
     if (mode != AccessMode::kRead && !env->CanAccess(folder, true)) {
-        return Status(Code::kReadOnly, "フォルダー " + named +
-                                           " に書き込む権限がありません。読み取り専用で開くには "
-                                           "Mode を Read にしてください。");
+        return errors::FolderUnwritable(given, folder);
     }
 
     ConnectionProperties others = props;

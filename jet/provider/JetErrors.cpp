@@ -2,33 +2,42 @@
 #include "jet/provider/JetErrors.h"
 
 #include "base/TextCodec.h"
+#include "base/ValueText.h"
 #include "jet/Foundation.h"
 
 namespace jet::errors {
 
-std::string Q(std::u16string_view name) { return "「" + ToUtf8(name) + "」"; }
-std::string Q(std::string_view utf8) { return "「" + std::string(utf8) + "」"; }
-
 Status FolderMissing(const std::string& folder) {
-    return Status(Code::kNotFound, "Paradox のフォルダー" + Q(folder) +
+    return Status(Code::kNotFound, "Paradox のフォルダー" + Quoted(folder) +
                                        " が見つからないか、フォルダーではありません。");
 }
 
+namespace {
 Status TableMissing(std::u16string_view table, const std::string& where) {
-    return Status(Code::kNotFound, "テーブル" + Q(table) + "が見つかりません (" + where + ")。");
+    return Status(Code::kNotFound,
+                  "テーブル" + Quoted(table) + "が見つかりません (" + where + ")。");
+}
+}  // namespace
+
+Status TableMissingInFolder(std::u16string_view table, const std::string& folder) {
+    return TableMissing(table, "フォルダー" + Quoted(folder));
+}
+
+Status TableMissingInFile(std::u16string_view table, const std::string& path) {
+    return TableMissing(table, "データベース ファイル" + Quoted(path));
 }
 
 Status JetFileMissing(const std::string& path) {
-    return Status(Code::kNotFound, "データベース ファイル" + Q(path) + "が見つかりません。");
+    return Status(Code::kNotFound, "データベース ファイル" + Quoted(path) + "が見つかりません。");
 }
 
 Status ColumnMissing(std::u16string_view column, std::u16string_view table) {
     return Status(Code::kColumnNotFound,
-                  "列" + Q(column) + "はテーブル" + Q(table) + "にありません。");
+                  "列" + Quoted(column) + "はテーブル" + Quoted(table) + "にありません。");
 }
 
 Status DuplicateColumn(std::u16string_view column) {
-    return Status(Code::kInvalidArgument, "列" + Q(column) + "が二度指定されています。");
+    return Status(Code::kInvalidArgument, "列" + Quoted(column) + "が二度指定されています。");
 }
 
 Status CountMismatch(std::size_t targets, std::size_t values) {
@@ -39,9 +48,10 @@ Status CountMismatch(std::size_t targets, std::size_t values) {
 
 Status ColumnTypeMismatch(std::u16string_view source_column, std::string_view source_type,
                           std::u16string_view target_column, std::string_view target_type) {
-    return Status(Code::kTypeMismatch, "列" + Q(source_column) + "(" + std::string(source_type) +
-                                           ") の値は列" + Q(target_column) + "(" +
-                                           std::string(target_type) + ") に入れられません。");
+    return Status(Code::kTypeMismatch, "列" + Quoted(source_column) + "(" +
+                                           std::string(source_type) + ") の値は列" +
+                                           Quoted(target_column) + "(" + std::string(target_type) +
+                                           ") に入れられません。");
 }
 
 Status BadValue(const Status& reason, std::int64_t row, std::u16string_view column,
@@ -49,7 +59,7 @@ Status BadValue(const Status& reason, std::int64_t row, std::u16string_view colu
     const bool quoted = value.rfind("「", 0) == 0;
     return Status(reason.code(), std::to_string(row) + " 行目の値" +
                                      (quoted ? value : " " + value + " ") + "をテーブル" +
-                                     Q(table) + "の列" + Q(column) +
+                                     Quoted(table) + "の列" + Quoted(column) +
                                      "に入れられません: " + reason.message() + "。");
 }
 
@@ -67,12 +77,12 @@ Status ReadOnlyDataSource() {
 
 Status BadTableName(std::u16string_view table) {
     return Status(Code::kInvalidArgument,
-                  "テーブル名" + Q(table) +
+                  "テーブル名" + Quoted(table) +
                       " は使えません (「/」や NUL 文字、「.」「..」は名前に使えません)。");
 }
 
 Status JetWriteUnsupported(std::u16string_view table) {
-    return Status(Code::kUnsupported, "データベース ファイルのテーブル" + Q(table) +
+    return Status(Code::kUnsupported, "データベース ファイルのテーブル" + Quoted(table) +
                                           " への書き込みには対応していません。");
 }
 
@@ -82,9 +92,107 @@ Status MissingParameter(int index) {
 }
 
 Status ReadWhileStreaming(std::u16string_view table) {
-    return Status(Code::kInUse, "テーブル" + Q(table) +
+    return Status(Code::kInUse, "テーブル" + Quoted(table) +
                                     " の行をすべて読み終えるまで、結果の行は変更できません。");
 }
+
+Status ColumnsChanged(std::u16string_view table) {
+    return Status(Code::kConflict,
+                  "テーブル" + Quoted(table) + " の列の構成が読み込んだ後で変わりました。");
+}
+
+Status BadColumn(std::u16string_view column, const std::string& what) {
+    return Status(Code::kInvalidArgument, "列" + Quoted(column) + ": " + what);
+}
+
+Status KeyNotLeading(std::u16string_view column) {
+    return Status(
+        Code::kUnsupported,
+        "主キーの列" + Quoted(column) +
+            " はテーブルの先頭から順に並べてください (Paradox のテーブルでは主キーが先頭の列"
+            "です)。");
+}
+
+Status NotNullOutsideKey(std::u16string_view column) {
+    return Status(Code::kUnsupported,
+                  "列" + Quoted(column) +
+                      " の NOT NULL には対応していません (主キーの列だけに指定できます)。");
+}
+
+Status InsertIntoItself(std::u16string_view table) {
+    return Status(
+        Code::kUnsupported,
+        "テーブル" + Quoted(table) + " の行を同じテーブルへ挿入することには対応していません。");
+}
+
+Status BadMode(std::u16string_view text) {
+    return Status(Code::kInvalidArgument,
+                  "接続文字列の Mode の値 " + Quoted(text) + " は無効です。");
+}
+
+Status NoCurrentFolder(int error_number) {
+    return Status(Code::kIoError, "現在のフォルダーを取得できません (errno " +
+                                      std::to_string(error_number) + ")。");
+}
+
+Status NoDriver() {
+    return Status(Code::kUnsupported,
+                  "Extended Properties にドライバーが指定されていません。Paradox のフォルダーを開く"
+                  "には \"Paradox 5.x\" を指定してください。");
+}
+
+Status UnsupportedDriver(std::u16string_view driver) {
+    return Status(Code::kUnsupported, "ドライバー " + Quoted(driver) +
+                                          " には対応していません。Extended Properties には "
+                                          "\"Paradox 5.x\" を指定してください。");
+}
+
+Status BadLogin(std::u16string_view user) {
+    return Status(Code::kInvalidArgument,
+                  "ユーザー名 " + Quoted(user) + " またはパスワードが正しくありません。");
+}
+
+Status NoDataSource() {
+    return Status(Code::kInvalidArgument,
+                  "接続文字列に Data Source (Paradox のフォルダー) が指定されていません。");
+}
+
+namespace {
+std::string Named(const std::string& given, const std::string& folder) {
+    return Quoted(given) + (given == folder ? "" : " (" + folder + ")");
+}
+}  // namespace
+
+Status PathMissing(const std::string& given, const std::string& folder) {
+    const std::string named = Named(given, folder);
+    return Status(Code::kNotFound,
+                  "パス " + named + " は有効なパスではありません。フォルダーが存在しません。");
+}
+
+Status NotAFolder(const std::string& given, const std::string& folder) {
+    const std::string named = Named(given, folder);
+    return Status(Code::kInvalidArgument, "パス " + named + " はフォルダーではありません。");
+}
+
+Status FolderUnreadable(const std::string& given, const std::string& folder) {
+    const std::string named = Named(given, folder);
+    return Status(Code::kReadOnly, "フォルダー " + named + " を読み取る権限がありません。");
+}
+
+Status FolderUnwritable(const std::string& given, const std::string& folder) {
+    const std::string named = Named(given, folder);
+    return Status(Code::kReadOnly, "フォルダー " + named +
+                                       " に書き込む権限がありません。読み取り専用で開くには "
+                                       "Mode を Read にしてください。");
+}
+
+Status RereadRowMissing() { return Status(Code::kInternal, "読み直した行が見つかりません"); }
+
+Status ConversionDiffers() {
+    return Status(Code::kInternal, "行の変換の結果がスレッドによって異なります");
+}
+
+Status NoConverter() { return Status(Code::kInternal, "変換の準備ができません"); }
 
 Status WithContext(const Status& status, std::string_view what) {
     return Status(status.code(), std::string(what) + ": " + status.message());

@@ -12,12 +12,9 @@
 
 namespace jet::errors {
 
-// 「name」 as the messages quote a name given in UTF-16.
-std::string Q(std::u16string_view name);
-std::string Q(std::string_view utf8);
-
 Status FolderMissing(const std::string& folder);
-Status TableMissing(std::u16string_view table, const std::string& where);
+Status TableMissingInFolder(std::u16string_view table, const std::string& folder);
+Status TableMissingInFile(std::u16string_view table, const std::string& path);
 Status JetFileMissing(const std::string& path);
 Status ColumnMissing(std::u16string_view column, std::u16string_view table);
 Status DuplicateColumn(std::u16string_view column);
@@ -33,6 +30,31 @@ Status BadTableName(std::u16string_view table);
 Status JetWriteUnsupported(std::u16string_view table);
 Status MissingParameter(int index);
 Status ReadWhileStreaming(std::u16string_view table);
+Status ColumnsChanged(std::u16string_view table);
+// A column definition of CREATE TABLE that cannot be made: "column: what".
+Status BadColumn(std::u16string_view column, const std::string& what);
+// kUnsupported: a key column that is not among the leading columns of its table.
+Status KeyNotLeading(std::u16string_view column);
+Status NotNullOutsideKey(std::u16string_view column);
+Status InsertIntoItself(std::u16string_view table);
+
+// Opening a data source.
+Status BadMode(std::u16string_view text);
+Status NoCurrentFolder(int error_number);
+Status NoDriver();
+Status UnsupportedDriver(std::u16string_view driver);
+Status BadLogin(std::u16string_view user);
+Status NoDataSource();
+// The folder named as the connection text gave it, and its absolute form (shown where it differs).
+Status PathMissing(const std::string& given, const std::string& folder);
+Status NotAFolder(const std::string& given, const std::string& folder);
+Status FolderUnreadable(const std::string& given, const std::string& folder);
+Status FolderUnwritable(const std::string& given, const std::string& folder);
+
+// The threaded copy's own checks: failures of the provider itself, never of the data.
+Status RereadRowMissing();
+Status ConversionDiffers();
+Status NoConverter();
 
 // `status` with "what: " put in front of its message (code kept), for engine errors that need
 // the statement's context.

@@ -91,8 +91,7 @@ class JetSession final : public provider::ISession {
         const std::string folder = access_.FolderOf(s.table);
         RETURN_IF_ERROR(access_.CheckFolder(folder));
         Status st = paradox::Table::Drop(access_.env(), folder, s.table.name);
-        if (st.code() == Code::kNotFound)
-            return errors::TableMissing(s.table.name, "フォルダー" + errors::Q(folder));
+        if (st.code() == Code::kNotFound) return errors::TableMissingInFolder(s.table.name, folder);
         RETURN_IF_ERROR(st);
         return Affected(0);
     }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "jet/Foundation.h"
+#include "jet/provider/JetErrors.h"
 #include "jet/provider/PackedRow.h"
 
 namespace jet {
@@ -144,13 +146,12 @@ void PiecewiseRows::Fill(Worker& w, std::size_t piece, Slot& slot) {
         }
         if (!got.ok() || !*got) {
             --slot.rows;  // not handed out: the failure comes after the rows before it
-            slot.status =
-                !got.ok() ? got.status() : Status(Code::kInternal, "読み直した行が見つかりません");
+            slot.status = !got.ok() ? got.status() : errors::RereadRowMissing();
         } else {
             PackRow(row, slot.unfinished);
             slot.has_unfinished = true;
             // Reported only if the caller finished the row after all.
-            slot.status = Status(Code::kInternal, "行の変換の結果がスレッドによって異なります");
+            slot.status = errors::ConversionDiffers();
         }
         return;
     }
@@ -168,7 +169,7 @@ Result<bool> PiecewiseRows::Next(const std::uint8_t** encoded, std::vector<Value
             }
             Slot& slot = slots_[piece_ % slots_.size()];
             if (inline_) {
-                if (workers_.empty()) return Status(Code::kInternal, "変換の準備ができません");
+                if (workers_.empty()) return errors::NoConverter();
                 Fill(*workers_.front(), piece_, slot);
             } else {
                 std::unique_lock<std::mutex> lock(mu_);

@@ -2,6 +2,7 @@
 #include "jet/provider/RowSource.h"
 
 #include "base/JetName.h"
+#include "base/ValueText.h"
 #include "jet/Foundation.h"
 #include "jet/provider/JetErrors.h"
 #include "jet/provider/ValueConverter.h"
@@ -285,8 +286,7 @@ Result<std::unique_ptr<RowSource>> OpenRowSource(const TableAccess& access,
         auto defs = db->Columns(ref.name);
         if (!defs.ok()) {
             if (defs.status().code() == Code::kNotFound) {
-                return errors::TableMissing(
-                    ref.name, "データベース ファイル" + errors::Q(ToUtf8(ref.source.path)));
+                return errors::TableMissingInFile(ref.name, ToUtf8(ref.source.path));
             }
             return defs.status();
         }

@@ -71,8 +71,7 @@ class ParadoxRowChange final : public provider::IRowChange {
         if (!source_->finished()) return errors::ReadWhileStreaming(table_.name);
         ASSIGN_OR_RETURN(auto t, access_.OpenParadox(table_, paradox::Table::Access::kWrite));
         if (t->schema().fields.size() != fields_.size()) {
-            return Status(Code::kConflict, "テーブル" + errors::Q(table_.name) +
-                                               " の列の構成が読み込んだ後で変わりました。");
+            return errors::ColumnsChanged(table_.name);
         }
         return t;
     }

@@ -3,6 +3,7 @@
 
 #include "base/JetName.h"
 #include "base/TextCodec.h"
+#include "base/ValueText.h"
 #include "jet/Foundation.h"
 #include "jet/provider/JetErrors.h"
 
@@ -33,7 +34,7 @@ Result<std::unique_ptr<paradox::Table>> TableAccess::OpenParadox(
     RETURN_IF_ERROR(CheckFolder(folder));
     auto table = paradox::Table::Open(env_, folder, ref.name, access);
     if (!table.ok() && table.status().code() == Code::kNotFound) {
-        return errors::TableMissing(ref.name, "フォルダー" + errors::Q(folder));
+        return errors::TableMissingInFolder(ref.name, folder);
     }
     return table;
 }

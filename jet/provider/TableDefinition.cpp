@@ -2,6 +2,7 @@
 #include "jet/provider/TableDefinition.h"
 
 #include "base/JetName.h"
+#include "base/ValueText.h"
 #include "jet/Foundation.h"
 #include "jet/provider/JetErrors.h"
 #include "jet/provider/TableAccess.h"
@@ -11,9 +12,7 @@ namespace jet {
 using paradox::FieldType;
 
 namespace {
-Status BadColumn(std::u16string_view column, const std::string& what) {
-    return Status(Code::kInvalidArgument, "列" + errors::Q(column) + ": " + what);
-}
+using errors::BadColumn;
 }  // namespace
 
 Result<paradox::TableSchema> SchemaFromCreate(const sql::CreateTableStatement& create) {
@@ -112,10 +111,7 @@ Result<paradox::TableSchema> SchemaFromCreate(const sql::CreateTableStatement& c
         }
         if (at < 0) return errors::ColumnMissing(key[k], create.table.name);
         if (at != static_cast<int>(k)) {
-            return Status(
-                Code::kUnsupported,
-                "主キーの列" + errors::Q(key[k]) +
-                    " は表の先頭から順に並べてください (Paradox の表では主キーが先頭の列です)。");
+            return errors::KeyNotLeading(key[k]);
         }
         const FieldType t = schema.fields[k].type;
         if (t == FieldType::kMemo || t == FieldType::kBlob || t == FieldType::kLogical) {
@@ -125,9 +121,7 @@ Result<paradox::TableSchema> SchemaFromCreate(const sql::CreateTableStatement& c
     schema.key_fields = static_cast<int>(key.size());
     for (std::size_t k = 0; k < create.columns.size(); ++k) {
         if (create.columns[k].not_null && static_cast<int>(k) >= schema.key_fields) {
-            return Status(Code::kUnsupported,
-                          "列" + errors::Q(create.columns[k].name) +
-                              " の NOT NULL には対応していません (主キーの列だけに指定できます)。");
+            return errors::NotNullOutsideKey(create.columns[k].name);
         }
     }
     return schema;
