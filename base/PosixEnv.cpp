@@ -126,11 +126,11 @@ class PosixEnv final : public Env {
     }
     Status SyncDir(const std::string& dir) override {
         int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return Errno("フォルダのオープン", dir, errno);
+        if (fd < 0) return Errno("フォルダーのオープン", dir, errno);
         int r = ::fsync(fd);
         int err = errno;
         ::close(fd);
-        if (r != 0) return Errno("フォルダの同期", dir, err);
+        if (r != 0) return Errno("フォルダーの同期", dir, err);
         return Status::Ok();
     }
     bool Exists(const std::string& path) override {
@@ -143,7 +143,7 @@ class PosixEnv final : public Env {
     }
     Result<std::vector<std::string>> ListDir(const std::string& dir) override {
         DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-        if (!d) return Errno("フォルダの読み込み", dir, errno);
+        if (!d) return Errno("フォルダーの読み込み", dir, errno);
         std::vector<std::string> names;
         while (dirent* e = ::readdir(d)) {
             std::string n = e->d_name;
@@ -154,7 +154,7 @@ class PosixEnv final : public Env {
     }
     Status CreateDir(const std::string& dir) override {
         if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
-            return Errno("フォルダの作成", dir, errno);
+            return Errno("フォルダーの作成", dir, errno);
         }
         return Status::Ok();
     }
@@ -187,7 +187,8 @@ class PosixEnv final : public Env {
             }
             if (std::chrono::steady_clock::now() >= deadline) {
                 ::close(fd);
-                return Status(Code::kInUse, "表は他のユーザーが使用中です: " + path);
+                return Status(Code::kInUse,
+                              "ロックファイルはほかのプロセスがロックしています: " + path);
             }
             std::this_thread::sleep_for(pause);
             if (pause < std::chrono::milliseconds(50)) pause *= 2;

@@ -5,6 +5,7 @@
 
 #include "base/Coding.h"
 #include "jet/Foundation.h"
+#include "jet/paradox/ParadoxErrors.h"
 
 namespace jet::paradox {
 
@@ -32,8 +33,7 @@ std::vector<std::uint8_t> BlobFile::NewHeader() {
 }
 
 Status BlobFile::Corrupt(const std::string& what) {
-    return Status(Code::kCorrupt,
-                  "メモファイルが壊れています: " + file_->path() + " (" + what + ")");
+    return errors::CorruptMemo(file_->path(), what);
 }
 
 Status BlobFile::CheckHeader() {
@@ -96,7 +96,7 @@ Result<std::uint32_t> BlobFile::AppendShared(std::string_view data) {
     if (shared_.empty() || shared_next_entry_ < 0 || shared_free_ + chunks * 16 > kBlobChunk) {
         shared_at_ = (size_ + kBlobChunk - 1) / kBlobChunk * kBlobChunk;
         if (shared_at_ + kBlobChunk > 0xFFFFFF00ull) {
-            return Status(Code::kDiskFull, "メモファイルがいっぱいです: " + file_->path());
+            return errors::MemoFull(file_->path());
         }
         shared_.assign(kBlobChunk, 0);
         shared_[0] = kSubBlock;
@@ -121,10 +121,10 @@ Result<std::uint32_t> BlobFile::AppendSingle(std::string_view data) {
     const std::uint64_t block = (size_ + kBlobChunk - 1) / kBlobChunk * kBlobChunk;
     const std::uint64_t chunks = (9 + data.size() + kBlobChunk - 1) / kBlobChunk;
     if (chunks > 0xFFFF) {
-        return Status(Code::kTooLong, "値が長すぎてメモファイルに収まりません: " + file_->path());
+        return errors::MemoValueTooLong(file_->path());
     }
     if (block + chunks * kBlobChunk > 0xFFFFFF00ull) {
-        return Status(Code::kDiskFull, "メモファイルがいっぱいです: " + file_->path());
+        return errors::MemoFull(file_->path());
     }
     std::vector<std::uint8_t> buf(chunks * kBlobChunk, 0);
     buf[0] = kSingleBlock;

@@ -8,6 +8,7 @@
 
 #include "base/Coding.h"
 #include "jet/Foundation.h"
+#include "jet/paradox/ParadoxErrors.h"
 
 namespace jet::paradox {
 
@@ -98,7 +99,7 @@ Result<bool> Journal::Recover(Env* env, const std::string& dir, const std::strin
         std::uint64_t size = 0;
         RETURN_IF_ERROR(f->Size(&size));
         if (size > (std::uint64_t{1} << 34)) {
-            return Status(Code::kCorrupt, "ジャーナルが大きすぎます: " + path);
+            return errors::JournalTooLarge(path);
         }
         s.resize(size);
         RETURN_IF_ERROR(f->ReadExact(0, s.data(), s.size()));

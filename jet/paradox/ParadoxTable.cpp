@@ -12,6 +12,7 @@
 #include "jet/paradox/BlobFile.h"
 #include "jet/paradox/DataBlock.h"
 #include "jet/paradox/Journal.h"
+#include "jet/paradox/ParadoxErrors.h"
 #include "jet/paradox/PrimaryIndex.h"
 #include "jet/paradox/RecordCodec.h"
 #include "jet/paradox/TableEditor.h"
@@ -61,11 +62,7 @@ bool SameRow(const Record& a, const Record& b) {
     return true;
 }
 
-Status Conflict(const std::string& table) {
-    return Status(
-        Code::kConflict,
-        "表 " + table + " の行は読み込まれた後にほかのユーザーによって変更または削除されています");
-}
+Status Conflict(const std::string& table) { return errors::RowChanged(table); }
 
 // Everything a table needs to turn bytes into rows: its header, text codec and record codec.
 struct Shape {
@@ -133,8 +130,7 @@ class ScanCursor final : public RowCursor {
 
   private:
     Status Fail(const std::string& what) {
-        status_ = Status(Code::kCorrupt,
-                         "表のファイルが壊れています: " + db_->path() + " (" + what + ")");
+        status_ = errors::CorruptTable(db_->path(), what);
         return status_;
     }
 
@@ -171,9 +167,7 @@ class TableImpl final : public Table {
             if (l.ok()) {
                 lock = std::move(*l);
             } else if (l.status().code() == Code::kInUse) {
-                return Status(Code::kInUse, "表 " + files_.label +
-                                                " はほかのユーザーが使用中です (" +
-                                                files_.Path(files_.db) + ")");
+                return errors::TableInUse(files_.label, files_.Path(files_.db));
             } else if (kind == LockKind::kExclusive || env_->CanAccess(files_.dir, true)) {
                 return l.status();
             }  // else: a folder nobody can write to is read without a lock
@@ -185,9 +179,7 @@ class TableImpl final : public Table {
                 }
                 auto r = Journal::Recover(env_, files_.dir, files_.journal);
                 if (!r.ok()) {
-                    return Status(r.status().code(), "表 " + files_.label +
-                                                         " の中断された書き込みを元に戻せません: " +
-                                                         r.status().message());
+                    return errors::RecoveryFailed(files_.label, r.status());
                 }
             }
             ASSIGN_OR_RETURN(auto db, env_->Open(files_.Path(files_.db), OpenMode::kRead));
@@ -199,7 +191,7 @@ class TableImpl final : public Table {
             }
             return lock;
         }
-        return Status(Code::kInUse, "表 " + files_.label + " はほかのユーザーが使用中です");
+        return errors::TableInUse(files_.label, files_.Path(files_.db));
     }
 
     const TableSchema& schema() const override { return shape_->header.schema; }
@@ -221,8 +213,7 @@ class TableImpl final : public Table {
     // Starts a write: checks that one is allowed, locks, and loads the block chain.
     Result<std::unique_ptr<Write>> BeginWrite(bool load_chain) {
         if (access_ != Access::kWrite) {
-            return Status(Code::kReadOnly,
-                          "表 " + files_.label + " は読み取り専用で開かれています");
+            return errors::OpenedReadOnly(files_.label);
         }
         auto w = std::make_unique<Write>();
         ASSIGN_OR_RETURN(w->lock, Acquire(LockKind::kExclusive));
@@ -230,18 +221,13 @@ class TableImpl final : public Table {
         ASSIGN_OR_RETURN(TableFiles now,
                          TableFiles::Find(env_, files_.dir, FromUtf8(files_.label)));
         if (now.has_secondary) {
-            return Status(Code::kUnsupported,
-                          "表 " + files_.label +
-                              " には二次索引があるため書き込めません (二次索引は更新できません)");
+            return errors::SecondaryIndexes(files_.label);
         }
         const TableHeader& h = shape_->header;
         if (h.schema.key_fields > 0 && h.raw[0x29] != 0) {
             for (int i = 0; i < h.schema.key_fields; ++i) {
                 if (h.schema.fields[i].type == FieldType::kAlpha) {
-                    return Status(
-                        Code::kUnsupported,
-                        "表 " + files_.label +
-                            " の並び順には対応していないため、キーのある表に書き込めません");
+                    return errors::UnsupportedSortOrder(files_.label);
                 }
             }
         }
@@ -298,9 +284,7 @@ class TableImpl final : public Table {
     }
 
     Status Duplicate(const std::uint8_t* rec, BlobFile* blobs, std::int64_t row_number) {
-        return Status(Code::kDuplicateKey,
-                      "表 " + files_.label + " にキーの値が重複する行があります: " +
-                          KeyText(rec, blobs) + " (行 " + std::to_string(row_number) + ")");
+        return errors::DuplicateKey(files_.label, KeyText(rec, blobs), row_number);
     }
 
     Result<std::int64_t> DeleteAll() override {
@@ -446,7 +430,7 @@ class AppenderImpl final : public Appender {
 
     Status Add(const Record& row) override {
         if (!failed_.ok()) return failed_;
-        if (done_) return Status(Code::kInvalidArgument, "追加はすでに確定しています");
+        if (done_) return errors::AppendFinished();
         const std::int64_t n = ++count_;
         const Record& r = auto_inc_ ? table_.Prepare(row, w_->header, scratch_) : row;
         Status s = table_.shape().records->Encode(r, n, rec_.data(), w_->tx->blobs());
@@ -468,7 +452,7 @@ class AppenderImpl final : public Appender {
 
     Status AddEncoded(const std::uint8_t* record) override {
         if (!failed_.ok()) return failed_;
-        if (done_) return Status(Code::kInvalidArgument, "追加はすでに確定しています");
+        if (done_) return errors::AppendFinished();
         const std::int64_t n = ++count_;
         Status s = Place(record, n);
         if (!s.ok()) failed_ = s;
@@ -565,9 +549,7 @@ Result<std::unique_ptr<Appender>> TableImpl::BeginAppend() {
     return std::unique_ptr<Appender>(new AppenderImpl(*this, std::move(w)));
 }
 
-Status NotFound(const TableFiles& f) {
-    return Status(Code::kNotFound, "表 " + f.label + " が見つかりません (フォルダ " + f.dir + ")");
-}
+Status NotFound(const TableFiles& f) { return errors::TableMissing(f.label, f.dir); }
 
 // Writes `bytes` to dir/name through a temporary file made durable before it is renamed.
 Status WriteTemp(Env* env, const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -584,8 +566,7 @@ Result<std::unique_ptr<Table>> Table::Open(Env* env, const std::string& dir,
     ASSIGN_OR_RETURN(TableFiles files, TableFiles::Find(env, dir, name));
     if (!files.exists) return NotFound(files);
     if (access == Access::kWrite && !env->CanAccess(files.Path(files.db), true)) {
-        return Status(Code::kReadOnly,
-                      "表 " + files.label + " に書き込めません: " + files.Path(files.db));
+        return errors::TableNotWritable(files.label, files.Path(files.db));
     }
     auto t = std::make_unique<TableImpl>(env, files, access, lock_timeout_ms);
     ASSIGN_OR_RETURN(auto lock, t->Acquire(LockKind::kShared));
@@ -596,13 +577,11 @@ Status Table::Create(Env* env, const std::string& dir, const std::u16string& nam
                      const TableSchema& schema, int lock_timeout_ms) {
     ASSIGN_OR_RETURN(TableFiles files, TableFiles::Find(env, dir, name));
     if (files.exists) {
-        return Status(Code::kInvalidArgument,
-                      "表 " + files.label + " は既に存在します (フォルダ " + dir + ")");
+        return errors::TableExists(files.label, dir);
     }
     for (int i = 0; i < schema.key_fields && i < static_cast<int>(schema.fields.size()); ++i) {
         if (IsBlobType(schema.fields[i].type)) {
-            return Status(Code::kInvalidArgument, "メモやバイナリのフィールドはキーにできません: " +
-                                                      ToUtf8(schema.fields[i].name));
+            return errors::BlobKey(schema.fields[i].name);
         }
     }
     ASSIGN_OR_RETURN(auto codec, TextCodec::ForCodePage(schema.code_page));
@@ -612,8 +591,7 @@ Status Table::Create(Env* env, const std::string& dir, const std::u16string& nam
     // Under the lock, nobody else may have created it meanwhile.
     ASSIGN_OR_RETURN(files, TableFiles::Find(env, dir, name));
     if (files.exists) {
-        return Status(Code::kInvalidArgument,
-                      "表 " + files.label + " は既に存在します (フォルダ " + dir + ")");
+        return errors::TableExists(files.label, dir);
     }
     if (env->Exists(files.Path(files.journal)))
         RETURN_IF_ERROR(env->Remove(files.Path(files.journal)));
@@ -652,7 +630,7 @@ Status Table::Drop(Env* env, const std::string& dir, const std::u16string& name,
     auto lock = env->Lock(files.Path(files.lock), LockKind::kExclusive, lock_timeout_ms);
     if (!lock.ok()) {
         if (lock.status().code() == Code::kInUse) {
-            return Status(Code::kInUse, "表 " + files.label + " はほかのユーザーが使用中です");
+            return errors::TableInUse(files.label, files.Path(files.db));
         }
         return lock.status();
     }

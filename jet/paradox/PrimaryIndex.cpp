@@ -7,6 +7,7 @@
 #include "base/Coding.h"
 #include "jet/Foundation.h"
 #include "jet/paradox/DataBlock.h"
+#include "jet/paradox/ParadoxErrors.h"
 
 namespace jet::paradox {
 
@@ -27,7 +28,7 @@ std::uint16_t GetShort(const std::uint8_t* p) {
 }
 
 Status Corrupt(const std::string& path, const std::string& what) {
-    return Status(Code::kCorrupt, "主索引のファイルが壊れています: " + path + " (" + what + ")");
+    return errors::CorruptIndex(path, what);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/ValueText.h"
 #include "jet/Foundation.h"
 #include "jet/paradox/FlippedNumbers.h"
+#include "jet/paradox/ParadoxErrors.h"
 
 namespace jet::paradox {
 
@@ -83,9 +84,7 @@ bool AsDouble(const Value& v, double* out) {
 
 Status RecordCodec::FieldError(Code code, int field, std::int64_t row_number, const Value& v,
                                const std::string& detail) const {
-    return Status(code, "表 " + table_ + " の列「" + ToUtf8(h_.schema.fields[field].name) +
-                            "」(行 " + std::to_string(row_number) + ") の値 " + DescribeValue(v) +
-                            ": " + detail);
+    return errors::BadValue(code, table_, h_.schema.fields[field].name, row_number, v, detail);
 }
 
 bool RecordCodec::EncodeText(std::u16string_view text, std::string& out) {
@@ -106,9 +105,7 @@ Status RecordCodec::Encode(const Record& row, std::int64_t row_number, std::uint
                            BlobFile* blobs) {
     const int n = static_cast<int>(h_.schema.fields.size());
     if (static_cast<int>(row.size()) != n) {
-        return Status(Code::kCountMismatch, "表 " + table_ + " の列の数 (" + std::to_string(n) +
-                                                ") と値の数 (" + std::to_string(row.size()) +
-                                                ") が違います");
+        return errors::CountMismatch(table_, static_cast<std::size_t>(n), row.size());
     }
     std::memset(out, 0, h_.record_size);
     for (int i = 0; i < n; ++i) {
@@ -349,7 +346,7 @@ Status RecordCodec::EncodeField(int i, const Value& v, std::int64_t row_number, 
     if (data->size() > 0xFFFFFFF0u)
         return FieldError(Code::kTooLong, i, row_number, v, "値が長すぎます");
     if (data->size() > leader) {
-        if (!blobs) return Status(Code::kInternal, "メモファイルが開かれていません: " + table_);
+        if (!blobs) return errors::NoMemoFile(table_);
         auto r = blobs->Append(*data);
         if (!r.ok()) return r.status();
         pointer = *r;
@@ -375,10 +372,7 @@ Status RecordCodec::DecodeField(int i, const std::uint8_t* p, Value& v, BlobFile
                                 const std::string& path) {
     const FieldDef& f = h_.schema.fields[i];
     const int size = FieldBytes(f);
-    auto bad = [&](const std::string& what) {
-        return Status(Code::kCorrupt, "表のファイルが壊れています: " + path + " (列「" +
-                                          ToUtf8(f.name) + "」: " + what + ")");
-    };
+    auto bad = [&](const std::string& what) { return errors::CorruptField(path, f.name, what); };
     if (AllZero(p, size)) {
         v.type = ValueType::kNull;
         return Status::Ok();

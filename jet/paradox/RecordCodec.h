@@ -33,7 +33,7 @@ class RecordCodec {
     int key_bytes() const;
 
     const std::string& table() const { return table_; }
-    // "表 T の列「C」(行 N) の値 V: detail"
+    // "テーブル「T」の列「C」(行 N) の値 V: detail"
     Status FieldError(Code code, int field, std::int64_t row_number, const Value& v,
                       const std::string& detail) const;
 

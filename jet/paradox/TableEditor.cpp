@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "jet/paradox/ParadoxErrors.h"
+
 namespace jet::paradox {
 
 namespace {
@@ -13,7 +15,7 @@ Bookmark MakeBookmark(std::uint16_t block, int slot) {
 }  // namespace
 
 Status TableEditor::Corrupt(const std::string& what) const {
-    return Status(Code::kCorrupt, "表のファイルが壊れています: " + path_ + " (" + what + ")");
+    return errors::CorruptTable(path_, what);
 }
 
 Status TableEditor::Load() {
@@ -110,8 +112,7 @@ Result<std::uint16_t> TableEditor::Allocate(DataBlock** out) {
         *out = b;
     } else {
         if (h_.file_blocks >= kMaxBlocks) {
-            return Status(Code::kOutOfRange,
-                          "表がいっぱいです (ブロック数が上限の 65535 に達しました): " + path_);
+            return errors::TableFull(path_);
         }
         n = ++h_.file_blocks;
         ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(n));
@@ -320,8 +321,7 @@ Status TableEditor::Remove(Bookmark bm) {
     const int rs = h_.record_size;
     const int i = IndexOf(static_cast<std::uint16_t>(bm >> 16));
     const int slot = static_cast<int>(bm & 0xFFFF);
-    if (i < 0 || slot >= chain_[i].count)
-        return Status(Code::kInternal, "ブックマークが不正です: " + path_);
+    if (i < 0 || slot >= chain_[i].count) return errors::BadBookmark(path_);
     ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(chain_[i].block));
     const int cnt = chain_[i].count;
     std::memmove(b->record(slot, rs), b->record(slot + 1, rs),
@@ -346,8 +346,7 @@ Status TableEditor::Overwrite(Bookmark bm, const std::uint8_t* rec) {
     const int rs = h_.record_size;
     const int i = IndexOf(static_cast<std::uint16_t>(bm >> 16));
     const int slot = static_cast<int>(bm & 0xFFFF);
-    if (i < 0 || slot >= chain_[i].count)
-        return Status(Code::kInternal, "ブックマークが不正です: " + path_);
+    if (i < 0 || slot >= chain_[i].count) return errors::BadBookmark(path_);
     ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(chain_[i].block));
     std::memcpy(b->record(slot, rs), rec, rs);
     if (slot == 0) chain_[i].first_key.assign(reinterpret_cast<const char*>(rec), key_bytes_);

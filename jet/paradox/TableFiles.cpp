@@ -5,6 +5,7 @@
 
 #include "base/TextCodec.h"
 #include "jet/Foundation.h"
+#include "jet/paradox/ParadoxErrors.h"
 
 namespace jet::paradox {
 
@@ -32,9 +33,9 @@ Result<TableFiles> TableFiles::Find(Env* env, const std::string& dir, const std:
     t.label = ToUtf8(name);
     if (name.empty() || t.label.find_first_of(std::string("/\\\0", 3)) != std::string::npos ||
         t.label == "." || t.label == ".." || t.label.size() > 200) {
-        return Status(Code::kInvalidArgument, "表の名前が不正です: \"" + t.label + "\"");
+        return errors::BadTableName(t.label);
     }
-    if (!env->IsDirectory(dir)) return Status(Code::kNotFound, "フォルダが見つかりません: " + dir);
+    if (!env->IsDirectory(dir)) return errors::FolderMissing(dir);
     ASSIGN_OR_RETURN(auto entries, env->ListDir(dir));
     const std::string want = Upper(t.label);
     std::string base = t.label;

@@ -5,13 +5,14 @@
 
 #include "base/Coding.h"
 #include "jet/Foundation.h"
+#include "jet/paradox/ParadoxErrors.h"
 
 namespace jet::paradox {
 
 namespace {
 
 Status Corrupt(const std::string& path, const std::string& what) {
-    return Status(Code::kCorrupt, "表のファイルが壊れています: " + path + " (" + what + ")");
+    return errors::CorruptTable(path, what);
 }
 
 bool KnownType(std::uint8_t t) {
@@ -108,7 +109,7 @@ Result<TableHeader> ParseTableHeader(const std::vector<std::uint8_t>& bytes,
     h.first_free = LoadLe16(p + 0x4D);
 
     if (h.file_type != kFileKeyed && h.file_type != kFileUnkeyed) {
-        return Corrupt(path, "表のファイルではありません");
+        return Corrupt(path, "テーブルのファイルではありません");
     }
     if (h.version < 3 || h.version > kVersionLevel7)
         return Corrupt(path, "不明なファイルバージョン");
@@ -124,10 +125,11 @@ Result<TableHeader> ParseTableHeader(const std::vector<std::uint8_t>& bytes,
     if (num_fields < 1 || num_fields > 255) return Corrupt(path, "フィールド数が不正です");
     if (key_fields < 0 || key_fields > num_fields)
         return Corrupt(path, "キーのフィールド数が不正です");
-    if (h.file_type == kFileKeyed && key_fields == 0) return Corrupt(path, "キーのない索引付き表");
+    if (h.file_type == kFileKeyed && key_fields == 0)
+        return Corrupt(path, "キーのない索引付きテーブル");
     const std::uint32_t encryption = h.version >= 5 ? LoadLe32(p + 0x5C) : LoadLe32(p + 0x25);
     if (encryption != 0) {
-        return Status(Code::kUnsupported, "暗号化された表には対応していません: " + path);
+        return errors::Encrypted(path);
     }
     h.schema.code_page = h.version >= 5 ? LoadLe16(p + 0x6A) : 0;
     if (h.schema.code_page == 0) h.schema.code_page = 932;  // 3.x headers name no code page
@@ -192,14 +194,13 @@ Result<TableHeader> ParseTableHeader(const std::vector<std::uint8_t>& bytes,
 Result<TableHeader> BuildTableHeader(const TableSchema& schema, const std::u16string& table_name,
                                      TextCodec& codec) {
     const int n = static_cast<int>(schema.fields.size());
-    if (n < 1 || n > 255) return Status(Code::kInvalidArgument, "フィールドの数が不正です");
+    if (n < 1 || n > 255) return errors::BadDefinition("フィールドの数が不正です");
     if (schema.key_fields < 0 || schema.key_fields > n) {
-        return Status(Code::kInvalidArgument, "キーのフィールド数が不正です");
+        return errors::BadDefinition("キーのフィールド数が不正です");
     }
     const int block_size = schema.block_size == 0 ? 4096 : schema.block_size;
     if (block_size % 1024 != 0 || block_size < 1024 || block_size > 4096) {
-        return Status(Code::kInvalidArgument,
-                      "ブロックサイズは 1024, 2048, 3072, 4096 のいずれかです");
+        return errors::BadDefinition("ブロックサイズは 1024, 2048, 3072, 4096 のいずれかです");
     }
     TableHeader h;
     h.version = kVersionLevel5;
@@ -212,18 +213,17 @@ Result<TableHeader> BuildTableHeader(const TableSchema& schema, const std::u16st
     std::string names;
     for (int i = 0; i < n; ++i) {
         const FieldDef& f = schema.fields[i];
-        const std::string label = "フィールド " + ToUtf8(f.name);
         if (!SizeAllowed(f.type, f.size) || !KnownType(static_cast<std::uint8_t>(f.type))) {
-            return Status(Code::kInvalidArgument, label + " の型または長さが不正です");
+            return errors::BadField(f.name, "の型または長さが不正です");
         }
         std::string enc;
         if (f.name.empty() || !codec.Encode(f.name, enc).ok() || enc.size() > 25 ||
             enc.find('\0') != std::string::npos) {
-            return Status(Code::kInvalidArgument, label + " の名前が不正です");
+            return errors::BadField(f.name, "の名前が不正です");
         }
         for (int j = 0; j < i; ++j) {
             if (schema.fields[j].name == f.name) {
-                return Status(Code::kInvalidArgument, label + " が二度定義されています");
+                return errors::BadField(f.name, "が二度定義されています");
             }
         }
         names += enc;
@@ -232,7 +232,7 @@ Result<TableHeader> BuildTableHeader(const TableSchema& schema, const std::u16st
         record += FieldBytes(f);
     }
     if (record > block_size - kBlockHeaderSize) {
-        return Status(Code::kInvalidArgument, "レコードがブロックに収まりません");
+        return errors::BadDefinition("レコードがブロックに収まりません");
     }
     h.record_size = static_cast<std::uint16_t>(record);
     std::string tname;
@@ -245,7 +245,7 @@ Result<TableHeader> BuildTableHeader(const TableSchema& schema, const std::u16st
     const std::string sort_id = "ascii";
     const int real_size = numbers + 2 * n + static_cast<int>(sort_id.size()) + 1;
     h.header_size = static_cast<std::uint16_t>((real_size + 0x7FF) / 0x800 * 0x800);
-    if (h.header_size > 0x7800) return Status(Code::kInvalidArgument, "ヘッダーが大きすぎます");
+    if (h.header_size > 0x7800) return errors::BadDefinition("ヘッダーが大きすぎます");
     h.raw.assign(h.header_size, 0);
     std::uint8_t* p = h.raw.data();
     StoreLe16(p + 0x00, h.record_size);

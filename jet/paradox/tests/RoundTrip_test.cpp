@@ -200,7 +200,7 @@ TEST(RoundTrip, ValuesThatDoNotFitFailNamingColumnRowAndValue) {
         Status s = (*app)->Add(row);
         EXPECT_EQ(s.code(), c.code) << s.message();
         EXPECT_NE(s.message().find("行 2"), std::string::npos) << s.message();
-        EXPECT_NE(s.message().find("表 all"), std::string::npos) << s.message();
+        EXPECT_NE(s.message().find("テーブル「all」"), std::string::npos) << s.message();
         EXPECT_NE(s.message().find(c.in_message), std::string::npos) << s.message();
         EXPECT_FALSE((*app)->Commit().ok());
     }

@@ -1,0 +1,142 @@
+// The Paradox engine's messages.
+#include "jet/paradox/ParadoxErrors.h"
+
+#include "base/ValueText.h"
+#include "jet/Foundation.h"
+
+namespace jet::paradox::errors {
+
+namespace {
+std::string T(const std::string& table) { return "テーブル" + Quoted(table); }
+}  // namespace
+
+Status BadTableName(const std::string& table) {
+    return Status(Code::kInvalidArgument, "テーブルの名前が不正です: " + Quoted(table));
+}
+
+Status FolderMissing(const std::string& folder) {
+    return Status(Code::kNotFound, "フォルダーが見つかりません: " + Quoted(folder));
+}
+
+Status TableMissing(const std::string& table, const std::string& folder) {
+    return Status(Code::kNotFound,
+                  T(table) + "が見つかりません (フォルダー" + Quoted(folder) + ")");
+}
+
+Status TableExists(const std::string& table, const std::string& folder) {
+    return Status(Code::kInvalidArgument,
+                  T(table) + "は既に存在します (フォルダー" + Quoted(folder) + ")");
+}
+
+Status TableNotWritable(const std::string& table, const std::string& path) {
+    return Status(Code::kReadOnly, T(table) + "に書き込めません: " + Quoted(path));
+}
+
+Status BlobKey(std::u16string_view field) {
+    return Status(Code::kInvalidArgument,
+                  "メモやバイナリのフィールドはキーにできません: " + Quoted(field));
+}
+
+Status Encrypted(const std::string& path) {
+    return Status(Code::kUnsupported, "暗号化されたテーブルには対応していません: " + Quoted(path));
+}
+
+Status BadDefinition(const std::string& what) { return Status(Code::kInvalidArgument, what); }
+
+Status BadField(std::u16string_view field, const std::string& what) {
+    return Status(Code::kInvalidArgument, "フィールド" + Quoted(field) + what);
+}
+
+Status TableInUse(const std::string& table, const std::string& path) {
+    return Status(Code::kInUse, T(table) + "はほかのユーザーが使用中です (" + Quoted(path) + ")");
+}
+
+Status RecoveryFailed(const std::string& table, const Status& why) {
+    return Status(why.code(), T(table) + "の中断された書き込みを元に戻せません: " + why.message());
+}
+
+Status OpenedReadOnly(const std::string& table) {
+    return Status(Code::kReadOnly, T(table) + "は読み取り専用で開かれています");
+}
+
+Status SecondaryIndexes(const std::string& table) {
+    return Status(Code::kUnsupported,
+                  T(table) + "には二次索引があるため書き込めません (二次索引は更新できません)");
+}
+
+Status UnsupportedSortOrder(const std::string& table) {
+    return Status(Code::kUnsupported,
+                  T(table) + "の並び順には対応していないため、キーのあるテーブルに書き込めません");
+}
+
+Status RowChanged(const std::string& table) {
+    return Status(
+        Code::kConflict,
+        T(table) + "の行は読み込まれた後にほかのユーザーによって変更または削除されています");
+}
+
+Status DuplicateKey(const std::string& table, const std::string& key, std::int64_t row) {
+    return Status(Code::kDuplicateKey, T(table) + "にキーの値が重複する行があります: " + key +
+                                           " (行 " + std::to_string(row) + ")");
+}
+
+Status AppendFinished() { return Status(Code::kInvalidArgument, "追加はすでに確定しています"); }
+
+Status TableFull(const std::string& path) {
+    return Status(
+        Code::kOutOfRange,
+        "テーブルがいっぱいです (ブロック数が上限の 65535 に達しました): " + Quoted(path));
+}
+
+Status BadBookmark(const std::string& path) {
+    return Status(Code::kInternal, "ブックマークが不正です: " + Quoted(path));
+}
+
+Status BadValue(Code code, const std::string& table, std::u16string_view field, std::int64_t row,
+                const Value& value, const std::string& what) {
+    return Status(code, T(table) + "の列" + Quoted(field) + "(行 " + std::to_string(row) +
+                            ") の値 " + DescribeValue(value) + ": " + what);
+}
+
+Status CountMismatch(const std::string& table, std::size_t fields, std::size_t values) {
+    return Status(Code::kCountMismatch, T(table) + "の列の数 (" + std::to_string(fields) +
+                                            ") と値の数 (" + std::to_string(values) +
+                                            ") が違います");
+}
+
+Status NoMemoFile(const std::string& table) {
+    return Status(Code::kInternal, "メモファイルが開かれていません: " + T(table));
+}
+
+Status MemoFull(const std::string& path) {
+    return Status(Code::kDiskFull, "メモファイルがいっぱいです: " + Quoted(path));
+}
+
+Status MemoValueTooLong(const std::string& path) {
+    return Status(Code::kTooLong, "値が長すぎてメモファイルに収まりません: " + Quoted(path));
+}
+
+Status CorruptTable(const std::string& path, const std::string& what) {
+    return Status(Code::kCorrupt,
+                  "テーブルのファイルが壊れています: " + Quoted(path) + " (" + what + ")");
+}
+
+Status CorruptField(const std::string& path, std::u16string_view field, const std::string& what) {
+    return CorruptTable(path, "列" + Quoted(field) + ": " + what);
+}
+
+Status CorruptMemo(const std::string& path, const std::string& what) {
+    return Status(Code::kCorrupt,
+                  "メモファイルが壊れています: " + Quoted(path) + " (" + what + ")");
+}
+
+Status CorruptIndex(const std::string& path, const std::string& what) {
+    return Status(Code::kCorrupt,
+                  "主索引のファイルが壊れています: " + Quoted(path) + " (" + what + ")");
+}
+
+Status JournalTooLarge(const std::string& path) {
+    return Status(Code::kCorrupt, "ジャーナルが大きすぎます: " + Quoted(path));
+}
+
+}  // namespace jet::paradox::errors

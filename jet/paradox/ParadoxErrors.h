@@ -1,0 +1,58 @@
+// ParadoxErrors: the Paradox engine's Japanese messages, each naming the table, file, folder,
+// field or value at fault in the same words: テーブル for a table, フォルダー for a folder, names
+// and paths in 「」. Each comes with the base::Code the callers act on. `table` is a table's name
+// as its files are named (UTF-8); `what` is the detail the check that failed gives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/Status.h"
+#include "base/Value.h"
+#include "jet/Foundation.h"
+
+namespace jet::paradox::errors {
+
+// Finding, creating and opening tables.
+Status BadTableName(const std::string& table);
+Status FolderMissing(const std::string& folder);
+Status TableMissing(const std::string& table, const std::string& folder);
+Status TableExists(const std::string& table, const std::string& folder);
+Status TableNotWritable(const std::string& table, const std::string& path);
+Status BlobKey(std::u16string_view field);
+Status Encrypted(const std::string& path);
+// kInvalidArgument: a table definition that cannot be made, `what` saying why; the second form
+// names the field, `what` following its name ("の名前が不正です").
+Status BadDefinition(const std::string& what);
+Status BadField(std::u16string_view field, const std::string& what);
+
+// Locks and writes.
+// kInUse: another connection or process holds the table; `path` is its .DB file.
+Status TableInUse(const std::string& table, const std::string& path);
+Status RecoveryFailed(const std::string& table, const Status& why);
+Status OpenedReadOnly(const std::string& table);
+Status SecondaryIndexes(const std::string& table);
+Status UnsupportedSortOrder(const std::string& table);
+Status RowChanged(const std::string& table);
+Status DuplicateKey(const std::string& table, const std::string& key, std::int64_t row);
+Status AppendFinished();
+Status TableFull(const std::string& path);
+Status BadBookmark(const std::string& path);
+
+// Values that do not go into their fields.
+Status BadValue(Code code, const std::string& table, std::u16string_view field, std::int64_t row,
+                const Value& value, const std::string& what);
+Status CountMismatch(const std::string& table, std::size_t fields, std::size_t values);
+Status NoMemoFile(const std::string& table);
+Status MemoFull(const std::string& path);
+Status MemoValueTooLong(const std::string& path);
+
+// kCorrupt: damaged files, by kind of file.
+Status CorruptTable(const std::string& path, const std::string& what);
+Status CorruptField(const std::string& path, std::u16string_view field, const std::string& what);
+Status CorruptMemo(const std::string& path, const std::string& what);
+Status CorruptIndex(const std::string& path, const std::string& what);
+Status JournalTooLarge(const std::string& path);
+
+}  // namespace jet::paradox::errors
