@@ -64,6 +64,11 @@ bool SameRow(const Record& a, const Record& b) {
 
 Status Conflict(const std::string& table) { return errors::RowChanged(table); }
 
+// A failed lock of the table's files, in the table's words when someone else holds it.
+Status LockFailed(const TableFiles& f, const Status& s) {
+    return s.code() == Code::kInUse ? errors::TableInUse(f.label, f.Path(f.db)) : s;
+}
+
 // Everything a table needs to turn bytes into rows: its header, text codec and record codec.
 struct Shape {
     TableHeader header;
@@ -167,7 +172,7 @@ class TableImpl final : public Table {
             if (l.ok()) {
                 lock = std::move(*l);
             } else if (l.status().code() == Code::kInUse) {
-                return errors::TableInUse(files_.label, files_.Path(files_.db));
+                return LockFailed(files_, l.status());
             } else if (kind == LockKind::kExclusive || env_->CanAccess(files_.dir, true)) {
                 return l.status();
             }  // else: a folder nobody can write to is read without a lock
@@ -587,7 +592,7 @@ Status Table::Create(Env* env, const std::string& dir, const std::u16string& nam
     ASSIGN_OR_RETURN(auto codec, TextCodec::ForCodePage(schema.code_page));
     ASSIGN_OR_RETURN(TableHeader h, BuildTableHeader(schema, name, *codec));
     auto lock = env->Lock(files.Path(files.lock), LockKind::kExclusive, lock_timeout_ms);
-    if (!lock.ok()) return lock.status();
+    if (!lock.ok()) return LockFailed(files, lock.status());
     // Under the lock, nobody else may have created it meanwhile.
     ASSIGN_OR_RETURN(files, TableFiles::Find(env, dir, name));
     if (files.exists) {
@@ -628,12 +633,7 @@ Status Table::Drop(Env* env, const std::string& dir, const std::u16string& name,
     ASSIGN_OR_RETURN(TableFiles files, TableFiles::Find(env, dir, name));
     if (!files.exists) return NotFound(files);
     auto lock = env->Lock(files.Path(files.lock), LockKind::kExclusive, lock_timeout_ms);
-    if (!lock.ok()) {
-        if (lock.status().code() == Code::kInUse) {
-            return errors::TableInUse(files.label, files.Path(files.db));
-        }
-        return lock.status();
-    }
+    if (!lock.ok()) return LockFailed(files, lock.status());
     // The .DB goes first: from then on the table is gone, whatever happens to the rest.
     RETURN_IF_ERROR(env->Remove(files.Path(files.db)));
     RETURN_IF_ERROR(env->SyncDir(dir));

@@ -82,6 +82,11 @@ TEST(Lock, ReadersShareAndAWriterIsAloneWithinOneProcess) {
     EXPECT_EQ(blocked.status().code(), Code::kInUse);
     EXPECT_NE(blocked.status().message().find("ParaTest"), std::string::npos)
         << blocked.status().message();
+    // Dropping the table is refused in the same words, and leaves its files.
+    const Status drop = Table::Drop(Env::Default(), dir.path(), u"ParaTest", kShortWaitMs);
+    EXPECT_EQ(drop.code(), Code::kInUse);
+    EXPECT_EQ(drop.message(), blocked.status().message());
+    EXPECT_TRUE(Env::Default()->Exists(dir.path() + "/ParaTest.DB"));
     c1->reset();
     c2->reset();
 
