@@ -2,7 +2,7 @@
 // hidden object.
 #include "jet/mdb/Catalog.h"
 
-#include "jet/mdb/JetError.h"
+#include "jet/mdb/MdbErrors.h"
 #include "jet/mdb/TableCursor.h"
 #include "jet/mdb/UsageMap.h"
 
@@ -32,11 +32,12 @@ Result<std::vector<CatalogEntry>> ReadUserTables(const std::shared_ptr<JetFile>&
     const int type = FindColumn(def, u"Type");
     const int flags = FindColumn(def, u"Flags");
     if (id < 0 || name < 0 || type < 0 || flags < 0) {
-        return CorruptFile(file->path(), "システム表の列 (Id, Name, Type, Flags) が見つかりません");
+        return CorruptFile(file->path(),
+                           "システム テーブルの列 (Id, Name, Type, Flags) が見つかりません");
     }
-    ASSIGN_OR_RETURN(std::vector<std::uint32_t> pages,
-                     ReadUsageMap(file->pages(), file->format(), def.used_pages,
-                                  std::string("テーブル \"") + kCatalogName + "\""));
+    ASSIGN_OR_RETURN(
+        std::vector<std::uint32_t> pages,
+        ReadUsageMap(file->pages(), file->format(), def.used_pages, TableLabel(kCatalogName)));
     ASSIGN_OR_RETURN(std::unique_ptr<TableCursor> cursor,
                      TableCursor::Make(file, std::move(def), {id, name, type, flags},
                                        std::move(pages), kCatalogName));

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "jet/mdb/JetError.h"
+#include "jet/mdb/MdbErrors.h"
 
 namespace jet::mdb {
 
@@ -17,9 +17,7 @@ JetFile::JetFile(std::unique_ptr<File> file, const FileHeader& header, std::uint
 
 Result<std::shared_ptr<JetFile>> JetFile::Open(Env* env, const std::string& path) {
     if (env->IsDirectory(path)) {
-        return Status(
-            Code::kCorrupt,
-            "\"" + path + "\" はフォルダーです。Jet データベース ファイル (.mdb) ではありません");
+        return IsAFolder(path);
     }
     ASSIGN_OR_RETURN(std::unique_ptr<File> file, env->Open(path, OpenMode::kRead));
     std::uint64_t size = 0;
@@ -34,7 +32,8 @@ Result<std::shared_ptr<JetFile>> JetFile::Open(Env* env, const std::string& path
             path, "ファイルの長さ (" + std::to_string(size) +
                       " バイト) がページの大きさの倍数ではありません (途中で切れています)");
     }
-    if (size < 3ull * ps) return CorruptFile(path, "ファイルが短すぎます (システム表がありません)");
+    if (size < 3ull * ps)
+        return CorruptFile(path, "ファイルが短すぎます (システム テーブルがありません)");
     return std::make_shared<JetFile>(std::move(file), header, size);
 }
 
@@ -43,8 +42,7 @@ Result<std::unique_ptr<TextCodec>> JetFile::MakeCodec() const {
     const int cp = header_.code_page != 0 ? header_.code_page : kDefaultCodePage;
     auto codec = TextCodec::ForCodePage(cp);
     if (!codec.ok()) {
-        return Status(Code::kUnsupported, "Jet データベース ファイル \"" + path() +
-                                              "\" の文字コード: " + codec.status().message());
+        return UnsupportedCodePage(path(), codec.status());
     }
     return std::move(codec).value();
 }

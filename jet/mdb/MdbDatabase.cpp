@@ -8,6 +8,7 @@
 #include "jet/Foundation.h"
 #include "jet/mdb/Catalog.h"
 #include "jet/mdb/JetFile.h"
+#include "jet/mdb/MdbErrors.h"
 #include "jet/mdb/TableCursor.h"
 #include "jet/mdb/TableDef.h"
 #include "jet/mdb/UsageMap.h"
@@ -33,8 +34,7 @@ class JetPiecedScan final : public PiecedScan {
 
     Result<std::unique_ptr<RowCursor>> OpenPiece(std::size_t k) const override {
         if (k >= piece_count()) {
-            return Status(Code::kInvalidArgument, "テーブル \"" + table_ + "\" の読み込み範囲 " +
-                                                      std::to_string(k) + " はありません");
+            return NoSuchPiece(table_, k);
         }
         const std::size_t first = k * per_piece_;
         const std::size_t last = std::min(pages_.size(), first + per_piece_);
@@ -110,9 +110,7 @@ class JetDatabase final : public Database {
                                const std::vector<int>& columns) {
         for (int k : columns) {
             if (k < 0 || static_cast<std::size_t>(k) >= def.columns.size()) {
-                return Status(Code::kInvalidArgument, "テーブル \"" + ToUtf8(table) +
-                                                          "\" に列番号 " + std::to_string(k) +
-                                                          " の列はありません");
+                return NoSuchColumn(table, k);
             }
         }
         return Status::Ok();
@@ -120,8 +118,7 @@ class JetDatabase final : public Database {
 
     // The pages of the table's usage map, in ascending order.
     Result<std::vector<std::uint32_t>> DataPages(const TableDef& def, const std::string& name) {
-        return ReadUsageMap(file_->pages(), file_->format(), def.used_pages,
-                            "テーブル \"" + name + "\"");
+        return ReadUsageMap(file_->pages(), file_->format(), def.used_pages, TableLabel(name));
     }
 
     Result<TableDef> Definition(const std::u16string& table) {
@@ -132,8 +129,7 @@ class JetDatabase final : public Database {
             return ReadTableDef(file_->pages(), file_->format(), e.tdef_page, names,
                                 ToUtf8(e.name));
         }
-        return Status(Code::kNotFound, "Jet データベース ファイル \"" + file_->path() +
-                                           "\" にテーブル \"" + ToUtf8(table) + "\" がありません");
+        return TableMissing(file_->path(), table);
     }
 
     std::shared_ptr<JetFile> file_;

@@ -1,7 +1,7 @@
 // Whole-page reads of a Jet database file, bounded by the file's length.
 #include "jet/mdb/PageFile.h"
 
-#include "jet/mdb/JetError.h"
+#include "jet/mdb/MdbErrors.h"
 
 namespace jet::mdb {
 

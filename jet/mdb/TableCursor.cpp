@@ -4,7 +4,7 @@
 #include "base/Coding.h"
 #include "jet/Foundation.h"
 #include "jet/mdb/DataPage.h"
-#include "jet/mdb/JetError.h"
+#include "jet/mdb/MdbErrors.h"
 
 namespace jet::mdb {
 
@@ -27,16 +27,8 @@ Result<std::unique_ptr<TableCursor>> TableCursor::Make(std::shared_ptr<JetFile> 
 
 Status RowCountStatus(const std::string& path, const std::string& table, std::uint64_t expected,
                       std::uint64_t seen) {
-    if (seen > expected) {
-        return CorruptFile(path, "テーブル \"" + table + "\" に、定義にある " +
-                                     std::to_string(expected) + " 行より多くの行があります");
-    }
-    if (seen < expected) {
-        return CorruptFile(path, "テーブル \"" + table + "\" の行数は " + std::to_string(expected) +
-                                     " のはずですが、" + std::to_string(seen) +
-                                     " 行しか読めませんでした");
-    }
-    return Status::Ok();
+    if (seen == expected) return Status::Ok();
+    return RowCountMismatch(path, table, expected, seen);
 }
 
 TableCursor::TableCursor(std::shared_ptr<JetFile> file, TableDef def, std::vector<int> columns,
@@ -56,9 +48,9 @@ TableCursor::TableCursor(std::shared_ptr<JetFile> file, TableDef def, std::vecto
 }
 
 Status TableCursor::RowError(const std::string& what) const {
-    return CorruptFile(file_->path(), "テーブル \"" + table_ + "\" のページ " +
-                                          std::to_string(page_no_) + " の行 " +
-                                          std::to_string(slot_ - 1) + moved_ + ": " + what);
+    return CorruptFile(file_->path(), TableLabel(table_) + "のページ " + std::to_string(page_no_) +
+                                          " の行 " + std::to_string(slot_ - 1) + moved_ + ": " +
+                                          what);
 }
 
 Status TableCursor::FollowOverflow(const std::uint8_t* slot_row, std::uint32_t len,
@@ -95,7 +87,7 @@ Status TableCursor::FollowOverflow(const std::uint8_t* slot_row, std::uint32_t l
 }
 
 Status TableCursor::ColumnError(const ColumnLayout& c, const std::string& what) const {
-    return RowError("列 \"" + ToUtf8(c.def.name) + "\": " + what);
+    return RowError(ColumnLabel(c.def.name) + ": " + what);
 }
 
 Result<bool> TableCursor::NextPage() {
@@ -183,9 +175,7 @@ Result<bool> TableCursor::Step(std::vector<Value>& row) {
             Status st = decoder_.Decode(c, p, n, v);
             if (!st.ok()) {
                 if (st.code() != Code::kCorrupt) {
-                    return Status(st.code(), "Jet データベース ファイル \"" + file_->path() +
-                                                 "\" のテーブル \"" + table_ + "\" の列 \"" +
-                                                 ToUtf8(c.def.name) + "\": " + st.message());
+                    return ValueFailed(st, file_->path(), table_, c.def.name);
                 }
                 return ColumnError(c, st.message());
             }

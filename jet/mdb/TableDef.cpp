@@ -5,7 +5,7 @@
 
 #include "base/Coding.h"
 #include "jet/Foundation.h"
-#include "jet/mdb/JetError.h"
+#include "jet/mdb/MdbErrors.h"
 
 namespace jet::mdb {
 
@@ -45,8 +45,7 @@ std::uint32_t FixedWidth(ColumnType type) {
 Result<TableDef> ReadTableDef(PageFile& file, const JetFormat& f, std::uint32_t page,
                               JetTextDecoder& names, const std::string& table) {
     const std::string& path = file.path();
-    const std::string where =
-        "テーブル \"" + table + "\" の定義 (ページ " + std::to_string(page) + ")";
+    const std::string where = TableLabel(table) + "の定義 (ページ " + std::to_string(page) + ")";
     std::vector<std::uint8_t> buf(f.page_size);
     std::vector<std::uint8_t> chunk(f.page_size);
     std::vector<std::uint32_t> seen{page};
@@ -128,12 +127,12 @@ Result<TableDef> ReadTableDef(PageFile& file, const JetFormat& f, std::uint32_t 
     for (const ColumnLayout& c : def.columns) {
         const std::uint32_t width = FixedWidth(c.def.type);
         if (c.fixed && width != 0 && c.def.size < width) {
-            return CorruptFile(path, where + " の列 \"" + ToUtf8(c.def.name) + "\" の長さ (" +
+            return CorruptFile(path, where + " の" + ColumnLabel(c.def.name) + "の長さ (" +
                                          std::to_string(c.def.size) + ") が型に合いません");
         }
         if (c.number >= def.max_cols && def.max_cols != 0) {
             return CorruptFile(path,
-                               where + " の列 \"" + ToUtf8(c.def.name) + "\" の番号が範囲外です");
+                               where + " の" + ColumnLabel(c.def.name) + "の番号が範囲外です");
         }
     }
     std::stable_sort(

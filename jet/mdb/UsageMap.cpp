@@ -5,7 +5,7 @@
 #include "base/Coding.h"
 #include "jet/Foundation.h"
 #include "jet/mdb/DataPage.h"
-#include "jet/mdb/JetError.h"
+#include "jet/mdb/MdbErrors.h"
 
 namespace jet::mdb {
 

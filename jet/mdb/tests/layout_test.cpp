@@ -219,7 +219,7 @@ TEST(MdbLayout, UnknownColumnTypeFailsOnlyWhenRead) {
     Status error;
     EXPECT_EQ(ReadT(path, &error).size(), 0u);
     EXPECT_EQ(error.code(), Code::kUnsupported);
-    EXPECT_NE(error.message().find("\"x\""), std::string::npos) << error.message();
+    EXPECT_NE(error.message().find("列「x」"), std::string::npos) << error.message();
 
     auto ids = (*db)->Scan(u"T", {0});  // the other columns still read
     ASSERT_TRUE(ids.ok());
