@@ -150,7 +150,7 @@ Status FaultInjectionEnv::Remove(const std::string& path) {
 
 Status FaultInjectionEnv::SyncDir(const std::string& dir) {
     std::lock_guard<std::recursive_mutex> lock(mu_);
-    RETURN_IF_ERROR(Tick("フォルダの同期", dir));
+    RETURN_IF_ERROR(Tick("フォルダーの同期", dir));
     RETURN_IF_ERROR(base_->SyncDir(dir));
     for (auto& [path, node] : durable_) {
         if (DirOf(path) != dir) continue;
@@ -161,12 +161,12 @@ Status FaultInjectionEnv::SyncDir(const std::string& dir) {
 }
 
 Result<std::vector<std::string>> FaultInjectionEnv::ListDir(const std::string& dir) {
-    RETURN_IF_ERROR(Tick("フォルダの読み込み", dir));
+    RETURN_IF_ERROR(Tick("フォルダーの読み込み", dir));
     return base_->ListDir(dir);
 }
 
 Status FaultInjectionEnv::CreateDir(const std::string& dir) {
-    RETURN_IF_ERROR(Tick("フォルダの作成", dir));
+    RETURN_IF_ERROR(Tick("フォルダーの作成", dir));
     return base_->CreateDir(dir);
 }
 

@@ -153,7 +153,7 @@ class Parser {
         const Token& path_tok = Peek();
         if (path_tok.kind != TokenKind::kString) {
             return SyntaxError(text_, path_tok.pos,
-                               "IN の後に引用符で囲んだファイル名かフォルダ名が必要です");
+                               "IN の後に引用符で囲んだファイル名かフォルダー名が必要です");
         }
         Advance();
         const Token& next = Peek();
@@ -202,12 +202,13 @@ class Parser {
                                     "IN のドライバ「" + Utf8(driver) + "」には対応していません");
         }
         if (!path_tok.text.empty() && has_database && database != path_tok.text) {
-            return SyntaxError(text_, next.pos, "IN のフォルダが二通りに指定されています");
+            return SyntaxError(text_, next.pos, "IN のフォルダーが二通りに指定されています");
         }
         src.kind = Source::Kind::kParadoxFolder;
         src.path = path_tok.text.empty() ? database : path_tok.text;
         if (src.path.empty()) {
-            return SyntaxError(text_, next.pos, "IN の Paradox フォルダ (DATABASE=…) がありません");
+            return SyntaxError(text_, next.pos,
+                               "IN の Paradox フォルダー (DATABASE=…) がありません");
         }
         return src;
     }

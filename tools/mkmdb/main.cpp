@@ -14,7 +14,7 @@ namespace {
 const char kHelp[] =
     "使い方: mkmdb [--jet3 [--codepage N]] [--force] OUTPUT.mdb TABLE=FILE.csv ...\n"
     "\n"
-    "新しい Jet データベースファイル OUTPUT.mdb を作り、引数ごとに表 TABLE を FILE.csv の\n"
+    "新しい Jet データベースファイル OUTPUT.mdb を作り、引数ごとにテーブル TABLE を FILE.csv の\n"
     "内容で作ります。\n"
     "\n"
     "  --jet3        Jet 3 の形式で書きます (既定は Jet 4。文字列は "
@@ -31,8 +31,8 @@ const char kHelp[] =
     "制限: テスト用・見本用の書き出し専用です。索引 (主キーを含む)、リレーションシップ、\n"
     "クエリー、プロパティは作りません。既存のファイルの更新や追記はできません。TEXT は 255\n"
     "文字 (Jet 3 では 255 バイト) まで、MEMO は格納後 16 MiB 未満まで、1 行は 1 ページ\n"
-    "(Jet 4 で 4080 バイト、Jet 3 で 2036 バイト) に収まる長さまで、表の定義 (列と列名) も\n"
-    "1 ページに収まる大きさまでです。1 表の列は 255 まで、行は 2147483647 までです。\n"
+    "(Jet 4 で 4080 バイト、Jet 3 で 2036 バイト) に収まる長さまで、テーブルの定義 (列と列名) も\n"
+    "1 ページに収まる大きさまでです。1 テーブルの列は 255 まで、行は 2147483647 までです。\n"
     "\n"
     "CSV の誤りや型に合わない値は、ファイル名・行・列を示して止まります。そのとき OUTPUT.mdb\n"
     "は作られません。\n";
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         const std::string& p = positional[i];
         const auto eq = p.find('=');
         if (eq == std::string::npos || eq == 0 || eq + 1 == p.size()) {
-            return Fail("表の指定は TABLE=FILE.csv の形です: " + p);
+            return Fail("テーブルの指定は TABLE=FILE.csv の形です: " + p);
         }
         sources.push_back({base::FromUtf8(p.substr(0, eq)), p.substr(eq + 1)});
     }
