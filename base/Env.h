@@ -49,12 +49,29 @@ enum class OpenMode : std::uint8_t {
 
 enum class LockKind : std::uint8_t { kShared, kExclusive };
 
+// What a path names. Only regular files are ever opened: anything else (a named pipe, a device,
+// a socket) would block or behave unlike a file, so Open and Lock refuse it.
+enum class FileType : std::uint8_t { kRegular, kDirectory, kPipe, kDevice, kSocket, kOther };
+
+// What Stat reports of a path.
+struct FileInfo {
+    FileType type = FileType::kRegular;
+    bool symlink = false;  // the path itself is a symbolic link; the rest describes its target
+    std::uint64_t size = 0;
+    std::uint64_t links = 1;  // names (hard links) the file has
+    // Identity: two paths name one file exactly when both are equal.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
 class Env {
   public:
     virtual ~Env() = default;
     // The process-wide POSIX environment (stateless).
     static Env* Default();
 
+    // Opens a regular file (through symbolic links). Anything else is refused at once with
+    // kIoError naming the path and what it is; a named pipe never blocks the call.
     virtual Result<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) = 0;
     virtual Status Rename(const std::string& from, const std::string& to) = 0;
     virtual Status Remove(const std::string& path) = 0;
@@ -62,6 +79,12 @@ class Env {
     virtual Status SyncDir(const std::string& dir) = 0;
     virtual bool Exists(const std::string& path) = 0;
     virtual bool IsDirectory(const std::string& path) = 0;
+    // The file a path names, following symbolic links; kNotFound when it (or a link's target)
+    // does not exist.
+    virtual Result<FileInfo> Stat(const std::string& path) = 0;
+    // The absolute path with every symbolic link, "." and ".." resolved; kNotFound when the
+    // path (or a link's target) does not exist.
+    virtual Result<std::string> RealPath(const std::string& path) = 0;
     // Names (not paths) of the entries of a directory, "." and ".." left out.
     virtual Result<std::vector<std::string>> ListDir(const std::string& dir) = 0;
     virtual Status CreateDir(const std::string& dir) = 0;
@@ -69,12 +92,18 @@ class Env {
     virtual bool CanAccess(const std::string& path, bool write) = 0;
     // Takes an open-file-description lock on the whole of `path` (created if missing), waiting
     // up to timeout_ms; kInUse when it is still held elsewhere then. Two locks taken through
-    // different calls conflict even inside one process.
+    // different calls conflict even inside one process. A path that is not a regular file is
+    // refused as Open refuses it.
     virtual Result<std::unique_ptr<FileLock>> Lock(const std::string& path, LockKind kind,
                                                    int timeout_ms) = 0;
 };
 
 // Joins a directory and a name with one '/'.
 std::string JoinPath(const std::string& dir, const std::string& name);
+// The folder part of a path ("" for a bare name) and the name after the last '/'.
+std::string DirName(const std::string& path);
+std::string BaseName(const std::string& path);
+// The refusal of a path that is not a regular file (kIoError naming the path and what it is).
+Status NotARegularFile(const std::string& path, FileType type);
 
 }  // namespace base

@@ -1,6 +1,8 @@
 // The POSIX implementation of Env: pread/pwrite, fdatasync, rename, open-file-description locks.
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,47 @@ Status Errno(const std::string& what, const std::string& path, int err) {
     }
     return Status(Code::kIoError,
                   what + "に失敗しました: " + path + " (" + std::strerror(err) + ")");
+}
+
+FileType TypeOf(mode_t mode) {
+    if (S_ISREG(mode)) return FileType::kRegular;
+    if (S_ISDIR(mode)) return FileType::kDirectory;
+    if (S_ISFIFO(mode)) return FileType::kPipe;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return FileType::kDevice;
+    if (S_ISSOCK(mode)) return FileType::kSocket;
+    return FileType::kOther;
+}
+
+// Opens a regular file and nothing else. The type is looked at before the open, so that no
+// device is ever opened (opening some has effects of its own), and again on the descriptor,
+// since the entry may be replaced in between. O_NONBLOCK keeps the open of a named pipe that
+// slipped through from waiting for a writer; it is cleared again for the regular file. On
+// failure *err holds the errno of the open (0 when the path was refused for its type).
+Result<int> OpenRegular(const std::string& path, int flags, const char* what, int* err) {
+    *err = 0;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return NotARegularFile(path, TypeOf(st.st_mode));
+    }
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *err = errno;
+        if (*err == EEXIST) {
+            return Status(Code::kInvalidArgument, "ファイルが既に存在します: " + path);
+        }
+        if ((*err == ENXIO || *err == EISDIR) && ::stat(path.c_str(), &st) == 0) {
+            return NotARegularFile(path, TypeOf(st.st_mode));
+        }
+        return Errno(what, path, *err);
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const FileType type = TypeOf(st.st_mode);
+        ::close(fd);
+        return NotARegularFile(path, type);
+    }
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) (void)::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
 }
 
 class PosixFile final : public File {
@@ -92,28 +135,23 @@ class PosixLock final : public FileLock {
 class PosixEnv final : public Env {
   public:
     Result<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override {
-        int flags = O_CLOEXEC;
+        int flags = 0;
         switch (mode) {
             case OpenMode::kRead:
-                flags |= O_RDONLY;
+                flags = O_RDONLY;
                 break;
             case OpenMode::kReadWrite:
-                flags |= O_RDWR;
+                flags = O_RDWR;
                 break;
             case OpenMode::kCreate:
-                flags |= O_RDWR | O_CREAT | O_TRUNC;
+                flags = O_RDWR | O_CREAT | O_TRUNC;
                 break;
             case OpenMode::kCreateNew:
-                flags |= O_RDWR | O_CREAT | O_EXCL;
+                flags = O_RDWR | O_CREAT | O_EXCL;
                 break;
         }
-        int fd = ::open(path.c_str(), flags, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) {
-                return Status(Code::kInvalidArgument, "ファイルが既に存在します: " + path);
-            }
-            return Errno("ファイルのオープン", path, errno);
-        }
+        int err = 0;
+        ASSIGN_OR_RETURN(int fd, OpenRegular(path, flags, "ファイルのオープン", &err));
         return std::unique_ptr<File>(new PosixFile(path, fd));
     }
     Status Rename(const std::string& from, const std::string& to) override {
@@ -141,6 +179,26 @@ class PosixEnv final : public Env {
         struct stat st;
         return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
+    Result<FileInfo> Stat(const std::string& path) override {
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0) return Errno("情報の取得", path, errno);
+        FileInfo info;
+        info.type = TypeOf(st.st_mode);
+        info.size = static_cast<std::uint64_t>(st.st_size);
+        info.links = static_cast<std::uint64_t>(st.st_nlink);
+        info.device = static_cast<std::uint64_t>(st.st_dev);
+        info.inode = static_cast<std::uint64_t>(st.st_ino);
+        struct stat lst;
+        info.symlink = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+        return info;
+    }
+    Result<std::string> RealPath(const std::string& path) override {
+        char* real = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
+        if (!real) return Errno("リンク先の解決", path, errno);
+        std::string out = real;
+        ::free(real);
+        return out;
+    }
     Result<std::vector<std::string>> ListDir(const std::string& dir) override {
         DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
         if (!d) return Errno("フォルダーの読み込み", dir, errno);
@@ -163,11 +221,14 @@ class PosixEnv final : public Env {
     }
     Result<std::unique_ptr<FileLock>> Lock(const std::string& path, LockKind kind,
                                            int timeout_ms) override {
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int err = 0;
+        const char* what = "ロックファイルのオープン";
+        Result<int> opened = OpenRegular(path, O_RDWR | O_CREAT, what, &err);
+        if (!opened.ok() && (err == EACCES || err == EROFS)) {
+            opened = OpenRegular(path, O_RDONLY, what, &err);
         }
-        if (fd < 0) return Errno("ロックファイルのオープン", path, errno);
+        if (!opened.ok()) return opened.status();
+        const int fd = *opened;
         struct flock fl;
         std::memset(&fl, 0, sizeof fl);
         fl.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
@@ -211,6 +272,40 @@ Status File::ReadExact(std::uint64_t offset, void* buf, std::size_t n) {
         return Status(Code::kCorrupt, "ファイルが途中で切れています: " + path());
     }
     return Status::Ok();
+}
+
+Status NotARegularFile(const std::string& path, FileType type) {
+    const char* what = "通常のファイルではないもの";
+    switch (type) {
+        case FileType::kDirectory:
+            what = "フォルダー";
+            break;
+        case FileType::kPipe:
+            what = "名前付きパイプ";
+            break;
+        case FileType::kDevice:
+            what = "デバイス";
+            break;
+        case FileType::kSocket:
+            what = "ソケット";
+            break;
+        case FileType::kRegular:
+        case FileType::kOther:
+            break;
+    }
+    return Status(Code::kIoError,
+                  "「" + path + "」はファイルではなく" + what + "です。開くことはできません");
+}
+
+std::string DirName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string JoinPath(const std::string& dir, const std::string& name) {

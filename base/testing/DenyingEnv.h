@@ -43,6 +43,10 @@ class DenyingEnv : public base::Env {
     base::Status SyncDir(const std::string& d) override { return real()->SyncDir(d); }
     bool Exists(const std::string& p) override { return real()->Exists(p); }
     bool IsDirectory(const std::string& p) override { return real()->IsDirectory(p); }
+    base::Result<base::FileInfo> Stat(const std::string& p) override { return real()->Stat(p); }
+    base::Result<std::string> RealPath(const std::string& p) override {
+        return real()->RealPath(p);
+    }
     base::Result<std::vector<std::string>> ListDir(const std::string& d) override {
         return real()->ListDir(d);
     }

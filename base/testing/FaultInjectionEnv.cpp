@@ -7,11 +7,6 @@ namespace base {
 
 namespace {
 
-std::string DirOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 Result<std::string> ReadWhole(Env* env, const std::string& path) {
     ASSIGN_OR_RETURN(auto f, env->Open(path, OpenMode::kRead));
     std::uint64_t size = 0;
@@ -153,11 +148,21 @@ Status FaultInjectionEnv::SyncDir(const std::string& dir) {
     RETURN_IF_ERROR(Tick("フォルダーの同期", dir));
     RETURN_IF_ERROR(base_->SyncDir(dir));
     for (auto& [path, node] : durable_) {
-        if (DirOf(path) != dir) continue;
+        if (DirName(path) != dir) continue;
         auto it = live_.find(path);
         node = it == live_.end() ? std::nullopt : std::optional<int>(it->second);
     }
     return Status::Ok();
+}
+
+Result<FileInfo> FaultInjectionEnv::Stat(const std::string& path) {
+    RETURN_IF_ERROR(Tick("情報の取得", path));
+    return base_->Stat(path);
+}
+
+Result<std::string> FaultInjectionEnv::RealPath(const std::string& path) {
+    RETURN_IF_ERROR(Tick("リンク先の解決", path));
+    return base_->RealPath(path);
 }
 
 Result<std::vector<std::string>> FaultInjectionEnv::ListDir(const std::string& dir) {

@@ -56,6 +56,8 @@ class FaultInjectionEnv final : public Env {
     Status SyncDir(const std::string& dir) override;
     bool Exists(const std::string& path) override { return base_->Exists(path); }
     bool IsDirectory(const std::string& path) override { return base_->IsDirectory(path); }
+    Result<FileInfo> Stat(const std::string& path) override;
+    Result<std::string> RealPath(const std::string& path) override;
     Result<std::vector<std::string>> ListDir(const std::string& dir) override;
     Status CreateDir(const std::string& dir) override;
     bool CanAccess(const std::string& path, bool write) override {

@@ -54,6 +54,12 @@ class InputEnv final : public base::Env {
     base::Status SyncDir(const std::string&) override { return Refused(); }
     bool Exists(const std::string&) override { return true; }
     bool IsDirectory(const std::string&) override { return false; }
+    base::Result<base::FileInfo> Stat(const std::string&) override {
+        base::FileInfo info;
+        info.size = size_;
+        return info;
+    }
+    base::Result<std::string> RealPath(const std::string& path) override { return path; }
     base::Result<std::vector<std::string>> ListDir(const std::string&) override {
         return Refused();
     }

@@ -41,6 +41,8 @@ class DiskFullEnv final : public Env {
     Status SyncDir(const std::string& d) override { return base_->SyncDir(d); }
     bool Exists(const std::string& p) override { return base_->Exists(p); }
     bool IsDirectory(const std::string& p) override { return base_->IsDirectory(p); }
+    Result<FileInfo> Stat(const std::string& p) override { return base_->Stat(p); }
+    Result<std::string> RealPath(const std::string& p) override { return base_->RealPath(p); }
     Result<std::vector<std::string>> ListDir(const std::string& d) override {
         return base_->ListDir(d);
     }
