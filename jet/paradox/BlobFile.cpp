@@ -14,7 +14,7 @@ constexpr std::uint8_t kHeaderBlock = 0;
 constexpr std::uint8_t kSingleBlock = 2;
 constexpr std::uint8_t kSubBlock = 3;
 constexpr int kSubEntries = 64;
-constexpr int kSubHeader = 12;
+constexpr std::uint32_t kSubSlotsEnd = kSharedSlotsStart + 5 * kSubEntries;
 constexpr std::uint32_t kSubData = 0x150;    // first data byte of a shared block
 constexpr std::size_t kSharedLimit = 0x800;  // larger blobs get a block of their own
 }  // namespace
@@ -36,12 +36,19 @@ Status BlobFile::Corrupt(const std::string& what) {
     return errors::CorruptMemo(file_->path(), what);
 }
 
+std::unique_ptr<BlobFile> BlobFile::Absent(Status why) {
+    auto b = std::make_unique<BlobFile>(nullptr);
+    b->absent_ = std::move(why);
+    return b;
+}
+
 Status BlobFile::CheckHeader() {
+    if (!file_) return absent_;
     RETURN_IF_ERROR(file_->Size(&size_));
     size_known_ = true;
     std::uint8_t h[3];
-    if (size_ < kBlobChunk) return Corrupt("ヘッダーが短すぎます");
-    RETURN_IF_ERROR(file_->ReadExact(0, h, 3));
+    if (size_ < sizeof h) return Corrupt("ヘッダーが短すぎます");
+    RETURN_IF_ERROR(file_->ReadExact(0, h, sizeof h));
     if (h[0] != kHeaderBlock || LoadLe16(h + 1) == 0) return Corrupt("ヘッダーが不正です");
     return Status::Ok();
 }
@@ -49,40 +56,50 @@ Status BlobFile::CheckHeader() {
 Status BlobFile::Read(std::uint32_t pointer, std::uint32_t length, std::string& out) {
     if (!size_known_) RETURN_IF_ERROR(CheckHeader());
     const std::uint64_t block = pointer & ~std::uint32_t{0xFF};
-    const int index = static_cast<int>(pointer & 0xFF);
-    if (block < kBlobChunk || block % kBlobChunk != 0 || block + kBlobChunk > size_) {
+    const std::uint32_t index = pointer & 0xFF;
+    if (block < kBlobChunk || block % kBlobChunk != 0 || block >= size_) {
         return Corrupt("値の位置がファイルの外を指しています");
     }
-    std::uint8_t head[kSubHeader + 5 * kSubEntries];
+    // Every read below stays inside the file as it is, whether its last block is whole or not.
+    const std::uint64_t in_file = size_ - block;
     if (index == 0xFF) {
-        RETURN_IF_ERROR(file_->ReadExact(block, head, 9));
+        std::uint8_t head[kBlobValueStart];
+        if (in_file < sizeof head) return Corrupt("値のブロックが途中で切れています");
+        RETURN_IF_ERROR(file_->ReadExact(block, head, sizeof head));
         if (head[0] != kSingleBlock) return Corrupt("値のブロックの種類が不正です");
         const std::uint64_t chunks = LoadLe16(head + 1);
         const std::uint32_t stored = LoadLe32(head + 3);
         if (stored != length) return Corrupt("値の長さが一致しません");
-        if (chunks == 0 || block + chunks * kBlobChunk > size_ ||
-            9 + std::uint64_t{length} > chunks * kBlobChunk) {
+        if (chunks == 0 || kBlobValueStart + std::uint64_t{length} > chunks * kBlobChunk) {
             return Corrupt("値のブロックの長さが不正です");
         }
+        if (kBlobValueStart + std::uint64_t{length} > in_file) {
+            return Corrupt("値が途中で切れています");
+        }
         out.resize(length);
-        return file_->ReadExact(block + 9, out.data(), length);
+        return file_->ReadExact(block + kBlobValueStart, out.data(), length);
     }
     if (index >= kSubEntries) return Corrupt("値の番号が不正です");
-    RETURN_IF_ERROR(file_->ReadExact(block, head, sizeof head));
+    std::uint8_t head[kSubSlotsEnd];
+    const std::uint32_t slot_end = kSharedSlotsStart + 5 * (index + 1);
+    if (in_file < slot_end) return Corrupt("値のブロックが途中で切れています");
+    RETURN_IF_ERROR(file_->ReadExact(block, head, slot_end));
     if (head[0] != kSubBlock) return Corrupt("値のブロックの種類が不正です");
-    const std::uint8_t* e = head + kSubHeader + 5 * index;
+    const std::uint8_t* e = head + kSharedSlotsStart + 5 * index;
     const std::uint32_t start = e[0] * 16u;
     const std::uint32_t chunks = e[1];
     const std::uint32_t last = e[4];
     if (start == 0 || chunks == 0 || last == 0 || last > 16) return Corrupt("値が削除されています");
     const std::uint32_t stored = (chunks - 1) * 16 + last;
     if (stored != length) return Corrupt("値の長さが一致しません");
-    if (start < sizeof head || start + stored > kBlobChunk) return Corrupt("値の位置が不正です");
+    if (start < kSubSlotsEnd || start + stored > kBlobChunk) return Corrupt("値の位置が不正です");
+    if (start + stored > in_file) return Corrupt("値が途中で切れています");
     out.resize(length);
     return file_->ReadExact(block + start, out.data(), length);
 }
 
 Result<std::uint32_t> BlobFile::Append(std::string_view data) {
+    if (!file_) return absent_;
     if (!size_known_) {
         RETURN_IF_ERROR(file_->Size(&size_));
         size_known_ = true;
@@ -106,7 +123,7 @@ Result<std::uint32_t> BlobFile::AppendShared(std::string_view data) {
     }
     const int entry = shared_next_entry_--;
     std::copy(data.begin(), data.end(), shared_.begin() + shared_free_);
-    std::uint8_t* e = &shared_[kSubHeader + 5 * entry];
+    std::uint8_t* e = &shared_[kSharedSlotsStart + 5 * entry];
     e[0] = static_cast<std::uint8_t>(shared_free_ / 16);
     e[1] = static_cast<std::uint8_t>(chunks);
     StoreLe16(e + 2, 1);

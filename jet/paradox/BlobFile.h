@@ -1,7 +1,10 @@
 // BlobFile: the .MB file that holds memo and binary values too long for their record's leader.
 // Reads both block kinds (a blob alone in its block, or up to 64 small blobs sharing one), with
-// every pointer and length checked; writes new blobs at the end of the file, small ones (up to
-// 2 KiB) sharing blocks, larger ones in blocks of their own.
+// every pointer and length checked against the file as it is: other writers end the file with
+// a last block shorter than a full chunk, and a value there reads exactly as any other. Writes
+// new blobs at the end of the file, from the next chunk boundary on (so a short last block is
+// padded with zeros), small ones (up to 2 KiB) sharing blocks, larger ones in blocks of their
+// own.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +20,14 @@
 namespace jet::paradox {
 
 constexpr std::uint32_t kBlobChunk = 4096;
+constexpr std::uint32_t kBlobValueStart = 9;     // of a value in a block of its own
+constexpr std::uint32_t kSharedSlotsStart = 12;  // of the 5-byte slots of a shared block
 
 class BlobFile {
   public:
     explicit BlobFile(std::unique_ptr<File> file) : file_(std::move(file)) {}
+    // Stands for a memo file that is not there: every call fails with `why`.
+    static std::unique_ptr<BlobFile> Absent(Status why);
 
     // The header block of an empty .MB file.
     static std::vector<std::uint8_t> NewHeader();
@@ -41,6 +48,7 @@ class BlobFile {
     Result<std::uint32_t> AppendShared(std::string_view data);
 
     std::unique_ptr<File> file_;
+    Status absent_;  // why there is no file_
     std::uint64_t size_ = 0;
     bool size_known_ = false;
     // The shared block being filled by this writer (always past the old end of the file).

@@ -119,7 +119,10 @@ Result<TableHeader> ParseTableHeader(const std::vector<std::uint8_t>& bytes,
         return Corrupt(path, "ブロックサイズが不正です");
     }
     h.block_size = block_code * 1024;
-    if (h.header_size < 0x58 || h.header_size > bytes.size() || h.header_size > file_size) {
+    // From version 4.0 on the fixed part runs to 0x78 (encryption at 0x5C, code page at 0x6A):
+    // a header shorter than its version needs is refused before any of it is read.
+    if (h.header_size < DescriptorStart(h.version) || h.header_size > bytes.size() ||
+        h.header_size > file_size) {
         return Corrupt(path, "ヘッダーの長さが不正です");
     }
     if (num_fields < 1 || num_fields > 255) return Corrupt(path, "フィールド数が不正です");
