@@ -3,13 +3,13 @@
 #include "jet/paradox/ParadoxTable.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "base/TextCodec.h"
 #include "base/ValueText.h"
 #include "jet/Foundation.h"
 #include "jet/paradox/BlobFile.h"
+#include "jet/paradox/Companions.h"
 #include "jet/paradox/DataBlock.h"
 #include "jet/paradox/Journal.h"
 #include "jet/paradox/ParadoxErrors.h"
@@ -25,16 +25,6 @@ namespace jet::paradox {
 namespace {
 
 constexpr std::size_t kHeaderReadLimit = 0x10000;
-
-bool IsBlobType(FieldType t) {
-    return t == FieldType::kMemo || t == FieldType::kBlob || t == FieldType::kFormattedMemo ||
-           t == FieldType::kOle || t == FieldType::kGraphic;
-}
-
-bool HasBlobs(const TableSchema& s) {
-    return std::any_of(s.fields.begin(), s.fields.end(),
-                       [](const FieldDef& f) { return IsBlobType(f.type); });
-}
 
 Result<TableHeader> ReadHeader(File& f) {
     std::uint64_t size = 0;
@@ -206,9 +196,14 @@ class TableImpl final : public Table {
         ASSIGN_OR_RETURN(auto lock, Acquire(LockKind::kShared));
         ASSIGN_OR_RETURN(auto db, env_->Open(files_.Path(files_.db), OpenMode::kRead));
         std::unique_ptr<BlobFile> blobs;
-        if (HasBlobs(shape_->header.schema) && env_->Exists(files_.Path(files_.mb))) {
-            ASSIGN_OR_RETURN(auto mb, env_->Open(files_.Path(files_.mb), OpenMode::kRead));
-            blobs = std::make_unique<BlobFile>(std::move(mb));
+        if (HasBlobs(shape_->header.schema)) {
+            if (env_->Exists(files_.Path(files_.mb))) {
+                ASSIGN_OR_RETURN(auto mb, env_->Open(files_.Path(files_.mb), OpenMode::kRead));
+                blobs = std::make_unique<BlobFile>(std::move(mb));
+            } else {
+                // Rows whose values all fit their records still read; the others name the file.
+                blobs = BlobFile::Absent(MissingCompanion(files_, files_.mb));
+            }
         }
         ASSIGN_OR_RETURN(auto shape, Shape::Make(shape_->header, files_.label));
         return std::unique_ptr<RowCursor>(
@@ -224,7 +219,7 @@ class TableImpl final : public Table {
         ASSIGN_OR_RETURN(w->lock, Acquire(LockKind::kExclusive));
         // The directory is listed again: secondary indexes may have appeared since the open.
         ASSIGN_OR_RETURN(TableFiles now,
-                         TableFiles::Find(env_, files_.dir, FromUtf8(files_.label)));
+                         TableFiles::Find(env_, files_.given_dir, FromUtf8(files_.label)));
         if (now.has_secondary) {
             return errors::SecondaryIndexes(files_.label);
         }
@@ -236,6 +231,7 @@ class TableImpl final : public Table {
                 }
             }
         }
+        RETURN_IF_ERROR(CheckCompanions(env_, files_, h));
         w->header = h;
         ASSIGN_OR_RETURN(w->tx, WriteTransaction::Begin(env_, files_, h, HasBlobs(h.schema)));
         w->editor =
@@ -632,27 +628,22 @@ Status Table::Drop(Env* env, const std::string& dir, const std::u16string& name,
                    int lock_timeout_ms) {
     ASSIGN_OR_RETURN(TableFiles files, TableFiles::Find(env, dir, name));
     if (!files.exists) return NotFound(files);
+    if (!files.link.empty()) {
+        // Through a link, the table's files belong to another folder or name: removing them
+        // from here would surprise whoever keeps them there.
+        return Status(Code::kUnsupported, "「" + files.link +
+                                              "」はシンボリックリンクのため、テーブル「" +
+                                              files.label + "」を削除できません");
+    }
     auto lock = env->Lock(files.Path(files.lock), LockKind::kExclusive, lock_timeout_ms);
     if (!lock.ok()) return LockFailed(files, lock.status());
     // The .DB goes first: from then on the table is gone, whatever happens to the rest.
     RETURN_IF_ERROR(env->Remove(files.Path(files.db)));
     RETURN_IF_ERROR(env->SyncDir(dir));
-    const std::string base = files.db.substr(0, files.db.size() - 3);
-    auto upper = [](std::string s) {
-        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
-    };
-    ASSIGN_OR_RETURN(auto entries, env->ListDir(dir));
-    for (const std::string& e : entries) {
-        if (e.size() <= base.size() + 1 || upper(e.substr(0, base.size() + 1)) != upper(base + "."))
-            continue;
-        const std::string ext = upper(e.substr(base.size() + 1));
-        const bool family = ext == "PX" || ext == "MB" || ext == "VAL" ||
-                            upper(files.journal) == upper(e) ||
-                            (ext.size() == 3 && (ext[0] == 'X' || ext[0] == 'Y') &&
-                             std::isalnum(static_cast<unsigned char>(ext[1])) &&
-                             std::isxdigit(static_cast<unsigned char>(ext[2])));
-        if (family) RETURN_IF_ERROR(env->Remove(JoinPath(dir, e)));
+    std::vector<std::string> family = files.others;
+    family.insert(family.end(), {files.px, files.mb, files.journal});
+    for (const std::string& name : family) {
+        if (env->Exists(files.Path(name))) RETURN_IF_ERROR(env->Remove(files.Path(name)));
     }
     return env->SyncDir(dir);
 }

@@ -23,6 +23,18 @@ constexpr int kMaxBlocks = 65535;
 // Bytes one field takes in a record (BCD fields always take 17).
 inline int FieldBytes(const FieldDef& f) { return f.type == FieldType::kBcd ? 17 : f.size; }
 
+// Memo, formatted memo, BLOb, OLE and graphic fields: their values may live in the .MB.
+inline bool IsBlobType(FieldType t) {
+    return t == FieldType::kMemo || t == FieldType::kBlob || t == FieldType::kFormattedMemo ||
+           t == FieldType::kOle || t == FieldType::kGraphic;
+}
+inline bool HasBlobs(const TableSchema& s) {
+    for (const FieldDef& f : s.fields) {
+        if (IsBlobType(f.type)) return true;
+    }
+    return false;
+}
+
 struct TableHeader {
     std::uint16_t record_size = 0;
     std::uint16_t header_size = 0;

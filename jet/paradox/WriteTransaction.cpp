@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "jet/paradox/Companions.h"
 #include "jet/paradox/TableFiles.h"
 
 namespace jet::paradox {
@@ -44,10 +45,7 @@ Result<std::unique_ptr<WriteTransaction>> WriteTransaction::Begin(Env* env, cons
             t->blobs_ = std::make_unique<BlobFile>(std::move(f));
             RETURN_IF_ERROR(t->blobs_->CheckHeader());
         } else {
-            ASSIGN_OR_RETURN(auto f, env->Open(mb, OpenMode::kCreateNew));
-            const auto head = BlobFile::NewHeader();
-            RETURN_IF_ERROR(f->WriteAt(0, head.data(), head.size()));
-            t->blobs_ = std::make_unique<BlobFile>(std::move(f));
+            return MissingCompanion(files, files.mb);  // never made anew: see Companions.h
         }
     }
     t->ready_ = true;

@@ -1,11 +1,18 @@
-// Damaged files: each case breaks one thing in a valid table (header, field descriptors, block
-// chain, record counts, memo pointers, text bytes) and expects a clear kCorrupt error naming
-// the file, from the open or the scan, never a crash, a hang or a read past a buffer; writes
-// to a damaged table fail the same way and change nothing.
+// Damaged and odd files: each state breaks or changes one thing in a valid table (header, field
+// descriptors, block chain, record counts, memo pointers, text bytes; a companion missing, cut
+// short, unpadded, or something other than a file in its place) and expects, from the open and
+// the scan, either every row exactly or a clear error naming the file, never a crash, a hang or
+// a read past a buffer; a write then either works (and the table reads back with its row) or
+// fails naming the file and changes nothing in the folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "base/Coding.h"
 #include "jet/Foundation.h"
@@ -22,6 +29,11 @@ constexpr int kHeader = 2048;
 constexpr int kBlock = 1024;
 constexpr int kRecord = 55;  // Long 4 + Alpha 40 + Memo 11
 
+Record Row(int k) {
+    return {Value::Int(k), Value::Text(u"name"),
+            Value::Text(FromUtf8(std::string(k % 3 ? 5 : 200, 'm')))};
+}
+
 void MakeTable(const TestDir& dir) {
     TableSchema s;
     s.fields = {Field("番号", FieldType::kLong, 4), Field("名前", FieldType::kAlpha, 40),
@@ -32,10 +44,7 @@ void MakeTable(const TestDir& dir) {
     auto t = Table::Open(Env::Default(), dir.path(), u"T", Table::Access::kWrite);
     ASSERT_TRUE(t.ok());
     std::vector<Record> rows;
-    for (int k = 1; k <= 60; ++k) {
-        rows.push_back({Value::Int(k), Value::Text(u"name"),
-                        Value::Text(FromUtf8(std::string(k % 3 ? 5 : 200, 'm')))});
-    }
+    for (int k = 1; k <= 60; ++k) rows.push_back(Row(k));
     ASSERT_TRUE(testing::AppendRows(**t, rows).ok());
 }
 
@@ -58,11 +67,31 @@ std::vector<std::uint8_t> Le32(std::uint32_t v) {
 std::uint64_t BlockAt(int n) { return kHeader + static_cast<std::uint64_t>(n - 1) * kBlock; }
 std::uint64_t RecordAt(int block, int slot) { return BlockAt(block) + 6 + slot * kRecord; }
 
+void Replace(const std::string& path, const std::function<void(const char*)>& make) {
+    std::filesystem::remove(path);
+    make(path.c_str());
+}
+void Pipe(const std::string& path) {
+    Replace(path, [](const char* p) { ASSERT_EQ(::mkfifo(p, 0644), 0); });
+}
+void Folder(const std::string& path) {
+    Replace(path, [](const char* p) { std::filesystem::create_directory(p); });
+}
+// Drops the zeros that pad the file's last block, as other writers leave it.
+void Unpad(const std::string& path) {
+    const auto bytes = testing::Slurp(path);
+    std::size_t end = bytes.size();
+    while (end > 0 && bytes[end - 1] == 0) --end;
+    ASSERT_NE(end % 4096, 0u);
+    std::filesystem::resize_file(path, end);
+}
+
 struct Damage {
     const char* what;
-    const char* file;  // the file to damage and the one the message must name
+    const char* file;  // the file to damage (or to put in place) and the one messages must name
     std::function<void(const std::string& path)> apply;
-    bool structural = true;  // the damage is in the header or the block chain, not in a value
+    Code write = Code::kCorrupt;  // what an insert gives (kOk: the row is added)
+    Code read = Code::kCorrupt;   // what the open and scan give (kOk: every row, exactly)
 };
 
 std::vector<Damage> Cases() {
@@ -102,53 +131,106 @@ std::vector<Damage> Cases() {
          [](const std::string& p) {
              Patch(p, RecordAt(1, 0) + 4, {0x81, 0x20});
          },
-         false},
+         Code::kOk},  // one damaged value does not stop writes elsewhere
+        {"level-5 header shorter than its level needs", "T.DB",
+         [](const std::string& p) {
+             Patch(p, 0x02, Le16(0x60));
+             std::filesystem::resize_file(p, 0x60);
+         }},
+        // A write must not put values where records already point (they would show them).
         {"memo pointer out of the file", "T.MB",
          [](const std::string& p) {
              Patch(p.substr(0, p.size() - 2) + "DB", RecordAt(1, 2) + 45, Le32(0x7FFFF0FF));
-         },
-         false},
+         }},
         {"memo length against its block", "T.MB",
          [](const std::string& p) {
              Patch(p.substr(0, p.size() - 2) + "DB", RecordAt(1, 2) + 49, Le32(150));
          },
-         false},
+         Code::kOk},
         {"memo block of the wrong kind", "T.MB",
-         [](const std::string& p) { Patch(p, 4096, {0x05}); }, false},
+         [](const std::string& p) { Patch(p, 4096, {0x05}); }, Code::kOk},
         {"memo file header", "T.MB",
-         [](const std::string& p) { std::filesystem::resize_file(p, 100); }, false},
+         [](const std::string& p) { std::filesystem::resize_file(p, 100); }},
+        // Companions that are missing or cut short: nothing new is made in their place.
+        {"memo file missing", "T.MB", [](const std::string& p) { std::filesystem::remove(p); }},
+        {"memo file cut to its header", "T.MB",
+         [](const std::string& p) { std::filesystem::resize_file(p, 4096); }},
+        {"memo file cut inside a value", "T.MB",
+         [](const std::string& p) { std::filesystem::resize_file(p, 4096 + 0x150 + 8); }},
+        {"primary index missing", "T.PX", [](const std::string& p) { std::filesystem::remove(p); },
+         Code::kCorrupt, Code::kOk},
+        {"primary index cut short", "T.PX",
+         [](const std::string& p) { std::filesystem::resize_file(p, 2048 + 100); }, Code::kCorrupt,
+         Code::kOk},
+        {"memo file ending in a short block", "T.MB", Unpad, Code::kOk, Code::kOk},
+        // Something other than a file in a file's place: a clear error at once, never a wait.
+        {"named pipe for the table", "T.DB", Pipe, Code::kIoError, Code::kIoError},
+        {"named pipe for the memo file", "T.MB", Pipe, Code::kIoError, Code::kIoError},
+        {"named pipe for the primary index", "T.PX", Pipe, Code::kIoError, Code::kOk},
+        {"named pipe for the journal", "T.DB.j2p-journal", Pipe, Code::kIoError, Code::kIoError},
+        {"named pipe for the lock", "T.DB.j2p-lock", Pipe, Code::kIoError, Code::kIoError},
+        {"folder for the memo file", "T.MB", Folder, Code::kIoError, Code::kIoError},
     };
 }
 
-TEST(Corrupt, EachDamageIsAClearErrorNamingTheFile) {
+// Runs one state's statements; should they block (on a named pipe), the pipes are opened from
+// the other side so that the test fails instead of hanging.
+void WithoutHanging(const TestDir& dir, const std::function<void()>& run) {
+    auto done = std::async(std::launch::async, run);
+    if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) return done.get();
+    ADD_FAILURE() << "blocked";
+    std::vector<int> fds;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        if (e.is_fifo()) fds.push_back(::open(e.path().c_str(), O_RDWR | O_NONBLOCK));
+    }
+    done.get();
+    for (int fd : fds) ::close(fd);
+}
+
+TEST(Corrupt, EachStateReadsExactlyOrFailsNamingTheFile) {
+    std::vector<Record> want;
+    for (int k = 1; k <= 60; ++k) want.push_back(Row(k));
+    const Record added = {Value::Int(1000), Value::Text(u"added"),
+                          Value::Text(FromUtf8(std::string(300, 'n')))};
     for (const Damage& d : Cases()) {
         SCOPED_TRACE(d.what);
         TestDir dir;
         MakeTable(dir);
-        const std::string db = dir.File("T.DB");
-        d.apply(d.file == std::string("T.DB") ? db : dir.File("T.MB"));
-        const auto damaged = testing::Slurp(db);
-        Status s;
-        auto t = Table::Open(Env::Default(), dir.path(), u"T", Table::Access::kWrite);
-        if (!t.ok()) {
-            s = t.status();
-        } else {
-            auto rows = testing::ReadAll(**t);
-            ASSERT_FALSE(rows.ok()) << "the damage went unnoticed";
-            s = rows.status();
-            // A write refuses a table whose structure is damaged, and leaves it as it is; one
-            // damaged value does not stop writes elsewhere.
-            const Code w = (*t)->Insert({Value::Int(1000), Value::Null(), Value::Null()}, nullptr)
-                               .status()
-                               .code();
-            if (d.structural) {
-                EXPECT_EQ(w, Code::kCorrupt);
-                t->reset();
-                EXPECT_EQ(testing::Slurp(db), damaged);
+        const std::string path = dir.File(d.file);
+        d.apply(path);
+        const auto before = testing::Snapshot(dir.path());
+        auto names_file = [&](const Status& s) {
+            EXPECT_NE(s.message().find(path), std::string::npos) << s.message();
+        };
+        WithoutHanging(dir, [&] {
+            Status read;
+            auto t = Table::Open(Env::Default(), dir.path(), u"T", Table::Access::kWrite);
+            if (!t.ok()) {
+                read = t.status();
+            } else {
+                auto rows = testing::ReadAll(**t);
+                read = rows.status();
+                if (rows.ok()) {
+                    EXPECT_EQ(rows->rows, want);
+                }
             }
-        }
-        EXPECT_EQ(s.code(), Code::kCorrupt) << s.message();
-        EXPECT_NE(s.message().find(dir.path() + "/" + d.file), std::string::npos) << s.message();
+            EXPECT_EQ(read.code(), d.read) << read.message();
+            if (!read.ok()) names_file(read);
+            if (!t.ok()) return;
+            Status write = (*t)->Insert(added, nullptr).status();
+            EXPECT_EQ(write.code(), d.write) << write.message();
+            if (!write.ok()) {
+                names_file(write);
+                t->reset();
+                EXPECT_EQ(testing::Snapshot(dir.path()), before) << "a refused write changed files";
+            } else if (d.read == Code::kOk) {
+                auto rows = testing::ReadAll(**t);
+                ASSERT_TRUE(rows.ok()) << rows.status().message();
+                std::vector<Record> now = want;
+                now.push_back(added);
+                EXPECT_EQ(rows->rows, now);
+            }
+        });
     }
 }
 

@@ -1,11 +1,15 @@
 // TestDir: a fresh temporary folder for one test, removed with everything in it afterwards;
-// and small helpers the engine's tests share (reading a whole table, making a schema).
+// and small helpers the engine's tests share (reading a whole table, making a schema, taking a
+// snapshot of a folder).
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "base/TextCodec.h"
@@ -61,6 +65,25 @@ inline Result<Rows> ReadTable(const std::string& dir, const char* name) {
     ASSIGN_OR_RETURN(auto t,
                      Table::Open(Env::Default(), dir, FromUtf8(name), Table::Access::kRead));
     return ReadAll(*t);
+}
+
+// Every entry of a folder with what it holds: a regular file's bytes, a link's target, or the
+// kind of anything else; for checking that a refused write changed nothing.
+inline std::map<std::string, std::string> Snapshot(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> out;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_symlink()) {
+            out[name] = "-> " + fs::read_symlink(e.path()).string();
+        } else if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            out[name] = std::string(std::istreambuf_iterator<char>(in), {});
+        } else {
+            out[name] = "<not a regular file>";
+        }
+    }
+    return out;
 }
 
 inline Status AppendRows(Table& t, const std::vector<Record>& rows) {
