@@ -296,7 +296,7 @@ Status MemEnv::CreateDir(const std::string& dir) {
     const std::string key = Normalise(dir);
     if (std::shared_ptr<Node> node = Find(key)) {
         if (node->type == FileType::kDirectory) return Status::Ok();
-        return Failed("フォルダの作成", dir, "同じ名前のファイルがあります");
+        return Failed("フォルダーの作成", dir, "同じ名前のファイルがあります");
     }
     std::shared_ptr<Node> parent = Find(ParentOf(key));
     if (!parent || parent->type != FileType::kDirectory) return Missing(dir);
@@ -317,7 +317,7 @@ Result<std::unique_ptr<FileLock>> MemEnv::Lock(const std::string& path, LockKind
         return !node->exclusive_lock && (kind == LockKind::kShared || node->shared_locks == 0);
     };
     if (!unlocked_.wait_for(lock, std::chrono::milliseconds(std::max(timeout_ms, 0)), free)) {
-        return Status(Code::kInUse, "表は他のユーザーが使用中です: " + path);
+        return Status(Code::kInUse, "ロックファイルはほかのプロセスがロックしています: " + path);
     }
     if (kind == LockKind::kShared) {
         ++node->shared_locks;

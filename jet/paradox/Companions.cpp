@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/Coding.h"
 #include "jet/paradox/BlobFile.h"
-#include "jet/paradox/ByteOrder.h"
 #include "jet/paradox/DataBlock.h"
+#include "jet/paradox/ParadoxErrors.h"
 
 namespace jet::paradox {
 
@@ -14,17 +15,6 @@ namespace {
 
 constexpr std::size_t kIndexHeaderBytes = 0x58;
 constexpr std::size_t kReadRunBytes = std::size_t{1} << 20;
-
-std::string Q(const std::string& s) { return "「" + s + "」"; }
-
-std::string KindOf(const TableFiles& files, const std::string& name) {
-    return name == files.px ? "索引ファイル" : name == files.mb ? "メモファイル" : "ファイル";
-}
-
-Status Damaged(const TableFiles& files, const std::string& name, const std::string& what) {
-    return Status(Code::kCorrupt, "テーブル" + Q(files.label) + "の" + KindOf(files, name) +
-                                      Q(files.Path(name)) + "が壊れています (" + what + ")");
-}
 
 // The file must be there and be a regular file; returns its size.
 Result<std::uint64_t> PresentSize(Env* env, const TableFiles& files, const std::string& name) {
@@ -45,23 +35,24 @@ int KeyBytes(const TableHeader& h) {
 
 Status CheckIndexFile(Env* env, const TableFiles& files, const TableHeader& h) {
     ASSIGN_OR_RETURN(std::uint64_t size, PresentSize(env, files, files.px));
-    if (size < kIndexHeaderBytes) return Damaged(files, files.px, "ヘッダーが途中で切れています");
-    ASSIGN_OR_RETURN(auto f, env->Open(files.Path(files.px), OpenMode::kRead));
+    const std::string path = files.Path(files.px);
+    if (size < kIndexHeaderBytes) return errors::CorruptIndex(path, "ヘッダーが途中で切れています");
+    ASSIGN_OR_RETURN(auto f, env->Open(path, OpenMode::kRead));
     std::uint8_t head[kIndexHeaderBytes];
     RETURN_IF_ERROR(f->ReadExact(0, head, sizeof head));
     const std::uint64_t header_size = LoadLe16(head + 2);
     const std::uint64_t block_size = head[5] * std::uint64_t{1024};
     if (head[4] != 1 || header_size < kIndexHeaderBytes || block_size == 0) {
-        return Damaged(files, files.px, "索引ファイルのヘッダーではありません");
+        return errors::CorruptIndex(path, "主索引のヘッダーではありません");
     }
     if (LoadLe16(head) != KeyBytes(h) + 6) {
-        return Damaged(files, files.px, "テーブルのキーと合いません");
+        return errors::CorruptIndex(path, "テーブルのキーと合いません");
     }
     const std::uint64_t needed = header_size + LoadLe16(head + 0x0C) * block_size;
     if (size < needed) {
-        return Damaged(files, files.px,
-                       "途中で切れています: ヘッダーによれば " + std::to_string(needed) +
-                           " バイト、ファイルは " + std::to_string(size) + " バイトです");
+        return errors::CorruptIndex(path, "途中で切れています: ヘッダーによれば " +
+                                              std::to_string(needed) + " バイト、ファイルは " +
+                                              std::to_string(size) + " バイトです");
     }
     return Status::Ok();
 }
@@ -128,10 +119,10 @@ Status CheckMemoFile(Env* env, const TableFiles& files, const TableHeader& h) {
     ASSIGN_OR_RETURN(auto db, env->Open(files.Path(files.db), OpenMode::kRead));
     ASSIGN_OR_RETURN(std::uint64_t needed, MemoExtent(*db, h));
     if (size < needed) {
-        return Damaged(files, files.mb,
-                       "途中で切れています: レコードは " + std::to_string(needed) +
-                           " バイト目までを指していますが、ファイルは " + std::to_string(size) +
-                           " バイトです");
+        return errors::CorruptMemo(files.Path(files.mb),
+                                   "途中で切れています: レコードは " + std::to_string(needed) +
+                                       " バイト目までを指していますが、ファイルは " +
+                                       std::to_string(size) + " バイトです");
     }
     return Status::Ok();
 }
@@ -139,10 +130,8 @@ Status CheckMemoFile(Env* env, const TableFiles& files, const TableHeader& h) {
 }  // namespace
 
 Status MissingCompanion(const TableFiles& files, const std::string& name) {
-    return Status(Code::kCorrupt, "テーブル" + Q(files.label) + "の" + KindOf(files, name) +
-                                      Q(files.Path(name)) +
-                                      "がありません。テーブルのファイル (.DB, .PX, .MB) "
-                                      "はそろえて置いてください");
+    return name == files.px ? errors::IndexFileMissing(files.label, files.Path(name))
+                            : errors::MemoFileMissing(files.label, files.Path(name));
 }
 
 Status CheckCompanions(Env* env, const TableFiles& files, const TableHeader& header) {

@@ -21,7 +21,7 @@ namespace jet::paradox {
 // that is not a regular one, kUnsupported for a file with another name).
 Status CheckCompanions(Env* env, const TableFiles& files, const TableHeader& header);
 
-// The message for a memo or index file that is not there.
+// The message for the table's memo file (name == files.mb) or primary index that is not there.
 Status MissingCompanion(const TableFiles& files, const std::string& name);
 
 }  // namespace jet::paradox

@@ -41,6 +41,31 @@ Status Encrypted(const std::string& path) {
     return Status(Code::kUnsupported, "暗号化されたテーブルには対応していません: " + Quoted(path));
 }
 
+Status AmbiguousFiles(const std::string& table, const std::string& folder, const std::string& a,
+                      const std::string& b) {
+    return Status(Code::kInvalidArgument,
+                  T(table) + "のファイルを一つに決められません: " + Quoted(a) + "と" + Quoted(b) +
+                      " (フォルダー" + Quoted(folder) + ")");
+}
+
+Status CompanionOfTwoTables(const std::string& file, const std::string& db1, const std::string& db2,
+                            const std::string& folder) {
+    return Status(Code::kInvalidArgument, Quoted(file) + "が" + Quoted(db1) + "と" + Quoted(db2) +
+                                              "のどちらのテーブルのファイルか決められません "
+                                              "(フォルダー" +
+                                              Quoted(folder) + ")");
+}
+
+Status DanglingLink(const std::string& link) {
+    return Status(Code::kIoError,
+                  Quoted(link) + "はシンボリックリンクですが、リンク先がありません");
+}
+
+Status LinkToNoTable(const std::string& link, const std::string& target) {
+    return Status(Code::kIoError, Quoted(link) + "のリンク先" + Quoted(target) +
+                                      "はテーブルのファイル (.DB) ではありません");
+}
+
 Status BadDefinition(const std::string& what) { return Status(Code::kInvalidArgument, what); }
 
 Status BadField(std::u16string_view field, const std::string& what) {
@@ -62,6 +87,35 @@ Status OpenedReadOnly(const std::string& table) {
 Status SecondaryIndexes(const std::string& table) {
     return Status(Code::kUnsupported,
                   T(table) + "には二次索引があるため書き込めません (二次索引は更新できません)");
+}
+
+Status SecondName(const std::string& table, const std::string& path) {
+    return Status(Code::kUnsupported,
+                  Quoted(path) + "にはほかの名前 (ハードリンク) もあるため、" + T(table) +
+                      "には書き込めません。ほかの名前からの書き込みと重なるおそれがあります");
+}
+
+Status CompanionIsLink(const std::string& table, const std::string& path) {
+    return Status(Code::kUnsupported,
+                  Quoted(path) + "はシンボリックリンクのため、" + T(table) +
+                      "には書き込めません。テーブルのファイルは同じフォルダーに置いてください");
+}
+
+Status DropThroughLink(const std::string& table, const std::string& link) {
+    return Status(Code::kUnsupported,
+                  Quoted(link) + "はシンボリックリンクのため、" + T(table) + "を削除できません");
+}
+
+Status MemoFileMissing(const std::string& table, const std::string& path) {
+    return Status(Code::kCorrupt, T(table) + "のメモファイル" + Quoted(path) +
+                                      "がありません。テーブルのファイル (.DB, .PX, .MB) "
+                                      "はそろえて置いてください");
+}
+
+Status IndexFileMissing(const std::string& table, const std::string& path) {
+    return Status(Code::kCorrupt, T(table) + "の主索引のファイル" + Quoted(path) +
+                                      "がありません。テーブルのファイル (.DB, .PX, .MB) "
+                                      "はそろえて置いてください");
 }
 
 Status UnsupportedSortOrder(const std::string& table) {

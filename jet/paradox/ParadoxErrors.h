@@ -22,6 +22,15 @@ Status TableExists(const std::string& table, const std::string& folder);
 Status TableNotWritable(const std::string& table, const std::string& path);
 Status BlobKey(std::u16string_view field);
 Status Encrypted(const std::string& path);
+// kInvalidArgument: two files that could both be the table's (or one that could belong to
+// either of two tables), named.
+Status AmbiguousFiles(const std::string& table, const std::string& folder, const std::string& a,
+                      const std::string& b);
+Status CompanionOfTwoTables(const std::string& file, const std::string& db1, const std::string& db2,
+                            const std::string& folder);
+// kIoError: a .DB that is a symbolic link leading nowhere, or to a file that is no .DB.
+Status DanglingLink(const std::string& link);
+Status LinkToNoTable(const std::string& link, const std::string& target);
 // kInvalidArgument: a table definition that cannot be made, `what` saying why; the second form
 // names the field, `what` following its name ("の名前が不正です").
 Status BadDefinition(const std::string& what);
@@ -33,6 +42,14 @@ Status TableInUse(const std::string& table, const std::string& path);
 Status RecoveryFailed(const std::string& table, const Status& why);
 Status OpenedReadOnly(const std::string& table);
 Status SecondaryIndexes(const std::string& table);
+// kUnsupported: a file of the table that has a second name (a hard link), or a companion that
+// is a symbolic link: a write there could meet a write through the other name.
+Status SecondName(const std::string& table, const std::string& path);
+Status CompanionIsLink(const std::string& table, const std::string& path);
+Status DropThroughLink(const std::string& table, const std::string& link);
+// kCorrupt: a memo or primary index file the table needs that is not there.
+Status MemoFileMissing(const std::string& table, const std::string& path);
+Status IndexFileMissing(const std::string& table, const std::string& path);
 Status UnsupportedSortOrder(const std::string& table);
 Status RowChanged(const std::string& table);
 Status DuplicateKey(const std::string& table, const std::string& key, std::int64_t row);

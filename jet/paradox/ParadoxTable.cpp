@@ -631,9 +631,7 @@ Status Table::Drop(Env* env, const std::string& dir, const std::u16string& name,
     if (!files.link.empty()) {
         // Through a link, the table's files belong to another folder or name: removing them
         // from here would surprise whoever keeps them there.
-        return Status(Code::kUnsupported, "「" + files.link +
-                                              "」はシンボリックリンクのため、テーブル「" +
-                                              files.label + "」を削除できません");
+        return errors::DropThroughLink(files.label, files.link);
     }
     auto lock = env->Lock(files.Path(files.lock), LockKind::kExclusive, lock_timeout_ms);
     if (!lock.ok()) return LockFailed(files, lock.status());

@@ -26,15 +26,6 @@ bool IsSecondaryExt(const std::string& ext) {
     return numbered || group;
 }
 
-std::string Q(const std::string& s) { return "「" + s + "」"; }
-
-Status Ambiguous(const std::string& label, const std::string& dir, const std::string& a,
-                 const std::string& b) {
-    return Status(Code::kInvalidArgument, "テーブル" + Q(label) +
-                                              "のファイルを一つに決められません: " + Q(a) + "と" +
-                                              Q(b) + " (フォルダー" + Q(dir) + ")");
-}
-
 // The .DB for `label` among a folder's entries ("" when there is none): the exact spelling of
 // the name part wins; otherwise a single match of another case.
 Result<std::string> PickDb(const std::vector<std::string>& entries, const std::string& label,
@@ -46,7 +37,7 @@ Result<std::string> PickDb(const std::vector<std::string>& entries, const std::s
         (e.compare(0, label.size(), label) == 0 ? exact : other).push_back(e);
     }
     const std::vector<std::string>& best = exact.empty() ? other : exact;
-    if (best.size() > 1) return Ambiguous(label, dir, best[0], best[1]);
+    if (best.size() > 1) return errors::AmbiguousFiles(label, dir, best[0], best[1]);
     return best.empty() ? std::string() : best[0];
 }
 
@@ -69,8 +60,7 @@ Result<TableFiles> TableFiles::Find(Env* env, const std::string& dir, const std:
         const std::string path = t.Path(t.db);
         auto info = env->Stat(path);
         if (!info.ok() && info.status().code() == Code::kNotFound) {
-            return Status(Code::kIoError,
-                          Q(path) + "はシンボリックリンクですが、リンク先がありません");
+            return errors::DanglingLink(path);
         }
         if (!info.ok()) return info.status();
         if (info->type != FileType::kRegular) return NotARegularFile(path, info->type);
@@ -79,8 +69,7 @@ Result<TableFiles> TableFiles::Find(Env* env, const std::string& dir, const std:
             ASSIGN_OR_RETURN(std::string real, env->RealPath(path));
             const std::string real_name = BaseName(real);
             if (real_name.size() < 4 || Upper(real_name.substr(real_name.size() - 3)) != ".DB") {
-                return Status(Code::kIoError, Q(path) + "のリンク先" + Q(real) +
-                                                  "はテーブルのファイル (.DB) ではありません");
+                return errors::LinkToNoTable(path, real);
             }
             t.link = path;
             t.dir = DirName(real);
@@ -122,16 +111,13 @@ Result<TableFiles> TableFiles::Find(Env* env, const std::string& dir, const std:
                 claimed |= o.compare(0, base.size(), stem) == 0;
             if (claimed) continue;  // another table's own file
             if (!other_tables.empty()) {
-                return Status(Code::kInvalidArgument,
-                              Q(e) + "がテーブル" + Q(t.db) + "と" + Q(other_tables[0]) +
-                                  "のどちらのファイルか決められません (フォルダー" + Q(t.dir) +
-                                  ")");
+                return errors::CompanionOfTwoTables(e, t.db, other_tables[0], t.dir);
             }
             rank = 1;
         }
         Pick& p = picks[ext];
         if (rank < p.rank) continue;
-        if (rank == p.rank) return Ambiguous(t.label, t.dir, p.name, e);
+        if (rank == p.rank) return errors::AmbiguousFiles(t.label, t.dir, p.name, e);
         p = Pick{e, rank};
     }
     for (const auto& [ext, p] : picks) {
@@ -158,19 +144,8 @@ Status TableFiles::CheckSingleNames(Env* env) const {
             return info.status();
         }
         if (info->type != FileType::kRegular) continue;  // refused where it is opened
-        if (info->links > 1) {
-            return Status(Code::kUnsupported,
-                          Q(path) + "にはほかの名前 (ハードリンク) もあるため、テーブル" +
-                              Q(label) +
-                              "には書き込めません。ほかの名前からの書き込みと同時に行われるおそれが"
-                              "あります");
-        }
-        if (name != &db && info->symlink) {
-            return Status(Code::kUnsupported,
-                          Q(path) + "はシンボリックリンクのため、テーブル" + Q(label) +
-                              "には書き込めません。テーブルのファイルは同じフォルダーに"
-                              "置いてください");
-        }
+        if (info->links > 1) return errors::SecondName(label, path);
+        if (name != &db && info->symlink) return errors::CompanionIsLink(label, path);
     }
     return Status::Ok();
 }
