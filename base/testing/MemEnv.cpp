@@ -17,8 +17,24 @@ struct MemEnv::Node {
 
 namespace {
 
+// Whether a path is already in the form Normalise gives (the common case, checked first).
+bool IsNormal(const std::string& path) {
+    if (path.empty() || path[0] != '/') return false;
+    if (path.size() == 1) return true;
+    if (path.back() == '/') return false;
+    for (std::size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1)) {
+        const char* p = path.c_str() + at + 1;  // the part after this slash
+        if (p[0] == '/' || (p[0] == '.' && (p[1] == '/' || p[1] == '\0' ||
+                                            (p[1] == '.' && (p[2] == '/' || p[2] == '\0'))))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // "/a/b" for "a/b", "/a/./b/", "/a/c/../b" and the like; "/" for the root.
 std::string Normalise(const std::string& path) {
+    if (IsNormal(path)) return path;
     std::vector<std::string> parts;
     std::size_t at = 0;
     while (at <= path.size()) {

@@ -1,5 +1,6 @@
 // Writes the fuzzer's seed corpus: small tables made by the engine itself (keyed and unkeyed,
-// with memos in and out of the .MB, every field type), each packed as the fuzzer expects.
+// with memos in and out of the .MB, every field type), each packed as the fuzzer expects, and a
+// level-5 header cut shorter than its level needs (it was once read past its end).
 //   paradox_fuzz_seeds OUTPUT_DIR
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,17 @@ FieldDef F(const char* name, FieldType t, int size) {
     return {FromUtf8(name), t, static_cast<std::uint16_t>(size)};
 }
 
+// The fuzzer's input: [u32 .DB length][u32 .MB length][.DB][.MB][.PX].
+void Pack(const std::string& path, const std::string& db, const std::string& mb,
+          const std::string& px) {
+    std::ofstream o(path, std::ios::binary);
+    for (std::size_t n : {db.size(), mb.size()}) {
+        const std::uint32_t v = static_cast<std::uint32_t>(n);
+        o.write(reinterpret_cast<const char*>(&v), 4);
+    }
+    o << db << mb << px;
+}
+
 bool Make(const std::string& work, const std::string& out, const char* name, const TableSchema& s,
           const std::vector<Record>& rows) {
     std::filesystem::remove_all(work);
@@ -39,13 +51,11 @@ bool Make(const std::string& work, const std::string& out, const char* name, con
         if (!(*app)->Add(r).ok()) return false;
     }
     if (!(*app)->Commit().ok()) return false;
-    const std::string db = Slurp(work + "/F.DB");
-    const std::string mb =
-        std::filesystem::exists(work + "/F.MB") ? Slurp(work + "/F.MB") : std::string();
-    std::ofstream o(out + "/" + name, std::ios::binary);
-    const std::uint32_t n = static_cast<std::uint32_t>(db.size());
-    o.write(reinterpret_cast<const char*>(&n), 4);
-    o << db << mb;
+    auto file = [&](const char* ext) {
+        const std::string p = work + "/F" + ext;
+        return std::filesystem::exists(p) ? Slurp(p) : std::string();
+    };
+    Pack(out + "/" + name, file(".DB"), file(".MB"), file(".PX"));
     return true;
 }
 
@@ -67,6 +77,12 @@ int main(int argc, char** argv) {
                         Value::Text(FromUtf8("食品" + std::to_string(i))), Value::Double(i * 1.5)});
     }
     bool ok = Make(work, out, "keyed", food, rows);
+    {
+        std::string db = Slurp(out + "/keyed").substr(8, 0x60);
+        db[2] = 0x60;  // header size 0x60: less than the 0x78 a level-5 header takes
+        db[3] = 0;
+        Pack(out + "/short-level5-header", db, "", "");
+    }
     food.key_fields = 0;
     ok &= Make(work, out, "unkeyed", food, {rows.begin(), rows.begin() + 3});
     TableSchema all;
@@ -86,6 +102,13 @@ int main(int argc, char** argv) {
                  Value::Bool(true), Value::Text(FromUtf8(std::string(300, 'x'))),
                  Value::Bytes("blob"), Value::Time(1000), Value::Timestamp(1000), Value::Null(),
                  Value::Dec(d), Value::Bytes("yy")}});
+    all.fields.insert(all.fields.begin(), F("K", FieldType::kLong, 4));
+    all.key_fields = 1;
+    ok &= Make(work, out, "keyedmemo", all,
+               {{Value::Int(1), Value::Text(u"a"), Value::Null(), Value::Null(), Value::Null(),
+                 Value::Null(), Value::Text(FromUtf8(std::string(3000, 'y'))),
+                 Value::Bytes(std::string(40, 'b')), Value::Null(), Value::Null(), Value::Null(),
+                 Value::Null(), Value::Null()}});
     std::filesystem::remove_all(work);
     return ok ? 0 : 1;
 }

@@ -1,31 +1,24 @@
-// libFuzzer target for the table reader: the input is a table's .DB file and, after it, its
-// .MB file ([u32 length of the .DB][.DB bytes][.MB bytes]). Opens it, reads every row, then
-// tries one write, which must fail cleanly or succeed; any crash, hang or overrun is a bug.
-#include <stdlib.h>
-#include <unistd.h>
-
+// libFuzzer target for the table engine: the input is a table's files,
+// [u32 .DB length][u32 .MB length][.DB][.MB][.PX], put into an in-memory folder (an empty part
+// is a file that is not there). Opens the table, reads every row, then tries one insert, which
+// must fail cleanly or succeed; any crash, hang or overrun is a bug.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "base/testing/MemEnv.h"
+#include "jet/Foundation.h"
 #include "jet/paradox/ParadoxTable.h"
 
 namespace {
 
-void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t n) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, n, f);
-        std::fclose(f);
-    }
-}
+// Files may grow this far: an insert adds a block or a memo at the end, never more.
+constexpr std::uint64_t kMaxFileBytes = 64u << 20;
 
-std::string Dir() {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/j2p-fuzz-XXXXXX";
-        return std::string(mkdtemp(tmpl) ? tmpl : "/tmp");
-    }();
-    return dir;
+void Put(base::MemEnv& env, const std::string& path, const std::uint8_t* data, std::size_t n) {
+    if (n == 0) return;
+    auto f = env.Open(path, base::OpenMode::kCreate);
+    if (f.ok()) (void)(*f)->WriteAt(0, data, n);
 }
 
 }  // namespace
@@ -33,18 +26,21 @@ std::string Dir() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace jet;
     using namespace jet::paradox;
-    if (size < 4) return 0;
-    std::uint32_t db_len = 0;
+    if (size < 8) return 0;
+    std::uint32_t db_len = 0, mb_len = 0;
     std::memcpy(&db_len, data, 4);
-    data += 4;
-    size -= 4;
+    std::memcpy(&mb_len, data + 4, 4);
+    data += 8;
+    size -= 8;
     if (db_len > size) db_len = static_cast<std::uint32_t>(size);
-    const std::string dir = Dir();
-    WriteFile(dir + "/F.DB", data, db_len);
-    WriteFile(dir + "/F.MB", data + db_len, size - db_len);
-    ::unlink((dir + "/F.PX").c_str());
-    ::unlink((dir + "/F.DB.j2p-journal").c_str());
-    auto t = Table::Open(Env::Default(), dir, u"F", Table::Access::kWrite, 0);
+    if (mb_len > size - db_len) mb_len = static_cast<std::uint32_t>(size - db_len);
+    base::MemEnv env;
+    env.SetMaxFileSize(kMaxFileBytes);
+    if (!env.CreateDir("/t").ok()) return 0;
+    Put(env, "/t/F.DB", data, db_len);
+    Put(env, "/t/F.MB", data + db_len, mb_len);
+    Put(env, "/t/F.PX", data + db_len + mb_len, size - db_len - mb_len);
+    auto t = Table::Open(&env, "/t", u"F", Table::Access::kWrite, 0);
     if (!t.ok()) return 0;
     if (auto c = (*t)->Scan(); c.ok()) {
         Record row;
