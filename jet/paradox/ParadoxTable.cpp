@@ -624,6 +624,16 @@ Status Table::Create(Env* env, const std::string& dir, const std::u16string& nam
     return env->SyncDir(dir);
 }
 
+Result<bool> Table::SameTable(Env* env, const std::string& dir_a, const std::u16string& a,
+                              const std::string& dir_b, const std::u16string& b) {
+    ASSIGN_OR_RETURN(TableFiles fa, TableFiles::Find(env, dir_a, a));
+    ASSIGN_OR_RETURN(TableFiles fb, TableFiles::Find(env, dir_b, b));
+    if (!fa.exists || !fb.exists) return false;
+    ASSIGN_OR_RETURN(FileInfo ia, env->Stat(fa.Path(fa.db)));
+    ASSIGN_OR_RETURN(FileInfo ib, env->Stat(fb.Path(fb.db)));
+    return ia.device == ib.device && ia.inode == ib.inode;
+}
+
 Status Table::Drop(Env* env, const std::string& dir, const std::u16string& name,
                    int lock_timeout_ms) {
     ASSIGN_OR_RETURN(TableFiles files, TableFiles::Find(env, dir, name));

@@ -125,6 +125,10 @@ class Table {
     // may not be memo or binary fields.
     static Status Create(Env* env, const std::string& dir, const std::u16string& name,
                          const TableSchema& schema, int lock_timeout_ms = kDefaultLockTimeoutMs);
+    // Whether two folder-and-name pairs reach one table: the same .DB file, whatever the links
+    // and spellings on the way. False when either table does not exist.
+    static Result<bool> SameTable(Env* env, const std::string& dir_a, const std::u16string& a,
+                                  const std::string& dir_b, const std::u16string& b);
     // Removes the table's files: .DB, .PX, .MB, secondary indexes and validity checks.
     static Status Drop(Env* env, const std::string& dir, const std::u16string& name,
                        int lock_timeout_ms = kDefaultLockTimeoutMs);

@@ -52,6 +52,10 @@ bool TableAccess::SameParadoxTable(const sql::TableRef& a, const sql::TableRef& 
         b.source.kind == sql::Source::Kind::kJetFile) {
         return false;
     }
+    // By the files reached, so that a link is seen as its table and two tables whose names
+    // differ only in case as two.
+    auto same = paradox::Table::SameTable(env_, FolderOf(a), a.name, FolderOf(b), b.name);
+    if (same.ok()) return *same;
     return JetNamesEqual(a.name, b.name) && FolderOf(a) == FolderOf(b);
 }
 

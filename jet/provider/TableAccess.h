@@ -35,7 +35,7 @@ class TableAccess {
     // The folder must exist (for CREATE and DROP).
     Status CheckFolder(const std::string& folder) const;
 
-    // True when both references name the same Paradox table.
+    // True when both references reach the same Paradox table (its .DB file).
     bool SameParadoxTable(const sql::TableRef& a, const sql::TableRef& b) const;
 
   private:
