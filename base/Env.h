@@ -12,6 +12,15 @@
 
 namespace base {
 
+// Which file an open File is: two opens of one file, through any of its names, give equal ids.
+// All zero when the environment cannot tell.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool known() const { return device != 0 || inode != 0; }
+    bool operator==(const FileId&) const = default;
+};
+
 // An open file. Reads and writes are positional; nothing is buffered above the operating system.
 class File {
   public:
@@ -23,6 +32,8 @@ class File {
     virtual Status Truncate(std::uint64_t size) = 0;
     // Makes every write so far durable (fdatasync).
     virtual Status Sync() = 0;
+    // The file's identity (unknown unless the environment overrides this).
+    virtual Result<FileId> Id() { return FileId{}; }
     // Reads exactly n bytes or fails with kCorrupt naming the file (a short read means truncation).
     Status ReadExact(std::uint64_t offset, void* buf, std::size_t n);
     const std::string& path() const { return path_; }

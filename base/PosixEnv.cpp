@@ -118,6 +118,11 @@ class PosixFile final : public File {
         if (::fdatasync(fd_) != 0) return Errno("同期", path(), errno);
         return Status::Ok();
     }
+    Result<FileId> Id() override {
+        struct stat st;
+        if (::fstat(fd_, &st) != 0) return Errno("情報の取得", path(), errno);
+        return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    }
 
   private:
     int fd_;
