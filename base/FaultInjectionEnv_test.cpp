@@ -78,5 +78,22 @@ TEST_F(FaultInjectionEnvTest, FailsTheChosenCallOnceOrFromThenOn) {
     }
 }
 
+TEST_F(FaultInjectionEnvTest, AFullDiskRefusesOnlyWhatWouldGrowAFile) {
+    FaultInjectionEnv env(Env::Default());
+    env.FillDiskAt(3);
+    auto f = env.Open(P("f"), OpenMode::kCreate);  // call 1
+    ASSERT_TRUE(f.ok());
+    EXPECT_TRUE((*f)->WriteAt(0, "abcd", 4).ok());  // call 2, before the disk filled
+    const Status full = (*f)->WriteAt(2, "WXYZ", 4);
+    EXPECT_EQ(full.code(), Code::kDiskFull);
+    EXPECT_NE(full.message().find(P("f")), std::string::npos);
+    EXPECT_EQ(Read("f"), "abWX");                   // what fitted before the space ran out
+    EXPECT_TRUE((*f)->WriteAt(0, "ABCD", 4).ok());  // overwriting needs no space
+    EXPECT_TRUE((*f)->Truncate(1).ok());
+    EXPECT_TRUE((*f)->Sync().ok());
+    EXPECT_EQ(Read("f"), "A");
+    EXPECT_TRUE(env.fault_hit());
+}
+
 }  // namespace
 }  // namespace base

@@ -26,7 +26,9 @@ class FaultFile final : public File {
         return base_->ReadAt(offset, buf, n, got);
     }
     Status WriteAt(std::uint64_t offset, const void* buf, std::size_t n) override {
-        Status s = env_->Tick("書き込み", path());
+        std::uint64_t size = 0;
+        RETURN_IF_ERROR(base_->Size(&size));
+        Status s = env_->TickWrite(path(), size, offset + n);
         if (!s.ok()) {
             (void)base_->WriteAt(offset, buf, n / 2);  // a torn write
             return s;
@@ -45,6 +47,10 @@ class FaultFile final : public File {
         RETURN_IF_ERROR(env_->Tick("同期", path()));
         RETURN_IF_ERROR(base_->Sync());
         return env_->SyncFile(node_);
+    }
+    Result<FileId> Id() override {
+        RETURN_IF_ERROR(env_->Tick("情報の取得", path()));
+        return base_->Id();
     }
 
   private:
@@ -70,6 +76,22 @@ Status FaultInjectionEnv::Tick(const std::string& what, const std::string& path)
         if (code_ == Code::kDiskFull)
             return Status(code_, "ディスクの空き容量が足りません (試験): " + path);
         return Status(code_, what + "に失敗しました (試験で起こした障害): " + path);
+    }
+    return Status::Ok();
+}
+
+void FaultInjectionEnv::FillDiskAt(std::int64_t n) {
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    full_at_ = n;
+}
+
+Status FaultInjectionEnv::TickWrite(const std::string& path, std::uint64_t size,
+                                    std::uint64_t end) {
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    RETURN_IF_ERROR(Tick("書き込み", path));
+    if (full_at_ > 0 && calls_ >= full_at_ && end > size) {
+        fault_hit_ = true;
+        return Status(Code::kDiskFull, "ディスクの空き容量が足りません (試験): " + path);
     }
     return Status::Ok();
 }

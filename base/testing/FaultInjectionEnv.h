@@ -2,7 +2,10 @@
 // forget, on demand, everything that was not made durable, the way a crash or a power loss
 // would. Every call that returns a Status is counted (Env and File calls alike); call number N
 // can be made to fail once, or from then on (as if the process had died there). A failing write
-// stores the first half of its bytes first, as a torn write would.
+// stores the first half of its bytes first, as a torn write would. The disk can also be made to
+// fill up at call N: from then on every write that would make a file longer fails with kDiskFull
+// (after storing the first half of its bytes, as a write that ran out of space part-way does),
+// while everything else, overwriting bytes a file already has included, goes on working.
 //
 // Durability model: a file's content is durable as of its last File::Sync; a directory entry
 // (creation, rename, removal) as of the last SyncDir of its folder. Files that existed before
@@ -28,9 +31,12 @@ class FaultInjectionEnv final : public Env {
 
     // Fails call number n (1-based) with `code`; with `persistent`, every later call too.
     void FailAt(std::int64_t n, bool persistent, Code code = Code::kIoError);
+    // Fills the disk at call number n (1-based): see above.
+    void FillDiskAt(std::int64_t n);
     void ClearFault() {
         std::lock_guard<std::recursive_mutex> lock(mu_);
         fail_at_ = 0;
+        full_at_ = 0;
     }
     // Calls counted so far; and whether the chosen call was reached.
     std::int64_t calls() const {
@@ -68,6 +74,9 @@ class FaultInjectionEnv final : public Env {
 
     // Used by the wrapped files.
     Status Tick(const std::string& what, const std::string& path);
+    // Counts a write of the file at `path` that would end at `end` (its size now `size`); the
+    // failure of a full disk when it would grow a file after the disk filled.
+    Status TickWrite(const std::string& path, std::uint64_t size, std::uint64_t end);
     Status SyncFile(int node);
     int NodeOf(const std::string& path);
 
@@ -84,6 +93,7 @@ class FaultInjectionEnv final : public Env {
     std::int64_t fail_at_ = 0;
     bool persistent_ = false;
     bool fault_hit_ = false;
+    std::int64_t full_at_ = 0;
     Code code_ = Code::kIoError;
     int next_node_ = 1;
     std::map<int, Node> nodes_;
