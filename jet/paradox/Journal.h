@@ -1,12 +1,34 @@
-// Journal: the rollback journal that makes a write to a table atomic. Before the first byte of
-// the table's files is overwritten, the journal holds their original sizes and the original
-// bytes of every region that will change; it is synced and its directory entry made durable.
-// Deleting it commits the write. Found at the next open, a complete journal is played back
-// (regions restored, files cut to their sizes) and removed; an incomplete one (the crash came
-// before it was synced, so the files were not yet touched) is simply removed.
+// Journal: the rollback journal that makes a write to a table atomic, and that knows which files
+// it belongs to.
+//
+// A journal is a file beside the table holding up to two records, each checked by its own hash:
+//  - the file record: for each of the table's files the write may change, its name, the size it
+//    had when the write began (or that the write creates it), its identity (inode) and a hash of
+//    its header. It is made durable before any file grows, so that a crash at any later instant
+//    leaves a journal that can cut what was appended.
+//  - the change record: the sizes the files have while the change is written, and for every
+//    region that will be overwritten in place its original bytes and a hash of each 512-byte
+//    piece of its new bytes. It is made durable before the first byte is overwritten.
+// Removing the journal commits the write.
+//
+// Found at the next open, the journal is played back only onto the files it was written for:
+// each file must still be the same file (inode), have one of the sizes the write could have left,
+// and hold in every region either its original or its new bytes, piece by piece (so that a write
+// torn by a power loss still counts as ours); a file the change never touches must have kept its
+// header. Files that pass are restored (regions written back, files cut to their sizes, files
+// the write created removed) and the journal removed. A journal that does not belong to the
+// files there now is neither applied nor removed: the caller reports it, and the table must not
+// be written until the user has dealt with it. A journal whose file record is incomplete never
+// took effect (nothing had been appended yet) and is removed.
+//
+// A journal in the layout of the engine's first version (no identities) is played back only
+// when the .DB header is still byte for byte the one it saved and no file is shorter than it
+// says, i.e. the interrupted write had not yet reached the header; otherwise it counts as not
+// belonging.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,25 +42,74 @@ class Journal {
   public:
     static constexpr std::uint64_t kAbsent = ~std::uint64_t{0};  // the file did not exist
 
-    struct Region {
-        int file = 0;  // index into the file list
-        std::uint64_t offset = 0;
-        std::string bytes;
+    // One file the write may change, as it is when the file record is written.
+    struct FileState {
+        std::string name;                // inside the folder
+        std::uint64_t size = kAbsent;    // when the write began; kAbsent: the write creates it
+        FileId id;                       // of the file the write opened; unknown when absent
+        std::uint32_t header_bytes = 0;  // how many leading bytes `header_hash` covers
+        std::uint64_t header_hash = 0;
     };
 
-    // Files are named relative to `dir`; sizes[i] is the size file i must get back (kAbsent:
-    // remove it). Writes, syncs and makes the journal's entry in `dir` durable.
-    static Status Write(Env* env, const std::string& dir, const std::string& journal_name,
-                        const std::vector<std::string>& files,
-                        const std::vector<std::uint64_t>& sizes,
-                        const std::vector<Region>& regions);
+    // One region of file `file` (an index into the file list) about to be overwritten.
+    struct Region {
+        int file = 0;
+        std::uint64_t offset = 0;
+        std::string old_bytes;
+        const std::uint8_t* new_bytes = nullptr;  // what will be written (only while writing)
+        std::size_t new_size = 0;
+    };
 
-    // Plays back and removes the journal when it is complete, removes it when it is not.
-    // Returns true when the table's files were restored. The caller holds the table exclusively.
-    static Result<bool> Recover(Env* env, const std::string& dir, const std::string& journal_name);
+    // Creates the journal `dir/name` holding the file record and makes it and its folder entry
+    // durable.
+    static Result<std::unique_ptr<Journal>> Start(Env* env, const std::string& dir,
+                                                  const std::string& name,
+                                                  std::vector<FileState> files);
+    // As Start, with the change record as well, in one write (for a write that grew no file
+    // before its commit).
+    static Result<std::unique_ptr<Journal>> StartSealed(Env* env, const std::string& dir,
+                                                        const std::string& name,
+                                                        std::vector<FileState> files,
+                                                        const std::vector<std::uint64_t>& live,
+                                                        const std::vector<Region>& regions);
+    // Appends the change record (live[i]: the size of file i while the change is written) and
+    // makes it durable.
+    Status Seal(const std::vector<std::uint64_t>& live, const std::vector<Region>& regions);
 
-    // Removes the journal: the commit point of a write.
-    static Status Commit(Env* env, const std::string& dir, const std::string& journal_name);
+    // Removes the journal and makes the removal durable: the commit point of a write, or the
+    // end of its rollback.
+    static Status Remove(Env* env, const std::string& dir, const std::string& name);
+
+    enum class Outcome : std::uint8_t {
+        kNone,       // there is no journal
+        kDiscarded,  // it never took effect and was removed
+        kRestored,   // the files are back as they were before the write, the journal removed
+        kForeign,    // it does not belong to the files there now: nothing applied, nothing removed
+    };
+    struct Recovery {
+        Outcome outcome = Outcome::kNone;
+        std::string why;  // for kForeign: which file differs and how (Japanese, for a message)
+    };
+    // Plays back or removes a journal left by an interrupted write, as described above. The
+    // caller holds the table exclusively.
+    static Result<Recovery> Recover(Env* env, const std::string& dir, const std::string& name);
+
+    // The hash the journal uses (FNV-1a, 64 bits).
+    static std::uint64_t Hash(const std::uint8_t* p, std::size_t n);
+
+  private:
+    Journal(Env* env, std::string dir, std::unique_ptr<File> file, std::uint64_t size,
+            std::size_t files)
+        : env_(env), dir_(std::move(dir)), file_(std::move(file)), size_(size), files_(files) {}
+    static Result<std::unique_ptr<Journal>> Create(Env* env, const std::string& dir,
+                                                   const std::string& name,
+                                                   const std::string& bytes, std::size_t files);
+
+    Env* env_;
+    std::string dir_;
+    std::unique_ptr<File> file_;
+    std::uint64_t size_;  // bytes written so far
+    std::size_t files_;   // entries of the file record
 };
 
 }  // namespace jet::paradox

@@ -80,6 +80,22 @@ Status RecoveryFailed(const std::string& table, const Status& why) {
     return Status(why.code(), T(table) + "の中断された書き込みを元に戻せません: " + why.message());
 }
 
+Status StaleJournal(const std::string& table, const std::string& journal, const std::string& why) {
+    return Status(Code::kCorrupt,
+                  T(table) + "のフォルダーに中断された書き込みのジャーナル" + Quoted(journal) +
+                      "が残っていますが、いまのテーブルのファイルのものではありません (" + why +
+                      ")。ジャーナルは適用も削除もしていないため、このままではテーブルに書き込め"
+                      "ません。いまのファイルが正しい場合 (バックアップから戻したときなど) は、"
+                      "ジャーナルをフォルダーの外へ移してください。書き込みが中断されたときの"
+                      "ファイルに戻す場合は、それを元の場所に置いてからテーブルを開き直すと、"
+                      "ジャーナルで書き込みの前の状態に戻ります。");
+}
+
+Status JournalInTheWay(const std::string& journal) {
+    return Status(Code::kInternal,
+                  "ジャーナルが残ったまま書き込もうとしました: " + Quoted(journal));
+}
+
 Status OpenedReadOnly(const std::string& table) {
     return Status(Code::kReadOnly, T(table) + "は読み取り専用で開かれています");
 }

@@ -40,6 +40,11 @@ Status BadField(std::u16string_view field, const std::string& what);
 // kInUse: another connection or process holds the table; `path` is its .DB file.
 Status TableInUse(const std::string& table, const std::string& path);
 Status RecoveryFailed(const std::string& table, const Status& why);
+// kCorrupt: the journal at `journal` was left by an interrupted write to other files than those
+// there now (`why` names the file that differs); it stays, and so the table is not written.
+Status StaleJournal(const std::string& table, const std::string& journal, const std::string& why);
+// kInternal: a write was about to start with a journal still there.
+Status JournalInTheWay(const std::string& journal);
 Status OpenedReadOnly(const std::string& table);
 Status SecondaryIndexes(const std::string& table);
 // kUnsupported: a file of the table that has a second name (a hard link), or a companion that

@@ -154,27 +154,45 @@ class TableImpl final : public Table {
     TableImpl(Env* env, TableFiles files, Access access, int timeout)
         : env_(env), files_(std::move(files)), access_(access), timeout_(timeout) {}
 
+    // Takes the table's lock (null in a folder nobody can write to, which is read unlocked).
+    Result<std::unique_ptr<FileLock>> Lock(LockKind kind) {
+        auto l = env_->Lock(files_.Path(files_.lock), kind, timeout_);
+        if (l.ok()) return std::move(*l);
+        if (l.status().code() == Code::kInUse) return LockFailed(files_, l.status());
+        if (kind == LockKind::kExclusive || env_->CanAccess(files_.dir, true)) return l.status();
+        return std::unique_ptr<FileLock>();
+    }
+
+    // Under the exclusive lock: plays back or removes the journal an interrupted write left.
+    // When the journal belongs to other files, `stale` receives the error every write gives
+    // for as long as it stays.
+    Status SettleJournal(Status* stale) {
+        auto r = Journal::Recover(env_, files_.dir, files_.journal);
+        if (!r.ok()) return errors::RecoveryFailed(files_.label, r.status());
+        if (r->outcome == Journal::Outcome::kForeign)
+            *stale = errors::StaleJournal(files_.label, files_.Path(files_.journal), r->why);
+        return Status::Ok();
+    }
+
     // Takes the lock, plays back a journal left by a crash, and rereads the header.
     Result<std::unique_ptr<FileLock>> Acquire(LockKind kind) {
         for (int attempt = 0; attempt < 3; ++attempt) {
-            std::unique_ptr<FileLock> lock;
-            auto l = env_->Lock(files_.Path(files_.lock), kind, timeout_);
-            if (l.ok()) {
-                lock = std::move(*l);
-            } else if (l.status().code() == Code::kInUse) {
-                return LockFailed(files_, l.status());
-            } else if (kind == LockKind::kExclusive || env_->CanAccess(files_.dir, true)) {
-                return l.status();
-            }  // else: a folder nobody can write to is read without a lock
+            ASSIGN_OR_RETURN(auto lock, Lock(kind));
             if (env_->Exists(files_.Path(files_.journal))) {
-                if (kind == LockKind::kShared) {
+                Status stale;
+                if (kind == LockKind::kExclusive) {
+                    RETURN_IF_ERROR(SettleJournal(&stale));
+                    if (!stale.ok()) return stale;
+                } else {
+                    // Settled under the exclusive lock, then the shared one is taken again.
                     lock.reset();
-                    ASSIGN_OR_RETURN(auto ex, Acquire(LockKind::kExclusive));
-                    continue;  // recovered under the exclusive lock; take the shared one again
-                }
-                auto r = Journal::Recover(env_, files_.dir, files_.journal);
-                if (!r.ok()) {
-                    return errors::RecoveryFailed(files_.label, r.status());
+                    {
+                        ASSIGN_OR_RETURN(auto ex, Lock(LockKind::kExclusive));
+                        RETURN_IF_ERROR(SettleJournal(&stale));
+                    }
+                    if (stale.ok()) continue;
+                    // A journal of other files: reading goes on with the files there now.
+                    ASSIGN_OR_RETURN(lock, Lock(LockKind::kShared));
                 }
             }
             ASSIGN_OR_RETURN(auto db, env_->Open(files_.Path(files_.db), OpenMode::kRead));

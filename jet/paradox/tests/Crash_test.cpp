@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "base/testing/FaultInjectionEnv.h"
 #include "jet/Foundation.h"
@@ -134,12 +135,6 @@ void MakeFixture(const std::string& dir, int key_fields) {
     ASSERT_TRUE(testing::AppendRows(**t, rows).ok());
 }
 
-void CopyDir(const std::string& from, const std::string& to) {
-    for (const auto& e : std::filesystem::directory_iterator(from)) {
-        std::filesystem::copy_file(e.path(), to / e.path().filename());
-    }
-}
-
 void RunFaultLoop(const Op& op, bool crash) {
     TestDir golden, reference;
     MakeFixture(golden.path(), op.key_fields);
@@ -147,7 +142,7 @@ void RunFaultLoop(const Op& op, bool crash) {
         ASSERT_TRUE(op.prepare(golden.path()).ok());
     }
     const auto before = State(golden.path());
-    CopyDir(golden.path(), reference.path());
+    testing::CopyFiles(golden.path(), reference.path());
     ASSERT_TRUE(op.run(Env::Default(), reference.path()).ok());
     const auto after = State(reference.path());
     ASSERT_NE(before, after);
@@ -157,7 +152,7 @@ void RunFaultLoop(const Op& op, bool crash) {
     for (std::int64_t n = 1; n < 5000; ++n) {
         SCOPED_TRACE("failing call " + std::to_string(n));
         TestDir work;
-        CopyDir(golden.path(), work.path());
+        testing::CopyFiles(golden.path(), work.path());
         FaultInjectionEnv env(Env::Default());
         env.FailAt(n, crash);
         const Status s = op.run(&env, work.path());
@@ -209,12 +204,22 @@ TEST(CrashLoop, EveryCallOfEveryWriteFailingOnce) {
     }
 }
 
+// The name and size of every file in the folder.
+std::map<std::string, std::uintmax_t> Sizes(const std::string& dir) {
+    std::map<std::string, std::uintmax_t> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        out[e.path().filename().string()] = e.file_size();
+    return out;
+}
+
 TEST(CrashLoop, KilledInTheMiddleOfALongAppend) {
-    // A real process killed with SIGKILL at different moments of a 100,000-row batch.
+    // A real process killed with SIGKILL at different moments of a 100,000-row batch. When the
+    // batch is lost, so is everything it appended to the .DB and the .MB.
     for (int delay_ms : {5, 30, 80, 150, 400}) {
         SCOPED_TRACE(delay_ms);
         TestDir dir;
         MakeFixture(dir.path(), 1);
+        const auto sizes = Sizes(dir.path());
         const pid_t pid = ::fork();
         if (pid == 0) {
             auto t = Table::Open(Env::Default(), dir.path(), u"T", Table::Access::kWrite);
@@ -233,6 +238,9 @@ TEST(CrashLoop, KilledInTheMiddleOfALongAppend) {
         const auto state = State(dir.path());
         ASSERT_TRUE(state.has_value());
         EXPECT_TRUE(state->size() == 30 || state->size() == 100030) << state->size();
+        if (state->size() == 30) {
+            EXPECT_EQ(Sizes(dir.path()), sizes);
+        }
         EXPECT_FALSE(std::filesystem::exists(dir.File("T.DB.j2p-journal")));
         testing::ExpectIndexInStep(dir.path(), "T");
     }
@@ -249,6 +257,34 @@ TEST(CrashLoop, DiskFullLeavesTheTableAsItWas) {
     EXPECT_NE(s.message().find(dir.path()), std::string::npos);
     env.ClearFault();
     EXPECT_EQ(State(dir.path()), before);
+}
+
+TEST(CrashLoop, AFullDiskAtAnyPointGivesBackEverythingAppended) {
+    // The disk fills at every call in turn: while new blocks and memos are appended, while the
+    // journal is written, while the .PX grows. Each time the write must fail with kDiskFull and
+    // leave every file at its old size (the space free again) with the disk still full.
+    for (int key_fields : {1, 0}) {
+        SCOPED_TRACE(key_fields);
+        TestDir golden;
+        MakeFixture(golden.path(), key_fields);
+        const auto before = State(golden.path());
+        const auto sizes = Sizes(golden.path());
+        int runs = 0;
+        for (std::int64_t n = 1; n < 5000; ++n) {
+            SCOPED_TRACE("disk full from call " + std::to_string(n));
+            TestDir work;
+            testing::CopyFiles(golden.path(), work.path());
+            FaultInjectionEnv env(Env::Default());
+            env.FillDiskAt(n);
+            const Status s = AppendBatch(&env, work.path());
+            if (!env.fault_hit()) break;
+            ++runs;
+            ASSERT_EQ(s.code(), Code::kDiskFull) << s.message();
+            EXPECT_EQ(Sizes(work.path()), sizes);
+            EXPECT_EQ(State(work.path()), before);
+        }
+        EXPECT_GT(runs, 5);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // TestDir: a fresh temporary folder for one test, removed with everything in it afterwards;
 // and small helpers the engine's tests share (reading a whole table, making a schema, taking a
-// snapshot of a folder).
+// snapshot of a folder, copying a folder's files).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +20,14 @@
 namespace jet::paradox::testing {
 
 using TestDir = base::testing::TempDir;
+
+// Copies every file of folder `from` into folder `to`, replacing files of the same name.
+inline void CopyFiles(const std::string& from, const std::string& to) {
+    for (const auto& e : std::filesystem::directory_iterator(from)) {
+        std::filesystem::copy_file(e.path(), to / e.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
 
 inline FieldDef Field(const char* utf8_name, FieldType type, int size) {
     return FieldDef{FromUtf8(utf8_name), type, static_cast<std::uint16_t>(size)};

@@ -1,0 +1,130 @@
+// The rollback journal belongs to the files it was written for: a journal left behind by an
+// interrupted write is played back onto those files only. When the table's files were replaced
+// meanwhile (a restore from a backup, a copy by hand), the journal is neither applied nor
+// removed, reading still works, and every write is refused naming the journal until the user
+// moves it aside.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "base/testing/FaultInjectionEnv.h"
+#include "jet/paradox/tests/IndexCheck.h"
+#include "jet/paradox/tests/TestDir.h"
+
+namespace jet::paradox {
+namespace {
+
+using testing::Field;
+using testing::TestDir;
+
+constexpr const char* kJournal = "T.DB.j2p-journal";
+
+TableSchema MemoSchema() {
+    TableSchema s;
+    s.fields = {Field("番号", FieldType::kLong, 4), Field("名前", FieldType::kAlpha, 40),
+                Field("メモ", FieldType::kMemo, 11)};
+    s.key_fields = 1;
+    s.block_size = 1024;
+    return s;
+}
+
+void MakeTable(const std::string& dir, int first, int count) {
+    ASSERT_TRUE(Table::Create(Env::Default(), dir, u"T", MemoSchema()).ok());
+    auto t = Table::Open(Env::Default(), dir, u"T", Table::Access::kWrite);
+    ASSERT_TRUE(t.ok());
+    std::vector<Record> rows;
+    for (int k = first; k < first + count; ++k) {
+        rows.push_back({Value::Int(k), Value::Text(FromUtf8("名前" + std::to_string(k))),
+                        Value::Text(FromUtf8(std::string(k % 4 ? 20 : 300, 'a' + k % 26)))});
+    }
+    ASSERT_TRUE(testing::AppendRows(**t, rows).ok());
+}
+
+std::map<std::string, std::vector<std::uint8_t>> Files(const std::string& dir) {
+    std::map<std::string, std::vector<std::uint8_t>> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        out[e.path().filename().string()] = testing::Slurp(e.path().string());
+    return out;
+}
+
+// Runs a DELETE of every row, crashing at successive calls until a crash leaves its journal
+// behind (the crash came after the journal was made durable and before it was removed).
+void LeaveJournalOfDeleteAll(const std::string& dir) {
+    TestDir golden;
+    testing::CopyFiles(dir, golden.path());
+    for (std::int64_t n = 1; n < 500; ++n) {
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            std::filesystem::remove(e.path());
+        testing::CopyFiles(golden.path(), dir);
+        FaultInjectionEnv env(Env::Default());
+        env.FailAt(n, true);
+        {
+            auto t = Table::Open(&env, dir, u"T", Table::Access::kWrite);
+            if (t.ok()) (void)(*t)->DeleteAll();
+        }
+        env.ClearFault();
+        ASSERT_TRUE(env.DropUnsyncedData().ok());
+        if (std::filesystem::exists(dir + "/" + kJournal)) return;
+    }
+    FAIL() << "no crash left a journal";
+}
+
+// Puts the files of `from` in place of those of `to`: as new files, or written over the old ones.
+void Restore(const std::string& from, const std::string& to, bool over_the_old_files) {
+    for (const char* name : {"T.DB", "T.PX", "T.MB"}) {
+        const std::string src = from + "/" + name, dst = to + "/" + name;
+        if (over_the_old_files) {
+            const auto bytes = testing::Slurp(src);
+            std::ofstream out(dst, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+        } else {
+            std::filesystem::copy_file(src, dst + ".restored");
+            std::filesystem::rename(dst + ".restored", dst);
+        }
+    }
+}
+
+std::vector<Record> Rows(const std::string& dir) {
+    auto rows = testing::ReadTable(dir, "T");
+    EXPECT_TRUE(rows.ok()) << rows.status().message();
+    return rows.ok() ? rows->rows : std::vector<Record>{};
+}
+
+TEST(Journal, AJournalOfOtherFilesIsNeitherPlayedBackNorRemoved) {
+    for (bool over_the_old_files : {false, true}) {
+        SCOPED_TRACE(over_the_old_files ? "restored over the old files" : "restored as new files");
+        TestDir dir, backup;
+        MakeTable(dir.path(), 1, 200);
+        MakeTable(backup.path(), 1000, 50);
+        LeaveJournalOfDeleteAll(dir.path());
+        Restore(backup.path(), dir.path(), over_the_old_files);
+        const auto before = Files(dir.path());
+        const auto backup_rows = Rows(backup.path());
+
+        EXPECT_TRUE(Rows(dir.path()) == backup_rows) << "reading goes on with the files there";
+        auto t = Table::Open(Env::Default(), dir.path(), u"T", Table::Access::kWrite);
+        ASSERT_TRUE(t.ok()) << t.status().message();
+        for (const Status& s :
+             {(*t)->Insert({Value::Int(5), Value::Null(), Value::Null()}, nullptr).status(),
+              (*t)->DeleteAll().status()}) {
+            EXPECT_EQ(s.code(), Code::kCorrupt) << s.message();
+            EXPECT_NE(s.message().find(dir.File(kJournal)), std::string::npos) << s.message();
+            EXPECT_NE(s.message().find("移"), std::string::npos) << "says what to do";
+        }
+        t->reset();
+        EXPECT_EQ(Files(dir.path()), before) << "no file changed, the journal kept";
+
+        // Moved aside by the user, the journal no longer stands in the way.
+        std::filesystem::rename(dir.File(kJournal), backup.File("kept-journal"));
+        t = Table::Open(Env::Default(), dir.path(), u"T", Table::Access::kWrite);
+        ASSERT_TRUE(t.ok());
+        EXPECT_TRUE((*t)->Insert({Value::Int(5), Value::Null(), Value::Null()}, nullptr).ok());
+        EXPECT_EQ(Rows(dir.path()).size(), backup_rows.size() + 1);
+    }
+}
+
+}  // namespace
+}  // namespace jet::paradox
