@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "base/Coding.h"
+#include "base/ValueText.h"
 #include "jet/Foundation.h"
 #include "jet/paradox/ParadoxErrors.h"
 
@@ -74,8 +75,6 @@ class Reader {
     std::size_t pos_;
     std::size_t end_;
 };
-
-std::string Quote(const std::string& name) { return "「" + name + "」"; }
 
 // The pieces [begin, end) of a region at `offset` whose old bytes take `old_size` and whose new
 // bytes take `new_size` (see the top of the file).
@@ -253,14 +252,14 @@ Result<std::string> Mismatch(Env* env, const std::string& dir,
                              const std::vector<Journal::FileState>& files, const Change* change) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         const Journal::FileState& fs = files[i];
-        const std::string name = Quote(fs.name);
+        const std::string name = Quoted(fs.name);
         ASSIGN_OR_RETURN(auto f, OpenIfThere(env, JoinPath(dir, fs.name)));
         if (!f) {
             if (fs.size == Journal::kAbsent) continue;  // created by the write, or not yet
-            return name + " がありません";
+            return name + "がありません";
         }
         ASSIGN_OR_RETURN(bool same, SameFile(*f, fs.id));
-        if (!same) return name + " が別のファイルに置き換えられています";
+        if (!same) return name + "が別のファイルに置き換えられています";
         if (fs.size == Journal::kAbsent) continue;  // created by the write: removed anyway
         std::uint64_t size = 0;
         RETURN_IF_ERROR(f->Size(&size));
@@ -270,7 +269,7 @@ Result<std::string> Mismatch(Env* env, const std::string& dir,
             // .PX, passes through the sizes between).
             const std::uint64_t live = change->live[i];
             if (size < std::min(fs.size, live) || size > std::max(fs.size, live))
-                return name + " の大きさが中断された書き込みのどの時点とも合いません";
+                return name + "の大きさが中断された書き込みのどの時点とも合いません";
             for (const Change::Area& a : change->areas) {
                 if (a.file != static_cast<int>(i)) continue;
                 touched_at_start |= a.offset == 0;
@@ -288,17 +287,17 @@ Result<std::string> Mismatch(Env* env, const std::string& dir,
                     const bool new_ok =
                         whole && in_new && Journal::Hash(Bytes(now), e - b) == new_hash;
                     if (!old_ok && !new_ok) {
-                        return name + " の " + std::to_string(b) +
+                        return name + "の " + std::to_string(b) +
                                " バイト目からの内容が書き込み前とも後とも違います";
                     }
                 }
             }
         } else if (size < fs.size) {
-            return name + " が書き込み前より短くなっています";
+            return name + "が書き込み前より短くなっています";
         }
         if (!touched_at_start && fs.header_bytes > 0) {
             ASSIGN_OR_RETURN(std::uint64_t hash, HeaderHash(*f, fs.header_bytes));
-            if (hash != fs.header_hash) return name + " のヘッダーが書き込み前と違います";
+            if (hash != fs.header_hash) return name + "のヘッダーが書き込み前と違います";
         }
     }
     return std::string();
@@ -377,7 +376,7 @@ Result<Journal::Recovery> RecoverV1(Env* env, const std::string& dir, const std:
         std::uint64_t size = 0;
         if (f) RETURN_IF_ERROR(f->Size(&size));
         if (!f || size < files[i].size) {
-            why = Quote(files[i].name) + " が書き込み前より短くなっています";
+            why = Quoted(files[i].name) + "が書き込み前より短くなっています";
         } else if (i == 0) {
             std::string now;
             bool whole = false;
@@ -385,7 +384,7 @@ Result<Journal::Recovery> RecoverV1(Env* env, const std::string& dir, const std:
                 ASSIGN_OR_RETURN(whole, ReadAt(*f, 0, header->old_bytes.size(), &now));
             }
             if (!whole || now != header->old_bytes)
-                why = Quote(files[0].name) + " のヘッダーがすでに書き換えられています";
+                why = Quoted(files[0].name) + "のヘッダーがすでに書き換えられています";
         }
     }
     if (!why.empty()) {
