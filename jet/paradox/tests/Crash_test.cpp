@@ -5,10 +5,15 @@
 // its .PX in step, no journal left over, and still writable.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -284,6 +289,113 @@ TEST(CrashLoop, AFullDiskAtAnyPointGivesBackEverythingAppended) {
             EXPECT_EQ(State(work.path()), before);
         }
         EXPECT_GT(runs, 5);
+    }
+}
+
+// A real file system of 20 MiB (tmpfs) mounted on a temporary folder, where the tests may run as
+// root; unmounted with everything in it afterwards.
+class SmallDisk {
+  public:
+    SmallDisk() {
+        if (::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, "size=20m") == 0) {
+            mounted_ = true;
+        } else {
+            why_ = std::strerror(errno);
+        }
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    const std::string& path() const { return dir_.path(); }
+    std::uint64_t free_bytes() const {
+        struct statvfs st;
+        return ::statvfs(dir_.path().c_str(), &st) == 0
+                   ? static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize
+                   : 0;
+    }
+    // Takes all but `left` bytes of the free space.
+    void Fill(std::uint64_t left) {
+        const std::uint64_t free = free_bytes();
+        ASSERT_GT(free, left);
+        std::ofstream f(dir_.File("filler"), std::ios::binary);
+        const std::string mib(1 << 20, 'f');
+        std::uint64_t todo = free - left;
+        for (; todo >= mib.size(); todo -= mib.size()) f.write(mib.data(), mib.size());
+        f.write(mib.data(), static_cast<std::streamsize>(todo));
+    }
+
+  private:
+    TestDir dir_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// Rows with memos of `memo` bytes, keys first, first + step, ...
+std::vector<Record> MemoRows(int first, int step, int count, std::size_t memo) {
+    std::vector<Record> rows;
+    for (int i = 0; i < count; ++i) {
+        const int k = first + i * step;
+        rows.push_back({Value::Int(k), Value::Text(FromUtf8("名前" + std::to_string(k))),
+                        Value::Text(FromUtf8(std::string(memo, 'a' + k % 26)))});
+    }
+    return rows;
+}
+
+Status Append(const std::string& dir, const std::vector<Record>& rows) {
+    return WithTable(Env::Default(), dir, [&](Table& t) { return testing::AppendRows(t, rows); });
+}
+
+TEST(DiskFull, ARealFullDiskGivesBackTheSpaceAndLeavesTheTableAsItWas) {
+    // The disk fills while the rows and memos are appended (50,000 rows with 1 KiB memos do not
+    // fit in 20 MiB), or while the journal is written (the appended rows fit, but the journal of
+    // the existing blocks they split, one row in each of the 541 blocks, does not). Either way the write fails naming the file,
+    // every file gets its old size back, and the space is free again.
+    struct Case {
+        const char* what;
+        int existing;  // rows 0, 2, 4, ... before the write
+        std::vector<Record> rows;
+        bool journal;  // the journal is what does not fit
+    };
+    const std::vector<Case> cases = {
+        {"the appended memos", 1000, MemoRows(100000, 1, 50000, 1024), false},
+        {"the journal", 40000, MemoRows(1, 148, 540, 20), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallDisk disk;
+        if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.why();
+        TableSchema schema = MemoSchema(1);
+        schema.block_size = 4096;
+        ASSERT_TRUE(Table::Create(Env::Default(), disk.path(), u"T", schema).ok());
+        ASSERT_TRUE(Append(disk.path(), MemoRows(0, 2, c.existing, 20)).ok());
+        if (c.journal) {
+            // Leave room for what the write appends and half of the journal it needs, which
+            // holds every block of the table (each one is split).
+            TestDir dry;
+            testing::CopyFiles(disk.path(), dry.path());
+            const auto small = Sizes(dry.path());
+            ASSERT_TRUE(Append(dry.path(), c.rows).ok());
+            const auto big = Sizes(dry.path());
+            const std::uint64_t appended = big.at("T.DB") - small.at("T.DB") + big.at("T.MB") -
+                                           small.at("T.MB") + big.at("T.PX");
+            disk.Fill(appended + small.at("T.DB") / 2);
+        }
+        const auto sizes = Sizes(disk.path());
+        const auto rows = State(disk.path());
+        const std::uint64_t free = disk.free_bytes();
+
+        const Status s = Append(disk.path(), c.rows);
+        ASSERT_EQ(s.code(), Code::kDiskFull) << s.message();
+        EXPECT_NE(s.message().find(c.journal ? "j2p-journal" : disk.path()), std::string::npos)
+            << s.message();
+        EXPECT_EQ(Sizes(disk.path()), sizes);
+        EXPECT_EQ(disk.free_bytes(), free);
+        EXPECT_TRUE(State(disk.path()) == rows);
     }
 }
 
