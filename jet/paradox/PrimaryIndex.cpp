@@ -39,28 +39,33 @@ std::vector<std::uint8_t> BuildPrimaryIndex(const TableHeader& h,
     const int rec = key + 6;
     const int bs = h.block_size;
     const int per_block = (bs - kBlockHeaderSize) / rec;
-    // The blocks are built in place after the header, in file order (number = position + 1);
-    // the lowest level is read from `leaves` itself, each higher one from the level below.
-    std::size_t blocks_total = 0;
+    // Blocks per level, the lowest first; the root level has one.
+    std::vector<std::size_t> counts;
     for (std::size_t n = leaves.size(); n > 0;) {
         n = (n + per_block - 1) / per_block;
-        blocks_total += n;
+        counts.push_back(n);
         if (n == 1) break;
     }
+    const int levels = static_cast<int>(counts.size());
+    std::size_t blocks_total = 0;
+    for (std::size_t n : counts) blocks_total += n;
+    // File order is top-down: the root is block 1, each level follows the one above it, the
+    // lowest comes last; and one chain runs through every block in that order. (Readers that
+    // take the index as a table, record by record along the chain from the header's first
+    // block, then find every record the header counts.)
+    std::vector<std::size_t> first(counts.size());
+    for (int l = levels - 1, at = 1; l >= 0; at += static_cast<int>(counts[l]), --l)
+        first[l] = static_cast<std::size_t>(at);
     std::vector<std::uint8_t> out(kPxHeaderSize + blocks_total * bs, 0);
-    std::size_t nblocks_built = 0;
     const std::vector<IndexEntry>* level = &leaves;
     std::vector<IndexEntry> upper, below;
-    int levels = 0;
-    std::uint16_t root = 0;
     std::uint32_t total = 0;
-    while (!level->empty()) {
-        ++levels;
+    for (int l = 0; l < levels; ++l) {
         upper.clear();
-        const std::size_t first = nblocks_built;
-        for (std::size_t i = 0; i < level->size(); i += per_block) {
+        for (std::size_t i = 0, k = 0; i < level->size(); i += per_block, ++k) {
             const std::size_t n = std::min<std::size_t>(per_block, level->size() - i);
-            std::uint8_t* b = out.data() + kPxHeaderSize + nblocks_built * bs;
+            const std::size_t number = first[l] + k;
+            std::uint8_t* b = out.data() + kPxHeaderSize + (number - 1) * bs;
             std::uint32_t sum = 0;
             for (std::size_t j = 0; j < n; ++j) {
                 const IndexEntry& e = (*level)[i + j];
@@ -73,26 +78,22 @@ std::vector<std::uint8_t> BuildPrimaryIndex(const TableHeader& h,
             StoreLe16(b + 4, static_cast<std::uint16_t>(
                                  static_cast<std::int16_t>((static_cast<int>(n) - 1) * rec)));
             total += static_cast<std::uint32_t>(n);
-            ++nblocks_built;
             IndexEntry up;
             up.key = (*level)[i].key;
-            up.block = static_cast<std::uint16_t>(nblocks_built);
+            up.block = static_cast<std::uint16_t>(number);
             up.count = static_cast<std::uint16_t>(std::min<std::uint32_t>(sum, 0x7FFF));
             upper.push_back(std::move(up));
-        }
-        // Chain the blocks of this level.
-        for (std::size_t k = first; k < nblocks_built; ++k) {
-            std::uint8_t* b = out.data() + kPxHeaderSize + k * bs;
-            StoreLe16(b, k + 1 < nblocks_built ? static_cast<std::uint16_t>(k + 2) : 0);
-            StoreLe16(b + 2, k > first ? static_cast<std::uint16_t>(k) : 0);
-        }
-        if (upper.size() == 1) {
-            root = upper[0].block;
-            break;
         }
         below.swap(upper);
         level = &below;
     }
+    for (std::size_t k = 1; k <= blocks_total; ++k) {
+        std::uint8_t* b = out.data() + kPxHeaderSize + (k - 1) * bs;
+        StoreLe16(b, k < blocks_total ? static_cast<std::uint16_t>(k + 1) : 0);
+        StoreLe16(b + 2, static_cast<std::uint16_t>(k - 1));
+    }
+    const std::uint16_t root = blocks_total ? 1 : 0;
+    const std::size_t nblocks_built = blocks_total;
     std::uint8_t* p = out.data();
     StoreLe16(p + 0x00, static_cast<std::uint16_t>(rec));
     StoreLe16(p + 0x02, kPxHeaderSize);

@@ -1,7 +1,9 @@
 // PrimaryIndex: the .PX file of a keyed table, a tree whose lowest level holds, for each data
 // block in chain order, the key of its first record, its number and its record count. Built
-// whole from the data blocks after every change, and read back (with every link checked) to
-// look a key up or to check that it is in step with the .DB.
+// whole from the data blocks after every change (root first, one chain through the blocks of
+// every level, the header counting the records of all levels; see FORMAT.md), and read back
+// from the root (with every link checked) to look a key up or to check that it is in step with
+// the .DB.
 #pragma once
 
 #include <cstdint>

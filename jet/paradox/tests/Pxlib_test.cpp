@@ -1,5 +1,6 @@
 // Cross-check against an independent implementation of the format (pxlib, used here only):
-// pxlib reads what the engine writes, and the engine reads what pxlib writes, value by value.
+// pxlib reads what the engine writes, and the engine reads what pxlib writes, value by value;
+// and pxlib's index reader reads the .PX of keyed tables with one, two and three index levels.
 // Only the field types and values pxlib is known to handle correctly are compared.
 #include <gtest/gtest.h>
 extern "C" {
@@ -8,8 +9,10 @@ extern "C" {
 
 #include <cstring>
 
+#include "base/Coding.h"
 #include "base/DateTime.h"
 #include "jet/Foundation.h"
+#include "jet/paradox/tests/IndexCheck.h"
 #include "jet/paradox/tests/TestDir.h"
 
 namespace jet::paradox {
@@ -197,6 +200,99 @@ TEST(Pxlib, WeReadWhatItWrites) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (int f = 0; f < 11; ++f)
             EXPECT_TRUE(read->rows[r][f] == rows[r][f]) << "row " << r << " field " << f;
+    }
+}
+
+// One record of a .PX as the file holds it, in the order of the chain of its blocks.
+struct IndexRecord {
+    int block;      // the .PX block holding it
+    int points_to;  // a .DB block (lowest level) or a .PX block (the levels above)
+    int count;
+    bool operator==(const IndexRecord&) const = default;
+};
+
+std::vector<IndexRecord> ChainOrder(const std::vector<std::uint8_t>& px, int key_bytes) {
+    const int rec = LoadLe16(&px[0]);
+    const int head = LoadLe16(&px[2]);
+    const int bs = px[5] * 1024;
+    auto short_at = [](const std::uint8_t* p) { return static_cast<int>(LoadBe(p, 2) ^ 0x8000u); };
+    std::vector<IndexRecord> out;
+    for (int b = LoadLe16(&px[0x0E]); b != 0;) {
+        const std::uint8_t* p = &px[head + static_cast<std::size_t>(b - 1) * bs];
+        const int n = static_cast<std::int16_t>(LoadLe16(p + 4)) / rec + 1;
+        for (int j = 0; j < n; ++j) {
+            const std::uint8_t* r = p + 6 + j * rec;
+            out.push_back({b, short_at(r + key_bytes), short_at(r + key_bytes + 2)});
+        }
+        b = LoadLe16(p);
+    }
+    return out;
+}
+
+TEST(Pxlib, ReadsOurPrimaryIndexAtOneTwoAndThreeLevels) {
+    // pxlib reads the index records one by one through the chain of blocks that starts at the
+    // header's first block, as many as the header's record count; with two levels it takes the
+    // records of the chain's first block for the upper level and all others for the lowest,
+    // whose counts must add up to the table's, and then finds rows through them. It has no
+    // notion of a middle level, although the format texts describe any number of levels: with
+    // three, its reader is checked up to the records it reads, finding rows only up to two.
+    struct Case {
+        const char* what;
+        int rows;
+        int block_size;
+        int levels;
+    };
+    for (const Case& c : {Case{"one level", 300, 4096, 1},
+                          Case{"two levels: 450,000 keys of the program's table", 450000, 4096, 2},
+                          Case{"three levels: 1 KiB blocks", 80000, 1024, 3}}) {
+        SCOPED_TRACE(c.what);
+        TestDir dir;
+        ASSERT_TRUE(Table::Create(Env::Default(), dir.path(), u"ParaTest",
+                                  testing::FoodSchema(1, c.block_size))
+                        .ok());
+        {
+            auto t = Table::Open(Env::Default(), dir.path(), u"ParaTest", Table::Access::kWrite);
+            ASSERT_TRUE(t.ok());
+            auto app = (*t)->BeginAppend();
+            ASSERT_TRUE(app.ok());
+            for (int i = 0; i < c.rows; ++i) {
+                ASSERT_TRUE((*app)->Add(testing::FoodRow(3 * i, u"穀類", u"こめ", i * 0.5)).ok());
+            }
+            ASSERT_TRUE((*app)->Commit().ok());
+        }
+        testing::ExpectIndexInStep(dir.path(), "ParaTest");
+        const auto px = testing::Slurp(dir.File("ParaTest.PX"));
+        EXPECT_EQ(px[0x20], c.levels);
+        const auto chain = ChainOrder(px, 4);
+        EXPECT_EQ(chain.size(), LoadLe32(&px[0x06])) << "the header counts the chain's records";
+        EXPECT_EQ(chain.back().block, LoadLe16(&px[0x10])) << "and names its last block";
+        std::vector<int> blocks;
+        for (const IndexRecord& r : chain) {
+            if (blocks.empty() || blocks.back() != r.block) blocks.push_back(r.block);
+        }
+        EXPECT_EQ(static_cast<int>(blocks.size()), LoadLe16(&px[0x0C])) << "every block in it";
+
+        PxDoc index;
+        ASSERT_EQ(PX_open_file(index.px, dir.File("ParaTest.PX").c_str()), 0);
+        ASSERT_EQ(PX_read_primary_index(index.px), 0);
+        ASSERT_EQ(index.px->px_datalen, static_cast<int>(chain.size()));
+        const auto* read = static_cast<const pxpindex_t*>(index.px->px_data);
+        for (std::size_t j = 0; j < chain.size(); ++j) {
+            ASSERT_EQ((IndexRecord{read[j].myblocknumber, read[j].blocknumber, read[j].numrecords}),
+                      chain[j])
+                << j;
+        }
+        if (c.levels > 2) continue;
+        PxDoc db;
+        ASSERT_EQ(PX_open_file(db.px, dir.File("ParaTest.DB").c_str()), 0);
+        ASSERT_EQ(PX_add_primary_index(db.px, index.px), 0);
+        std::vector<char> rec(db.px->px_head->px_recordsize);
+        for (int r = 0; r < c.rows; r += std::max(1, c.rows / 500)) {
+            ASSERT_NE(PX_get_record(db.px, r, rec.data()), nullptr) << r;
+            long key = 0;
+            ASSERT_GT(PX_get_data_long(db.px, rec.data(), 4, &key), 0);
+            EXPECT_EQ(key, 3 * r);
+        }
     }
 }
 
