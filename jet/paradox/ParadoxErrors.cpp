@@ -205,6 +205,16 @@ Status CorruptIndex(const std::string& path, const std::string& what) {
                   "主索引のファイルが壊れています: " + Quoted(path) + " (" + what + ")");
 }
 
+Status KeysOutOfOrder(const std::string& path, int block, int record) {
+    return Status(Code::kCorrupt,
+                  "テーブルのファイル" + Quoted(path) +
+                      "のレコードがキーの順に並んでいません (ブロック " + std::to_string(block) +
+                      " の " + std::to_string(record) +
+                      " 番目のレコードのキーが、その前のレコードのキーより大きくありません)。"
+                      "読み取りはできますが、キーが重複したり行の並びが崩れたりしないよう、"
+                      "書き込みはしません。");
+}
+
 Status JournalTooLarge(const std::string& path) {
     return Status(Code::kCorrupt, "ジャーナルが大きすぎます: " + Quoted(path));
 }

@@ -75,6 +75,9 @@ Status CorruptTable(const std::string& path, const std::string& what);
 Status CorruptField(const std::string& path, std::u16string_view field, const std::string& what);
 Status CorruptMemo(const std::string& path, const std::string& what);
 Status CorruptIndex(const std::string& path, const std::string& what);
+// A keyed table whose keys do not rise strictly along its blocks (record `record`, 1-based, of
+// block `block` is not above the one before it): it is read as stored but never written.
+Status KeysOutOfOrder(const std::string& path, int block, int record);
 Status JournalTooLarge(const std::string& path);
 
 }  // namespace jet::paradox::errors

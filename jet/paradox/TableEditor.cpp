@@ -23,29 +23,43 @@ Status TableEditor::Load() {
     records_ = 0;
     const int rs = h_.record_size;
     std::vector<bool> seen(h_.file_blocks + 1u, false);
-    std::vector<std::uint8_t> head(kBlockHeaderSize + key_bytes_);
+    // A keyed table's blocks are looked at whole (they are in memory anyway, read ahead a run at
+    // a time), so that every key is checked, not only those near the change: other programs
+    // store keyed tables unsorted, and a write into one would store a key twice or misplace a row.
+    const std::size_t look = key_bytes_ > 0 ? h_.block_size : kBlockHeaderSize;
+    std::string greatest;  // the last key of the blocks before, along the chain
     std::uint16_t prev = 0;
     for (std::uint16_t n = h_.first_block; n != 0;) {
         if (n > h_.file_blocks || seen[n]) return Corrupt("ブロックの連鎖が壊れています");
         seen[n] = true;
-        RETURN_IF_ERROR(tx_.ReadPrefix(n, head.size(), head.data()));
-        const int count = DataBlock::CountOf(head.data(), rs, h_.block_size);
+        ASSIGN_OR_RETURN(const std::uint8_t* head, tx_.View(n, look));
+        const int count = DataBlock::CountOf(head, rs, h_.block_size);
         if (count < 0) return Corrupt("ブロック " + std::to_string(n) + " のレコード数が不正です");
-        if (LoadLe16(&head[2]) != prev)
+        if (LoadLe16(head + 2) != prev)
             return Corrupt("ブロック " + std::to_string(n) + " の前のブロックが不正です");
-        Link l{n, count,
-               std::string(reinterpret_cast<const char*>(&head[kBlockHeaderSize]), key_bytes_)};
+        const std::uint8_t* first = head + kBlockHeaderSize;
+        for (int j = 0; key_bytes_ > 0 && j < count; ++j) {
+            const void* before =
+                j > 0 ? static_cast<const void*>(first + (j - 1) * rs) : greatest.data();
+            if ((j > 0 || !greatest.empty()) &&
+                std::memcmp(first + j * rs, before, key_bytes_) <= 0) {
+                return errors::KeysOutOfOrder(path_, n, j + 1);
+            }
+        }
+        if (key_bytes_ > 0 && count > 0)
+            greatest.assign(reinterpret_cast<const char*>(first + (count - 1) * rs), key_bytes_);
+        Link l{n, count, std::string(reinterpret_cast<const char*>(first), key_bytes_)};
         chain_.push_back(std::move(l));
         records_ += count;
         prev = n;
-        n = LoadLe16(&head[0]);
+        n = LoadLe16(head);
     }
     if (records_ != h_.num_records) return Corrupt("レコード数がヘッダーと一致しません");
     for (std::uint16_t n = h_.first_free; n != 0;) {
         if (n > h_.file_blocks || seen[n]) return Corrupt("空きブロックの連鎖が壊れています");
         seen[n] = true;
-        RETURN_IF_ERROR(tx_.ReadPrefix(n, kBlockHeaderSize, head.data()));
-        n = LoadLe16(&head[0]);
+        ASSIGN_OR_RETURN(const std::uint8_t* head, tx_.View(n, kBlockHeaderSize));
+        n = LoadLe16(head);
     }
     // Empty blocks left in the chain would break the key search: take them out.
     for (std::size_t i = 0; i < chain_.size();) {

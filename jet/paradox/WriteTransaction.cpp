@@ -190,15 +190,17 @@ Status WriteTransaction::Read(std::uint16_t n, DataBlock& out) {
     return db_->ReadExact(header_.BlockOffset(n), out.bytes.data(), out.bytes.size());
 }
 
-Status WriteTransaction::ReadPrefix(std::uint16_t block, std::size_t n, std::uint8_t* out) {
+Result<const std::uint8_t*> WriteTransaction::View(std::uint16_t block, std::size_t n) {
     auto it = pending_.find(block);
-    if (it != pending_.end()) {
-        std::copy(it->second.bytes.begin(), it->second.bytes.begin() + n, out);
-        return Status::Ok();
-    }
+    if (it != pending_.end()) return it->second.bytes.data();
     RETURN_IF_ERROR(WriteRunHolding(block));
     const std::uint64_t off = header_.BlockOffset(block);
-    if (!existed(block)) return db_->ReadExact(off, out, n);
+    auto read = [&]() -> Result<const std::uint8_t*> {
+        view_.resize(n);
+        RETURN_IF_ERROR(db_->ReadExact(off, view_.data(), n));
+        return view_.data();
+    };
+    if (!existed(block)) return read();
     const std::size_t bs = header_.block_size;
     if (ahead_.empty() || block < ahead_first_ || block >= ahead_first_ + ahead_.size() / bs) {
         ahead_.resize(std::min<std::uint64_t>(kRunBytes / bs * bs, orig_db_size_ - off));
@@ -210,9 +212,8 @@ Status WriteTransaction::ReadPrefix(std::uint16_t block, std::size_t n, std::uin
         ahead_first_ = block;
     }
     const std::size_t at = static_cast<std::size_t>(block - ahead_first_) * bs;
-    if (at + n > ahead_.size()) return db_->ReadExact(off, out, n);  // a cut-off last block
-    std::copy_n(ahead_.begin() + static_cast<std::ptrdiff_t>(at), n, out);
-    return Status::Ok();
+    if (at + n > ahead_.size()) return read();  // a cut-off last block
+    return ahead_.data() + at;
 }
 
 Status WriteTransaction::Flush(std::uint16_t n) {

@@ -84,10 +84,10 @@ class WriteTransaction {
     Result<DataBlock*> Modify(std::uint16_t n);
     // Reads a block without keeping it (the pending copy when there is one).
     Status Read(std::uint16_t n, DataBlock& out);
-    // Reads the first n bytes of a block (header and first record) without keeping it. Blocks
-    // that existed are read from disk up to kRunBytes at a time, so that walking a long chain
-    // in file order takes few reads.
-    Status ReadPrefix(std::uint16_t block, std::size_t n, std::uint8_t* out);
+    // The first n bytes of a block (its header, and its records if wanted) without keeping it;
+    // they stay valid until the next call of this object. Blocks that existed are read from disk
+    // up to kRunBytes at a time, so that walking a long chain in file order takes few reads.
+    Result<const std::uint8_t*> View(std::uint16_t block, std::size_t n);
     // Hands a pending block that lies past the old end of the file over for writing and forgets
     // it, so that a long append keeps only the block it is filling in memory. Blocks handed over
     // one after another in file order are gathered and written together (up to kRunBytes).
@@ -146,11 +146,12 @@ class WriteTransaction {
     std::map<std::uint16_t, DataBlock> pending_;
     std::vector<std::uint8_t> run_;  // blocks run_first_, run_first_ + 1, ... handed to Flush
     std::uint32_t run_first_ = 0;
-    // Disk bytes of the existing blocks ahead_first_, ahead_first_ + 1, ... (read by ReadPrefix;
+    // Disk bytes of the existing blocks ahead_first_, ahead_first_ + 1, ... (read by View;
     // such blocks are written only at Commit, so these bytes stay true until then).
     std::vector<std::uint8_t> ahead_;
     std::uint32_t ahead_first_ = 0;
     std::vector<std::uint8_t> spare_;  // the buffer of the block last handed over, for reuse
+    std::vector<std::uint8_t> view_;   // what View read for a block outside ahead_
 };
 
 }  // namespace jet::paradox

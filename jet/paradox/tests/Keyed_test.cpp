@@ -1,7 +1,8 @@
 // Keyed tables: rows kept in key order whatever order they come in (block splits included),
-// the .PX in step after every change, duplicate keys refused naming the value, and the grid's
+// the .PX in step after every change, duplicate keys refused naming the value, the grid's
 // optimistic writes (update and delete by bookmark with the values read) refused with kConflict
-// when the row changed or vanished.
+// when the row changed or vanished, and tables that other programs stored out of key order read
+// as stored but never written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,6 +161,83 @@ TEST(Keyed, DuplicateKeyFailsNamingTheValueAndChangesNothing) {
             ASSERT_TRUE(read.ok());
             EXPECT_EQ(Keys(*read), (std::vector<std::int64_t>{5, 30}));
         }
+    }
+}
+
+// Rewrites the records of a table of 1 KiB blocks (7 records each) in another order: `order`
+// lists, for each stored place in chain order, the place whose record goes there (a place may
+// come twice: its record, key and all, is then stored twice).
+void StoreInOrder(const TestDir& dir, const std::vector<int>& order) {
+    constexpr int kRecord = 132, kPerBlock = 7;
+    auto place = [](int i) {
+        return 2048 + static_cast<std::size_t>(i / kPerBlock) * 1024 + 6 +
+               (i % kPerBlock) * kRecord;
+    };
+    const auto old = testing::Slurp(dir.File("ParaTest.DB"));
+    auto now = old;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        std::copy_n(old.begin() + static_cast<std::ptrdiff_t>(place(order[i])), kRecord,
+                    now.begin() + static_cast<std::ptrdiff_t>(place(static_cast<int>(i))));
+    }
+    std::ofstream(dir.File("ParaTest.DB"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(now.data()), static_cast<std::streamsize>(now.size()));
+}
+
+TEST(Keyed, ATableStoredOutOfKeyOrderIsReadAsStoredAndNeverWritten) {
+    // Other programs write keyed tables without sorting them. Written to, such a table would
+    // take a second row of a key it holds, or lose the order of the rows around the new one.
+    struct Case {
+        const char* what;
+        int rows;  // keys 10, 20, 30, ... in key order, before the records are moved
+        std::vector<int> order;
+        std::vector<std::int64_t> stored;
+    };
+    const std::vector<Case> cases = {
+        {"keys 30, 10, 20 in one block", 3, {2, 0, 1}, {30, 10, 20}},
+        {"a block starting below the end of the one before it",
+         14,
+         {0, 1, 2, 3, 4, 5, 7, 6, 8, 9, 10, 11, 12, 13},
+         {10, 20, 30, 40, 50, 60, 80, 70, 90, 100, 110, 120, 130, 140}},
+        {"one key stored twice", 3, {0, 0, 2}, {10, 10, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDir dir;
+        ASSERT_TRUE(
+            Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema(1, 1024))
+                .ok());
+        {
+            auto t = OpenWrite(dir);
+            std::vector<Record> rows;
+            for (int i = 1; i <= c.rows; ++i) rows.push_back(Row(10 * i));
+            ASSERT_TRUE(testing::AppendRows(*t, rows).ok());
+        }
+        StoreInOrder(dir, c.order);
+        const auto db = testing::Slurp(dir.File("ParaTest.DB"));
+        const auto px = testing::Slurp(dir.File("ParaTest.PX"));
+        auto t = OpenWrite(dir);
+        auto read = testing::ReadAll(*t);
+        ASSERT_TRUE(read.ok()) << read.status().message();
+        EXPECT_EQ(Keys(*read), c.stored);
+        const Record& first = read->rows[0];
+        const Bookmark at = read->bookmarks[0];
+        const std::vector<std::pair<const char*, Status>> writes = {
+            {"insert", t->Insert(Row(15), nullptr).status()},
+            {"insert after the last", t->Insert(Row(1000), nullptr).status()},
+            {"insert of a stored key", t->Insert(Row(10), nullptr).status()},
+            {"batch", testing::AppendRows(*t, {Row(25), Row(2000)})},
+            {"update", t->Update(at, first, Row(first[0].i)).status()},
+            {"delete", t->Delete(at, first)},
+        };
+        for (const auto& [what, s] : writes) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(s.code(), Code::kCorrupt) << s.message();
+            EXPECT_NE(s.message().find("「" + dir.File("ParaTest.DB") + "」"), std::string::npos)
+                << s.message();
+            EXPECT_NE(s.message().find("キーの順"), std::string::npos) << s.message();
+        }
+        EXPECT_EQ(testing::Slurp(dir.File("ParaTest.DB")), db);
+        EXPECT_EQ(testing::Slurp(dir.File("ParaTest.PX")), px);
     }
 }
 
