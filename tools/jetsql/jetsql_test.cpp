@@ -195,5 +195,36 @@ TEST_F(JetSqlTest, CopiesAndReportsThroughTheDefaultConnection) {
     EXPECT_EQ(JetSql(data_, {}).code, 2);  // usage
 }
 
+TEST_F(JetSqlTest, CommandLineMistakesShowTheUsageAndExitWithTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;  // what the message must name
+    } cases[] = {
+        {{"--bogus", "SELECT * FROM ParaTest"}, "--bogus"},
+        {{"-x"}, "-x"},
+        {{"-t", "1.5", "SELECT * FROM ParaTest"}, "1.5"},
+        {{"-t", "-1", "SELECT * FROM ParaTest"}, "-1"},
+        {{"SELECT * FROM ParaTest", "-c"}, "-c"},
+        {{"-0", "NULL"}, "SQL 文"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = JetSql(data_, c.args);
+        EXPECT_EQ(r.code, 2) << c.named;
+        EXPECT_EQ(r.out, "") << c.named;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("使い方: jetsql"), std::string::npos) << r.err;
+    }
+    Outcome help = JetSql(data_, {"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("使い方: jetsql"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("-t"), std::string::npos) << help.out;
+    Outcome version = JetSql(data_, {"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "jetsql " J2P_VERSION "\n");
+    // After the first statement a leading "-" is part of a statement, not an option.
+    Outcome negative = JetSql(data_, {"SELECT 番号 FROM ParaTest", "-1"});
+    EXPECT_EQ(negative.code, 1) << negative.err;
+}
+
 }  // namespace
 }  // namespace jet::testing

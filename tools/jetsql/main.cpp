@@ -1,10 +1,11 @@
 // jetsql: runs Jet SQL statements through the Jet provider from the command line.
 //
 //   jetsql [-c CONNECTION_TEXT] [-0 NULL_TEXT] [-t SECONDS] STATEMENT…
+//   jetsql --help | --version
 //
 // Each statement runs in order over one session; rows go to standard output as CSV, the row
 // count of other statements to standard error. The first error is printed to standard error
-// and ends the program with exit code 1.
+// and ends the program with exit code 1; a mistake in the command line gives exit code 2.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,16 +22,23 @@ namespace {
 
 constexpr const char* kDefaultConnection = "Data Source=.;Extended Properties=\"Paradox 5.x;\"";
 
-int Usage() {
-    std::fputs(
-        "使い方: jetsql [-c 接続文字列] [-0 NULLの表記] [-t 秒] SQL文…\n"
-        "  -c  データ ソースを開く接続文字列 (既定: Data Source=.;Extended Properties=\"Paradox "
-        "5.x;\")\n"
-        "  -0  結果の NULL を書く文字列 (既定: 空)\n"
-        "  -t  1 文あたりの制限時間 (秒、既定: 0 = 制限なし)\n"
-        "行を返す文の結果は CSV (UTF-8) "
-        "で標準出力へ、ほかの文の処理行数は標準エラー出力へ書きます。\n",
-        stderr);
+const char kUsage[] =
+    "使い方: jetsql [-c 接続文字列] [-0 NULLの表記] [-t 秒] SQL文…\n"
+    "       jetsql --help | --version\n";
+
+const char kHelp[] =
+    "  -c  データ ソースを開く接続文字列 (既定: Data Source=.;Extended Properties=\"Paradox "
+    "5.x;\")\n"
+    "  -0  結果の NULL を書く文字列 (既定: 空)\n"
+    "  -t  1 文あたりの制限時間 (秒、既定: 0 = 制限なし)\n"
+    "  --  これより後の引数はすべて SQL 文\n"
+    "行を返す文の結果は CSV (UTF-8) "
+    "で標準出力へ、ほかの文の処理行数は標準エラー出力へ書きます。\n"
+    "終了コード: 0 すべての文が成功、1 文が失敗 (最初の誤りで止まります)、2 引数の誤り。\n";
+
+// A mistake in the command line: what is wrong, then how the command is written.
+int UsageError(const std::string& what) {
+    std::fprintf(stderr, "jetsql: %s\n%s", what.c_str(), kUsage);
     return 2;
 }
 
@@ -48,7 +56,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> statements;
     for (int k = 1; k < argc; ++k) {
         const std::string a = argv[k];
-        if ((a == "-c" || a == "-0" || a == "-t") && k + 1 < argc) {
+        if (a == "-c" || a == "-0" || a == "-t") {
+            if (k + 1 >= argc) return UsageError(a + " の後に値が必要です");
             const std::string v = argv[++k];
             if (a == "-c") {
                 connection = v;
@@ -58,20 +67,24 @@ int main(int argc, char** argv) {
                 char* end = nullptr;
                 timeout_s = std::strtol(v.c_str(), &end, 10);
                 if (v.empty() || *end != '\0' || timeout_s < 0 || timeout_s > 86'400 * 365)
-                    return Usage();
+                    return UsageError("-t の秒数が正しくありません: " + v);
             }
         } else if (a == "-h" || a == "--help") {
-            Usage();
+            std::fputs(kUsage, stdout);
+            std::fputs(kHelp, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::puts("jetsql " J2P_VERSION);
             return 0;
         } else if (a == "--") {
             for (++k; k < argc; ++k) statements.emplace_back(argv[k]);
-        } else if (!a.empty() && a[0] == '-' && a.size() > 1 && statements.empty()) {
-            return Usage();
+        } else if (a.size() > 1 && a[0] == '-' && statements.empty()) {
+            return UsageError("知らないオプションです: " + a);
         } else {
             statements.push_back(a);
         }
     }
-    if (statements.empty()) return Usage();
+    if (statements.empty()) return UsageError("SQL 文がありません");
 
     jet::InstallJetProvider();
     auto props = provider::ConnectionProperties::Parse(base::FromUtf8(connection));

@@ -1,4 +1,6 @@
-// mkmdb: writes a new Jet database file with one table per CSV file given.
+// mkmdb: writes a new Jet database file with one table per CSV file given. Exit code 0 when the
+// file is written, 1 when it cannot be (and then nothing is left behind), 2 for a mistake in the
+// command line.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,8 +13,11 @@
 
 namespace {
 
-const char kHelp[] =
+const char kUsage[] =
     "使い方: mkmdb [--jet3 [--codepage N]] [--force] OUTPUT.mdb TABLE=FILE.csv ...\n"
+    "       mkmdb --help | --version\n";
+
+const char kHelp[] =
     "\n"
     "新しい Jet データベースファイル OUTPUT.mdb を作り、引数ごとにテーブル TABLE を FILE.csv の\n"
     "内容で作ります。\n"
@@ -22,6 +27,7 @@ const char kHelp[] =
     "  --codepage N  Jet 3 の文字列のコードページ (既定 1252、日本語は 932)\n"
     "  --force       OUTPUT.mdb が既にあるときに置き換えます (既定では書かずに止まります)\n"
     "  --help        この説明を表示します\n"
+    "  --version     版を表示します\n"
     "\n"
     "CSV (RFC 4180、UTF-8): 1 行目は \"列名:型\" の並びで、型は LONG, INTEGER, BYTE, TEXT(n),\n"
     "MEMO, DOUBLE, SINGLE, CURRENCY, DATETIME, YESNO のいずれかです。引用符なしの空の値は NULL、\n"
@@ -35,11 +41,19 @@ const char kHelp[] =
     "1 ページに収まる大きさまでです。1 テーブルの列は 255 まで、行は 2147483647 までです。\n"
     "\n"
     "CSV の誤りや型に合わない値は、ファイル名・行・列を示して止まります。そのとき OUTPUT.mdb\n"
-    "は作られません。\n";
+    "は作られません。\n"
+    "\n"
+    "終了コード: 0 成功、1 書き出しの失敗、2 引数の誤り。\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "mkmdb: %s\n", message.c_str());
     return 1;
+}
+
+// A mistake in the command line: what is wrong, then how the command is written.
+int UsageError(const std::string& what) {
+    std::fprintf(stderr, "mkmdb: %s\n%s", what.c_str(), kUsage);
+    return 2;
 }
 
 }  // namespace
@@ -51,7 +65,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::puts("mkmdb " J2P_VERSION);
             return 0;
         } else if (a == "--jet3") {
             options.version = 3;
@@ -60,7 +78,8 @@ int main(int argc, char** argv) {
         } else if (a == "--codepage" || a.rfind("--codepage=", 0) == 0) {
             std::string v;
             if (a == "--codepage") {
-                if (i + 1 >= argc) return Fail("--codepage の後にコードページの番号が必要です");
+                if (i + 1 >= argc)
+                    return UsageError("--codepage の後にコードページの番号が必要です");
                 v = argv[++i];
             } else {
                 v = a.substr(11);
@@ -68,22 +87,23 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             const long cp = std::strtol(v.c_str(), &end, 10);
             if (v.empty() || *end != '\0' || cp <= 0 || cp > 65535) {
-                return Fail("コードページの番号が正しくありません: " + v);
+                return UsageError("コードページの番号が正しくありません: " + v);
             }
             options.code_page = static_cast<int>(cp);
             codepage_given = true;
         } else if (a.size() > 1 && a[0] == '-' && a != "--") {
-            return Fail("知らないオプションです: " + a + " (--help で使い方を表示)");
+            return UsageError("知らないオプションです: " + a);
         } else {
             positional.push_back(a);
         }
     }
     if (codepage_given && options.version != 3) {
-        return Fail("--codepage は --jet3 と一緒にだけ使えます (Jet 4 の文字列は UCS-2 です)");
+        return UsageError(
+            "--codepage は --jet3 と一緒にだけ使えます (Jet 4 の文字列は UCS-2 です)");
     }
     if (positional.size() < 2) {
-        std::fputs(kHelp, stderr);
-        return 2;
+        return UsageError(positional.empty() ? "出力ファイルとテーブルの指定がありません"
+                                             : "テーブルの指定 (TABLE=FILE.csv) がありません");
     }
     const std::string output = positional[0];
     struct Source {
@@ -95,7 +115,7 @@ int main(int argc, char** argv) {
         const std::string& p = positional[i];
         const auto eq = p.find('=');
         if (eq == std::string::npos || eq == 0 || eq + 1 == p.size()) {
-            return Fail("テーブルの指定は TABLE=FILE.csv の形です: " + p);
+            return UsageError("テーブルの指定は TABLE=FILE.csv の形です: " + p);
         }
         sources.push_back({base::FromUtf8(p.substr(0, eq)), p.substr(eq + 1)});
     }

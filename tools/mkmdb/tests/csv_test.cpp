@@ -147,38 +147,48 @@ TEST(MkmdbCommandTest, ArgumentErrorsAndHelp) {
     TempDir dir;
     test::WriteFile(dir.File("in.csv"), "n:LONG\n1\n");
     const std::string in = "T=" + dir.File("in.csv");
+    // A mistake in the command line exits with 2 and shows how the command is written; a file
+    // that cannot be written exits with 1.
     struct Case {
         std::vector<std::string> args;
         std::string reason;
+        int exit_code;
     };
     const std::vector<Case> cases = {
-        {{"--codepage", "932", dir.File("a.mdb"), in}, "--jet3"},
-        {{"--jet3", "--codepage", "12x", dir.File("a.mdb"), in}, "コードページ"},
-        {{"--jet3", "--codepage", "99999", dir.File("a.mdb"), in}, "コードページ"},
-        {{"--jet3", "--codepage", "12345", dir.File("a.mdb"), in}, "12345"},
-        {{"--bogus", dir.File("a.mdb"), in}, "--bogus"},
-        {{dir.File("a.mdb"), "T"}, "TABLE=FILE.csv"},
-        {{dir.File("a.mdb"), "T=" + dir.File("missing.csv")}, "missing.csv"},
-        {{dir.File("a.mdb"), in, "t=" + dir.File("in.csv")}, "既に使われています"},
-        {{dir.File("a.mdb"), "MSysObjects=" + dir.File("in.csv")}, "既に使われています"},
-        {{dir.path(), in}, "フォルダー"},
-        {{dir.File("no/such/dir/a.mdb"), in}, "フォルダーがありません"},
-        {{"--force", "/dev/null", in}, "通常のファイルではない"},
+        {{"--codepage", "932", dir.File("a.mdb"), in}, "--jet3", 2},
+        {{"--jet3", "--codepage", "12x", dir.File("a.mdb"), in}, "コードページ", 2},
+        {{"--jet3", "--codepage", "99999", dir.File("a.mdb"), in}, "コードページ", 2},
+        {{"--jet3", "--codepage"}, "--codepage", 2},
+        {{"--jet3", "--codepage", "12345", dir.File("a.mdb"), in}, "12345", 1},
+        {{"--bogus", dir.File("a.mdb"), in}, "--bogus", 2},
+        {{dir.File("a.mdb"), "T"}, "TABLE=FILE.csv", 2},
+        {{dir.File("a.mdb")}, "TABLE=FILE.csv", 2},
+        {{}, "OUTPUT.mdb", 2},
+        {{dir.File("a.mdb"), "T=" + dir.File("missing.csv")}, "missing.csv", 1},
+        {{dir.File("a.mdb"), in, "t=" + dir.File("in.csv")}, "既に使われています", 1},
+        {{dir.File("a.mdb"), "MSysObjects=" + dir.File("in.csv")}, "既に使われています", 1},
+        {{dir.path(), in}, "フォルダー", 1},
+        {{dir.File("no/such/dir/a.mdb"), in}, "フォルダーがありません", 1},
+        {{"--force", "/dev/null", in}, "通常のファイルではない", 1},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv = {MKMDB_BINARY};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         auto r = test::Run(argv);
-        EXPECT_EQ(r.exit_code, 1) << c.reason;
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.reason;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("使い方: mkmdb") != std::string::npos, c.exit_code == 2) << r.err;
         EXPECT_FALSE(test::FileExists(dir.File("a.mdb"))) << c.reason;
     }
     auto help = test::Run({MKMDB_BINARY, "--help"});
     EXPECT_EQ(help.exit_code, 0);
     for (const char* limit :
-         {"索引", "リレーションシップ", "更新", "--force", "16 MiB", "TEXT(n)"}) {
+         {"索引", "リレーションシップ", "更新", "--force", "16 MiB", "TEXT(n)", "--version"}) {
         EXPECT_NE(help.out.find(limit), std::string::npos) << limit;
     }
+    auto version = test::Run({MKMDB_BINARY, "--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "mkmdb " J2P_VERSION "\n");
 }
 
 }  // namespace
