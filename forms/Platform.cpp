@@ -18,9 +18,14 @@
 #include "forms/TFont.h"
 #include "forms/TScreen.h"
 
+namespace {
+char kProgramName[] = "jet2paradox";
+}  // namespace
+
 Platform::Platform(int& argc, char** argv) : watcher_(std::make_unique<SessionEndWatcher>()) {
+    qt_argv_[0] = argc > 0 && argv && argv[0] ? argv[0] : kProgramName;
     if (!QCoreApplication::instance()) {
-        qtApplication_ = std::make_unique<PlatformApplication>(argc, argv);
+        qtApplication_ = std::make_unique<PlatformApplication>(qt_argc_, qt_argv_);
     }
     TFont::RegisterSubstitutes();
     // The platform's own texts (menus of the edit fields, standard buttons) in Japanese.

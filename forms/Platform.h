@@ -3,7 +3,9 @@
 // texts in Japanese, the screen object and the application object. Run executes the program's
 // start-up sequence and turns its outcome into the process's exit code: 0 after a normal end or the
 // end of the session, 1 when the start-up fails, after the fatal-error box has shown the
-// exception's class and message.
+// exception's class and message. The program reads no command line: the platform's application
+// is given the program's name alone, so options meant for the toolkit (-style, -geometry,
+// -reverse, -platform, ...) change nothing.
 #pragma once
 
 #include <QString>
@@ -18,6 +20,7 @@ class TScreen;
 
 class Platform {
   public:
+    // Only argv[0] is used; it must outlive the platform.
     Platform(int& argc, char** argv);
     ~Platform();
     Platform(const Platform&) = delete;
@@ -34,6 +37,9 @@ class Platform {
     void ShowFatalError(const QString& className, const QString& message);
 
   private:
+    // The argument list the platform's application keeps a reference to: the name alone.
+    int qt_argc_ = 1;
+    char* qt_argv_[2] = {nullptr, nullptr};
     std::unique_ptr<SessionEndWatcher> watcher_;
     std::unique_ptr<PlatformApplication> qtApplication_;
     std::unique_ptr<QTranslator> translator_;
