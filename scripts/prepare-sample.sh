@@ -17,15 +17,12 @@ if [ ! -e "$mdb" ]; then
 fi
 
 # --- ParaTest: the empty Paradox table in Data/ ------------------------------------------------
-# Made from sample/ParaTest.sql by the SQL front end (tools/jetsql, run in the Data folder so that
-# its default connection opens that folder). Until that tool can run CREATE TABLE this step only
-# warns; the program then reports the missing table when a command runs.
+# Made from sample/ParaTest.sql by jetsql, run in the Data folder so that its default connection
+# opens that folder. jetsql reports the row count of each statement; only its errors are shown.
 if ! ls "$work/Data" 2>/dev/null | grep -qi '^paratest\.db$'; then
-    jetsql="$build/tools/jetsql/jetsql"
-    if [ -x "$jetsql" ] && (cd "$work/Data" && "$jetsql" "$(cat "$top/sample/ParaTest.sql")"); then
-        :
-    else
-        echo "prepare-sample: ParaTest could not be made in $work/Data yet" >&2
+    if ! out=$(cd "$work/Data" && "$build/tools/jetsql/jetsql" "$(cat "$top/sample/ParaTest.sql")" 2>&1); then
+        echo "prepare-sample: ParaTest could not be made in $work/Data: $out" >&2
+        exit 1
     fi
 fi
 # --- end of ParaTest ---------------------------------------------------------------------------

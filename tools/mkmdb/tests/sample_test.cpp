@@ -46,7 +46,9 @@ TEST(SampleTest, PrepareSampleMakesWhatIsMissingAndKeepsWhatExists) {
     const std::string work = dir.File("sample");
     auto first = test::Run({"bash", script, J2P_BINARY_DIR, work});
     ASSERT_EQ(first.exit_code, 0) << first.err;
-    for (const char* sub : {"/bin", "/Data", "/DB_MDB"}) EXPECT_TRUE(test::FileExists(work + sub));
+    EXPECT_EQ(first.out + first.err, "");  // quiet when all goes well (./run prints it)
+    for (const char* sub : {"/bin", "/Data", "/DB_MDB", "/Data/ParaTest.DB", "/Data/ParaTest.PX"})
+        EXPECT_TRUE(test::FileExists(work + sub)) << sub;
     const std::string mdb = work + "/DB_MDB/ForExport.mdb";
     ASSERT_EQ(ReadBack(mdb, u"食品カロリ表", 4).size(), 170u);
 
