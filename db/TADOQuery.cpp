@@ -275,6 +275,11 @@ void TADOQuery::WriteDelete(provider::Bookmark bookmark, const provider::Row& or
     if (!s.ok()) throw EOleException::FromStatus(s, SourceOf(connection_, own_));
 }
 
+int TADOQuery::WriteRefusedField() const {
+    provider::IRowChange* change = rowset_ ? rowset_->RowChange() : nullptr;
+    return change ? change->RefusedColumn() : -1;
+}
+
 void TADOQuery::ConnectionClosing() { Close(); }
 
 void TADOQuery::ConnectionDestroyed() {

@@ -84,6 +84,7 @@ class TADOQuery : public TDataSet {
     provider::Bookmark WriteUpdate(provider::Bookmark bookmark, const provider::Row& original,
                                    const provider::Row& values) override;
     void WriteDelete(provider::Bookmark bookmark, const provider::Row& original) override;
+    int WriteRefusedField() const override;
     void AfterCloseCursor() override;
 
   private:

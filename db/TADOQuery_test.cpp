@@ -167,6 +167,71 @@ TEST(TADOQueryData, PostedChangesAreWrittenAtOnceAndAConflictOverwritesNothing) 
     EXPECT_EQ(file, expected);
 }
 
+TEST(TADOQueryData, ARefusedPostNamesTheFieldAndWritesNothing) {
+    // ParaTest keyed by 番号, which never takes NULL.
+    ParadoxFolder f(u"ParaTest",
+                    {{u"番号", jet::paradox::FieldType::kLong, 4},
+                     {u"食品名", jet::paradox::FieldType::kAlpha, 20}},
+                    {{base::Value::Int(1), base::Value::Text(u"米")},
+                     {base::Value::Int(2), base::Value::Text(u"麦")}},
+                    /*key_fields=*/1);
+    TADOQuery q(nullptr);
+    q.SetConnectionString(f.text);
+    Select(q);
+    EXPECT_TRUE(q.Fields(0)->Required());
+    EXPECT_FALSE(q.Fields(1)->Required());
+    const Rows before = f.File();
+    struct Case {
+        const char* label;
+        bool append;           // a new row, else an edit of the second
+        QString key, name;     // texts for the two fields (empty: NULL)
+        bool by_the_provider;  // refused by the table, else by the dataset before writing
+        int field;             // the field refused
+        QString named;         // the message names it
+    } cases[] = {
+        {"new row without a key", true, QString(), QStringLiteral("豆"), false, 0,
+         QStringLiteral("番号")},
+        {"key cleared", false, QString(), QStringLiteral("麦"), false, 0, QStringLiteral("番号")},
+        {"duplicate key", true, QStringLiteral("1"), QStringLiteral("豆"), true, 0,
+         QStringLiteral("1")},
+        {"too long", false, QStringLiteral("2"), QString(21, u'x'), true, 1,
+         QStringLiteral("食品名")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        q.First();
+        if (c.append) {
+            q.Append();
+        } else {
+            q.Next();
+            q.Edit();
+        }
+        q.Fields(0)->SetText(c.key);
+        q.Fields(1)->SetText(c.name);
+        try {
+            q.Post();
+            ADD_FAILURE() << "posted";
+        } catch (const EOleException& e) {
+            EXPECT_TRUE(c.by_the_provider) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(c.named)) << e.Message().toStdString();
+        } catch (const EDatabaseError& e) {
+            EXPECT_FALSE(c.by_the_provider) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(c.named)) << e.Message().toStdString();
+        }
+        EXPECT_EQ(q.RefusedField(), c.field);
+        EXPECT_EQ(q.State(), c.append ? dsInsert : dsEdit);
+        EXPECT_EQ(f.File(), before);
+        q.Cancel();
+        EXPECT_EQ(q.RefusedField(), -1);
+    }
+    // With a key the new row goes in.
+    q.Append();
+    q.Fields(0)->SetAsInteger(3);
+    q.Post();
+    EXPECT_EQ(q.RefusedField(), -1);
+    EXPECT_EQ(f.File().size(), 3u);
+}
+
 TEST(TADOQueryData, FailedOpenModeOpensPerUseAndStaysOpenWhileAResultIs) {
     Folder f(kFood);
     TADOConnection conn(nullptr);

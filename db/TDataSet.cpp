@@ -231,25 +231,50 @@ void TDataSet::StartInsert(int position) {
     Notify(Event::kDataSet);
 }
 
+void TDataSet::CheckRequiredFields() {
+    for (const auto& f : fields_) {
+        const size_t k = static_cast<size_t>(f->Index());
+        if (!f->Required() || f->ReadOnly() || k >= buffer_.size() || !buffer_[k].is_null())
+            continue;
+        refused_field_ = f->Index();
+        throw EDatabaseError(
+            Prefix() +
+            QStringLiteral("%1の列「%2」に値がありません (主キーの列には NULL を入れられません)。")
+                .arg(state_ == dsInsert ? QStringLiteral("追加する行")
+                                        : QStringLiteral("%1 行目").arg(current_ + 1),
+                     f->FieldName()));
+    }
+}
+
 void TDataSet::Post() {
     CheckActive();
+    refused_field_ = -1;
     if (state_ == dsBrowse) return;
     Notify(Event::kUpdateData);
-    if (state_ == dsEdit) {
-        if (modified_) {
-            const provider::Bookmark bm =
-                WriteUpdate(rows_.BookmarkAt(current_), current_values_, buffer_);
-            rows_.Replace(current_, buffer_, bm);
-            current_values_ = buffer_;
-        }
+    if (state_ == dsEdit && !modified_) {
+        // Nothing changed: nothing to write.
     } else {
-        provider::Row stored;
-        const provider::Bookmark bm = WriteInsert(buffer_, stored);
-        if (stored.size() != fields_.size()) stored = buffer_;
-        rows_.Insert(insert_pos_, stored, bm);
-        current_ = insert_pos_;
-        current_values_ = std::move(stored);
-        insert_pos_ = -1;
+        CheckRequiredFields();
+        // The writer says which field it refused; the record stays in edit or insert mode.
+        try {
+            if (state_ == dsEdit) {
+                const provider::Bookmark bm =
+                    WriteUpdate(rows_.BookmarkAt(current_), current_values_, buffer_);
+                rows_.Replace(current_, buffer_, bm);
+                current_values_ = buffer_;
+            } else {
+                provider::Row stored;
+                const provider::Bookmark bm = WriteInsert(buffer_, stored);
+                if (stored.size() != fields_.size()) stored = buffer_;
+                rows_.Insert(insert_pos_, stored, bm);
+                current_ = insert_pos_;
+                current_values_ = std::move(stored);
+                insert_pos_ = -1;
+            }
+        } catch (...) {
+            refused_field_ = WriteRefusedField();
+            throw;
+        }
     }
     state_ = dsBrowse;
     modified_ = false;
@@ -259,6 +284,7 @@ void TDataSet::Post() {
 }
 
 void TDataSet::Cancel() {
+    refused_field_ = -1;
     if (state_ != dsEdit && state_ != dsInsert) return;
     const bool inserting = state_ == dsInsert;
     state_ = dsBrowse;

@@ -62,8 +62,14 @@ class TDataSet : public TComponent {
     void Edit();
     void Insert();  // a new record before the current one
     void Append();  // a new record after the last one
+    // Writes the record being edited or inserted. A field that is required (a primary-key
+    // column, unless the table fills it) and holds NULL fails the post before anything is
+    // written, with EDatabaseError naming the field.
     void Post();
     void Cancel();
+    // After a failed post: the field whose value was refused (-1 when the record was refused as
+    // a whole or nothing failed). Cleared by the next post and by Cancel.
+    int RefusedField() const { return refused_field_; }
     void Delete();
     // Posts a modified record, cancels an untouched one; nothing in browse mode.
     void CheckBrowseMode();
@@ -105,6 +111,8 @@ class TDataSet : public TComponent {
                                            const provider::Row& original,
                                            const provider::Row& values) = 0;
     virtual void WriteDelete(provider::Bookmark bookmark, const provider::Row& original) = 0;
+    // After WriteInsert or WriteUpdate threw: the field whose value was refused, -1 if unknown.
+    virtual int WriteRefusedField() const { return -1; }
     // Called after the dataset became inactive (the result and its fields are gone).
     virtual void AfterCloseCursor() {}
     // "Name: " for messages.
@@ -118,6 +126,8 @@ class TDataSet : public TComponent {
     void CheckCanModify() const;
     void StartInsert(int position);
     void ReleaseCursor();
+    // The required fields of the record being posted hold values (throws EDatabaseError).
+    void CheckRequiredFields();
 
     TDataSetState state_ = dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;
@@ -129,6 +139,7 @@ class TDataSet : public TComponent {
     provider::Row buffer_;          // the record being edited or inserted
     int insert_pos_ = -1;           // where the new record goes while inserting
     bool modified_ = false;
+    int refused_field_ = -1;  // the field the last failed post was refused for
     int disable_count_ = 0;
     bool disabled_active_ = false;  // open state when the controls were disabled
     std::vector<TDataLink*> links_;

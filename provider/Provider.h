@@ -69,6 +69,10 @@ class IRowChange {
     // Replaces the row at `bm`; returns the (possibly new) bookmark of the changed row.
     virtual Result<Bookmark> UpdateRow(Bookmark bm, const Row& original, const Row& values) = 0;
     virtual Status DeleteRow(Bookmark bm, const Row& original) = 0;
+    // After a failed InsertRow or UpdateRow: the column whose value was refused (a value that
+    // does not fit, NULL or a duplicate in the primary key), or -1 when the row was refused as a
+    // whole (changed meanwhile, table in use) or the last call succeeded.
+    virtual int RefusedColumn() const { return -1; }
 };
 
 // A forward-only stream of rows from a row-returning command.

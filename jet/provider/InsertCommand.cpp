@@ -1,6 +1,7 @@
 // INSERT: column matching, type checks, then the streaming copy into one append batch.
 #include "jet/provider/InsertCommand.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/JetName.h"
@@ -111,6 +112,15 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
     std::unique_ptr<TextCodec> codec;
     if (auto c = TextCodec::ForCodePage(schema.code_page); c.ok()) codec = std::move(c).value();
 
+    // A primary-key field never takes NULL: one that no value goes to fails the statement before
+    // any row is read; the converters of the others refuse a NULL row by row.
+    for (int key = 0; key < schema.key_fields; ++key) {
+        const paradox::FieldDef& field = schema.fields[static_cast<std::size_t>(key)];
+        if (field.type == paradox::FieldType::kAutoIncrement) continue;
+        if (std::find(targets.begin(), targets.end(), key) == targets.end())
+            return errors::KeyColumnMissing(field.name, target_name);
+    }
+
     std::vector<Pair> pairs;
     pairs.reserve(targets.size());
     for (std::size_t k = 0; k < targets.size(); ++k) {
@@ -122,7 +132,10 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
                                                   ValueConverter::FieldTypeName(field));
             }
         }
-        pairs.push_back(Pair{static_cast<int>(k), targets[k], ValueConverter(field, codec.get())});
+        ValueConverter converter(field, codec.get());
+        if (targets[k] < schema.key_fields && field.type != paradox::FieldType::kAutoIncrement)
+            converter.SetPrimaryKey();
+        pairs.push_back(Pair{static_cast<int>(k), targets[k], std::move(converter)});
     }
 
     ASSIGN_OR_RETURN(auto appender, target->BeginAppend());

@@ -46,6 +46,12 @@ Status CountMismatch(std::size_t targets, std::size_t values) {
                                             ") が一致しません。");
 }
 
+Status KeyColumnMissing(std::u16string_view column, std::u16string_view table) {
+    return Status(Code::kInvalidArgument,
+                  "テーブル" + Quoted(table) + "の主キーの列" + Quoted(column) +
+                      "に値が指定されていません (主キーの列には NULL を入れられません)。");
+}
+
 Status ColumnTypeMismatch(std::u16string_view source_column, std::string_view source_type,
                           std::u16string_view target_column, std::string_view target_type) {
     return Status(Code::kTypeMismatch, "列" + Quoted(source_column) + "(" +

@@ -19,6 +19,8 @@ Status JetFileMissing(const std::string& path);
 Status ColumnMissing(std::u16string_view column, std::u16string_view table);
 Status DuplicateColumn(std::u16string_view column);
 Status CountMismatch(std::size_t targets, std::size_t values);
+// An INSERT that gives no value to a column of the primary key (which never takes NULL).
+Status KeyColumnMissing(std::u16string_view column, std::u16string_view table);
 Status ColumnTypeMismatch(std::u16string_view source_column, std::string_view source_type,
                           std::u16string_view target_column, std::string_view target_type);
 // A value that does not go into its column: `reason` is the converter's, the code its code.

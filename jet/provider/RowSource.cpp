@@ -207,6 +207,7 @@ SourceColumn DescribeParadoxField(const paradox::FieldDef& f, bool key) {
     SourceColumn s;
     s.info.name = f.name;
     s.info.key = key;
+    s.info.nullable = !key;  // a primary-key column never takes NULL
     s.paradox_field = f;
     s.type_name = ValueConverter::FieldTypeName(f);
     switch (f.type) {

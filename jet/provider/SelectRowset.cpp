@@ -1,6 +1,7 @@
 // The rowset of a SELECT and its row changes.
 #include "jet/provider/SelectRowset.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/TextCodec.h"
@@ -35,10 +36,13 @@ class ParadoxRowChange final : public provider::IRowChange {
 
     Result<provider::Bookmark> InsertRow(const provider::Row& values,
                                          provider::Row* stored) override {
+        refused_ = -1;
         ASSIGN_OR_RETURN(auto t, OpenForWrite());
-        ASSIGN_OR_RETURN(paradox::Record rec, ToRecord(*t, values, /*skip_read_only=*/true));
+        ASSIGN_OR_RETURN(paradox::Record rec,
+                         ToRecord(*t, values, /*skip_read_only=*/true, /*check=*/true));
         paradox::Record back;
-        ASSIGN_OR_RETURN(provider::Bookmark bm, t->Insert(rec, &back));
+        auto bm = t->Insert(rec, &back);
+        if (!bm.ok()) return Refused(*t, bm.status());
         if (stored) {
             Present(back);
             *stored = std::move(back);
@@ -48,15 +52,20 @@ class ParadoxRowChange final : public provider::IRowChange {
 
     Result<provider::Bookmark> UpdateRow(provider::Bookmark bm, const provider::Row& original,
                                          const provider::Row& values) override {
+        refused_ = -1;
         ASSIGN_OR_RETURN(auto t, OpenForWrite());
-        ASSIGN_OR_RETURN(paradox::Record orig, ToRecord(*t, original, false));
-        ASSIGN_OR_RETURN(paradox::Record rec, ToRecord(*t, values, false));
-        return t->Update(bm, orig, rec);
+        ASSIGN_OR_RETURN(paradox::Record orig, ToRecord(*t, original, false, /*check=*/false));
+        ASSIGN_OR_RETURN(paradox::Record rec, ToRecord(*t, values, false, /*check=*/true));
+        auto changed = t->Update(bm, orig, rec);
+        if (!changed.ok()) return Refused(*t, changed.status());
+        return changed;
     }
+
+    int RefusedColumn() const override { return refused_; }
 
     Status DeleteRow(provider::Bookmark bm, const provider::Row& original) override {
         ASSIGN_OR_RETURN(auto t, OpenForWrite());
-        ASSIGN_OR_RETURN(paradox::Record orig, ToRecord(*t, original, false));
+        ASSIGN_OR_RETURN(paradox::Record orig, ToRecord(*t, original, false, /*check=*/false));
         return t->Delete(bm, orig);
     }
 
@@ -76,21 +85,33 @@ class ParadoxRowChange final : public provider::IRowChange {
         return t;
     }
 
+    // A duplicate key is the key's fault: its first column is the one refused.
+    Status Refused(const paradox::Table& t, const Status& s) {
+        if (s.code() == Code::kDuplicateKey && t.schema().key_fields > 0) refused_ = 0;
+        return s;
+    }
+
     // The consumer's values as the table's record, by the conversion rules (row 1 in messages).
+    // `check`: the values are the consumer's new ones, so a primary-key field refuses NULL; the
+    // original values of a row are taken as the table holds them.
     Result<paradox::Record> ToRecord(paradox::Table& t, const provider::Row& values,
-                                     bool skip_read_only) {
+                                     bool skip_read_only, bool check) {
         if (values.size() != fields_.size())
             return errors::CountMismatch(fields_.size(), values.size());
         std::unique_ptr<TextCodec> codec;
         if (auto c = TextCodec::ForCodePage(t.schema().code_page); c.ok())
             codec = std::move(c).value();
+        const std::size_t key_fields = static_cast<std::size_t>(std::max(0, t.schema().key_fields));
         paradox::Record rec(fields_.size());
         for (std::size_t k = 0; k < fields_.size(); ++k) {
-            if (skip_read_only && fields_[k].type == paradox::FieldType::kAutoIncrement) continue;
+            const bool autoincrement = fields_[k].type == paradox::FieldType::kAutoIncrement;
+            if (skip_read_only && autoincrement) continue;
             Value in = values[k];
             ValueConverter conv(fields_[k], codec.get());
+            if (check && k < key_fields && !autoincrement) conv.SetPrimaryKey();
             Status s = conv.Convert(in, rec[k]);
             if (!s.ok()) {
+                if (check) refused_ = static_cast<int>(k);
                 return errors::BadValue(s, 1, fields_[k].name, table_.name,
                                         DescribeValue(values[k]));
             }
@@ -102,6 +123,7 @@ class ParadoxRowChange final : public provider::IRowChange {
     sql::TableRef table_;
     const RowSource* source_;
     std::vector<paradox::FieldDef> fields_;
+    int refused_ = -1;  // the column the last failed insert or update refused
 };
 
 class SelectRowset final : public provider::IRowset {

@@ -240,6 +240,8 @@ std::string ValueConverter::FieldTypeName(const paradox::FieldDef& f) {
 Status ValueConverter::Convert(Value& in, Value& out) {
     const FieldType t = field_.type;
     if (in.type == ValueType::kNull) {
+        if (primary_key_)
+            return Status(Code::kInvalidArgument, "主キーの列には NULL を入れられません");
         out.type = ValueType::kNull;
         return Status::Ok();
     }

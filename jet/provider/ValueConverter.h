@@ -19,13 +19,18 @@ class ValueConverter {
     // is not owned and must outlive the converter (it is used only for text that might not fit).
     ValueConverter(const paradox::FieldDef& field, TextCodec* codec);
 
+    // Marks the field as part of the table's primary key, which never takes NULL (the Jet rule;
+    // an autoincrement field is filled by the table instead). Not for autoincrement fields.
+    void SetPrimaryKey() { primary_key_ = true; }
+
     // Whether values of type `source` can go into fields of type `target` at all; checked for
     // each column pair before any row is written.
     static bool Accepts(ValueType source, paradox::FieldType target);
 
     // Converts `in` into `out`, reusing `out`'s storage; `in` may be left moved from. On failure
-    // returns kTooLong, kOutOfRange, kNotRepresentable or kTypeMismatch with a short Japanese
-    // reason; the caller adds the row, the column and the value.
+    // returns kTooLong, kOutOfRange, kNotRepresentable, kTypeMismatch, or kInvalidArgument for
+    // NULL into a primary-key field, with a short Japanese reason; the caller adds the row, the
+    // column and the value.
     Status Convert(Value& in, Value& out);
 
     // "Alpha(20)", "Long", "Number", ... for messages.
@@ -43,6 +48,7 @@ class ValueConverter {
     paradox::FieldDef field_;
     TextCodec* codec_;
     int max_bytes_per_unit_;
+    bool primary_key_ = false;
     std::string scratch_;
 };
 

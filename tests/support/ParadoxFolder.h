@@ -19,12 +19,14 @@ struct ParadoxFolder {
                        .arg(QString::fromStdString(data));
     std::u16string table;
 
+    // `key_fields`: the leading fields that form the primary key (0: none).
     ParadoxFolder(std::u16string name, std::vector<jet::paradox::FieldDef> fields,
-                  const std::vector<jet::paradox::Record>& rows)
+                  const std::vector<jet::paradox::Record>& rows, int key_fields = 0)
         : table(std::move(name)) {
         using namespace jet::paradox;
         TableSchema schema;
         schema.fields = std::move(fields);
+        schema.key_fields = key_fields;
         base::Env* env = base::Env::Default();
         if (!Table::Create(env, data, table, schema).ok()) return;
         auto t = Table::Open(env, data, table, Table::Access::kWrite);

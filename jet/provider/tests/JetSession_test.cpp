@@ -125,6 +125,12 @@ TEST_F(SessionTest, EachErrorNamesTheObjectAndLeavesTheTargetAsItWas) {
                  {Value::Int(2), Value::Text(u"とても長い食品群の名前です十一文字"),
                   Value::Bool(false), Value::Double(2)},
                  {Value::Int(100), Value::Text(u"重複"), Value::Bool(false), Value::Double(3e9)}});
+    // A source whose second row has no number, for the primary key that never takes NULL.
+    const std::string nokey = dir_.path() + "/nokey.mdb";
+    MakeJetFile(
+        nokey, u"番号なし", FoodColumns(),
+        {Food(1, u"穀類", u"精白米", 342),
+         {Value::Null(), Value::Text(u"藻類"), Value::Text(u"ひじき"), Value::Double(149)}});
     const std::string garbage = dir_.path() + "/garbage.mdb";
     std::ofstream(garbage) << std::string(8192, 'x');
     const std::string truncated = dir_.path() + "/truncated.mdb";
@@ -188,6 +194,22 @@ TEST_F(SessionTest, EachErrorNamesTheObjectAndLeavesTheTargetAsItWas) {
          u"INSERT INTO ParaTest (番号) SELECT 番号 FROM 悪い値" + badsrc,
          Code::kDuplicateKey,
          {"100"}},
+        {"NULL into the key",
+         u"INSERT INTO ParaTest (番号, 食品群) VALUES (NULL, '穀類')",
+         Code::kInvalidArgument,
+         {"1 行目", "番号", "NULL", "主キー"}},
+        {"NULL into the key from a copy",
+         u"INSERT INTO ParaTest SELECT * FROM 番号なし" + In(nokey),
+         Code::kInvalidArgument,
+         {"2 行目", "番号", "NULL", "主キー"}},
+        {"key left out",
+         u"INSERT INTO ParaTest (食品群) VALUES ('穀類')",
+         Code::kInvalidArgument,
+         {"番号", "ParaTest", "主キー"}},
+        {"key left out of a copy",
+         u"INSERT INTO ParaTest (食品群, 食品名) SELECT 食品群, 食品名 FROM 食品カロリ表" + src,
+         Code::kInvalidArgument,
+         {"番号", "ParaTest", "主キー"}},
         {"syntax", u"DELETE ParaTest \r\n", Code::kSyntax, {"1 行 8 文字目"}},
         {"unsupported statement",
          u"UPDATE ParaTest SET 食品群 = 'x'",
@@ -488,11 +510,45 @@ TEST_F(SessionTest, RowChangesWriteThroughAndNeverOverwriteAnotherChange) {
     ASSERT_TRUE(ins.ok()) << ins.status().message();
     EXPECT_EQ(stored[2], Value::Text(u"ひじき"));
     ASSERT_TRUE(change->DeleteRow(bms[2], rows[2]).ok());
-    // A value the column cannot hold is refused with the provider's message.
-    auto too_long = change->InsertRow(
-        {Value::Int(10), Value::Text(std::u16string(11, u'長')), Value::Null(), Value::Null()},
-        nullptr);
-    EXPECT_EQ(too_long.status().code(), Code::kTooLong) << too_long.status().message();
+    EXPECT_EQ(change->RefusedColumn(), -1);
+    // A value the column cannot hold, NULL or a duplicate in the key: refused with the provider's
+    // message, naming the column that refused it, and nothing is written.
+    struct Refusal {
+        const char* label;
+        bool update;  // of the row read first, else an insert
+        provider::Row values;
+        Code code;
+        int column;
+    } refusals[] = {
+        {"too long",
+         false,
+         {Value::Int(10), Value::Text(std::u16string(11, u'長')), Value::Null(), Value::Null()},
+         Code::kTooLong,
+         1},
+        {"NULL key",
+         false,
+         {Value::Null(), Value::Text(u"藻類"), Value::Null(), Value::Null()},
+         Code::kInvalidArgument,
+         0},
+        {"duplicate key",
+         false,
+         {Value::Int(9), Value::Null(), Value::Null(), Value::Null()},
+         Code::kDuplicateKey,
+         0},
+        {"key set to NULL",
+         true,
+         {Value::Null(), Value::Text(u"穀類"), Value::Text(u"はいが精米"), Value::Double(342)},
+         Code::kInvalidArgument,
+         0},
+    };
+    provider::Row first = rows[0];
+    first[2] = Value::Text(u"はいが精米");
+    for (const Refusal& c : refusals) {
+        const Status st = c.update ? change->UpdateRow(bms[0], first, c.values).status()
+                                   : change->InsertRow(c.values, nullptr).status();
+        EXPECT_EQ(st.code(), c.code) << c.label << ": " << st.message();
+        EXPECT_EQ(change->RefusedColumn(), c.column) << c.label;
+    }
 
     auto now = Rows(kShow);
     ASSERT_EQ(now.size(), 3u);
