@@ -38,26 +38,38 @@ void DBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
     edit->setText(index.data(Qt::EditRole).toString());
 }
 
-void DBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
+void DBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                   const QModelIndex& index) const {
     last_write_failed_ = false;
     auto* edit = static_cast<QLineEdit*>(editor);
-    DBGridSource* src = model_->Source();
-    if (!src || !model_->Active()) return;
+    if (!model_->Active()) return;
     const QString text = edit->text();
     if (text == index.data(Qt::EditRole).toString())
         return;  // nothing typed: the field keeps its value
+    if (model->setData(index, text, Qt::EditRole)) return;
+    const std::exception_ptr refusal = model_->TakeError();
+    if (!refusal) return;  // the cell takes no text now
+    last_write_failed_ = true;
+    // Reported while it is being handled, as the application's error box expects.
     try {
-        src->SetText(index.column(), text);
+        std::rethrow_exception(refusal);
     } catch (const Exception& e) {
-        last_write_failed_ = true;
         on_error_(e);
-        emit WriteRefused(index, text);
     } catch (const std::exception& e) {
-        last_write_failed_ = true;
         on_error_(Exception(QString::fromUtf8(e.what())));
-        emit WriteRefused(index, text);
+    } catch (...) {
+        on_error_(Exception(QStringLiteral("値を書き込めませんでした")));
     }
+    emit WriteRefused(index, text);
+}
+
+void DBGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const {
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    const QWidget* viewport = editor->parentWidget();
+    if (!viewport) return;
+    const QRect shown = editor->geometry().intersected(viewport->rect());
+    if (!shown.isEmpty()) editor->setGeometry(shown);
 }
 
 bool DBGridDelegate::eventFilter(QObject* object, QEvent* event) {

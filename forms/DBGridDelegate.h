@@ -1,6 +1,6 @@
 // DBGridDelegate: the in-place editor of the data-aware grid. Opening it on a browsed record
-// starts an edit of that record (when the source allows typing to do so); closing it writes the
-// typed text into the field, read the way the cell shows values. Failures go to the error
+// starts an edit of that record (when the source allows typing to do so); closing it hands the
+// typed text to the model (setData), which writes it into the field. Failures go to the error
 // handler given at construction.
 #pragma once
 
@@ -21,6 +21,9 @@ class DBGridDelegate : public QStyledItemDelegate {
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
+    // The editor covers the part of its cell that is in view, so its caret never leaves sight.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
     // Insert and Ctrl+Delete typed in the editor are the grid's keys (new record, delete record).
     bool eventFilter(QObject* object, QEvent* event) override;
 

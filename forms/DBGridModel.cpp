@@ -111,3 +111,18 @@ Qt::ItemFlags DBGridModel::flags(const QModelIndex& index) const {
     if (source_->CanModify() && !col.read_only && !col.blob) f |= Qt::ItemIsEditable;
     return f;
 }
+
+bool DBGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    error_ = nullptr;
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+    // The field's refusal (an exception of the data-access layer) must not unwind through the
+    // view's code that called us; it is kept for the caller to report.
+    try {
+        source_->SetText(index.column(), value.toString());
+    } catch (...) {
+        error_ = std::current_exception();
+        return false;
+    }
+    emit dataChanged(index, index);
+    return true;
+}

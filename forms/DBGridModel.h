@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <exception>
+#include <utility>
 #include <vector>
 
 #include "forms/DBGridSource.h"
@@ -31,6 +33,12 @@ class DBGridModel : public QAbstractTableModel {
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // EditRole: writes a typed text into the field of the record in edit or insert state, read
+    // the way the cell shows values. False when the cell takes no text or the field refuses it;
+    // a refusal is kept for TakeError.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    // Why the last setData refused its text (null when it did not), handed over once.
+    std::exception_ptr TakeError() { return std::exchange(error_, nullptr); }
 
     // The indicator texts of the vertical header.
     static constexpr char16_t kCurrentMark = u'\u25B6';
@@ -44,4 +52,5 @@ class DBGridModel : public QAbstractTableModel {
     bool active_ = false;  // open when last rebuilt
     int rows_ = 0;
     int marked_row_ = -1;  // the row whose indicator is drawn
+    std::exception_ptr error_;
 };

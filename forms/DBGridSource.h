@@ -72,6 +72,9 @@ class DBGridSource {
     virtual void Append() = 0;
     virtual void Post() = 0;
     virtual void Cancel() = 0;
+    // After a record operation failed because its post was refused: the column whose value was
+    // refused, -1 when the record was refused as a whole or nothing failed.
+    virtual int RefusedColumn() const = 0;
     // Deletes the current record (drops it while it is being inserted).
     virtual void Delete() = 0;
     // Sets one field of the record in edit or insert state from the text the user typed;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -27,6 +28,9 @@ DBGridView::DBGridView(QWidget* parent)
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
     setCornerButtonEnabled(false);
+    // Sideways by pixels: by whole columns, reaching a wide column would push the ones before
+    // it out of view.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
     QHeaderView* rows = verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
@@ -130,6 +134,28 @@ void DBGridView::ApplyColumnWidths() {
     }
 }
 
+void DBGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QScrollBar* bar = horizontalScrollBar();
+    const int before = bar->value();
+    QTableView::scrollTo(index, hint);  // the rows as usual
+    if (hint == EnsureVisible && index.isValid())
+        bar->setValue(OffsetShowing(index.column(), before));
+}
+
+int DBGridView::OffsetShowing(int column, int offset) const {
+    const QHeaderView* titles = horizontalHeader();
+    const int left = titles->sectionPosition(column);
+    const int width = titles->sectionSize(column);
+    const int view = viewport()->width();
+    if (left < offset) return left;                    // cut off at the left: show its start
+    if (left + width <= offset + view) return offset;  // wholly in view
+    // Enough to type into: a third of the view, at least eight digits, at most the whole cell.
+    const int digit = std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0')));
+    const int enough = std::min(width, std::max(view / 3, 8 * digit));
+    if (offset + view - left >= enough) return offset;
+    return std::min(left, left + enough - view);
+}
+
 void DBGridView::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
@@ -199,7 +225,35 @@ void DBGridView::currentChanged(const QModelIndex& current, const QModelIndex& p
     }
     DBGridSource* src = Source();
     if (current.row() == src->CurrentRow()) return;
-    if (!Try([&] { src->MoveTo(current.row()); })) SyncCurrent();
+    if (!TryPosting([&] { src->MoveTo(current.row()); })) SyncCurrent();
+}
+
+bool DBGridView::TryPosting(const std::function<void()>& op) {
+    if (Try(op)) return true;
+    // Queued, and only after the report's box has closed: a mouse press selects the clicked
+    // cell after its current-cell change has come back here, and would undo a change made now.
+    QMetaObject::invokeMethod(this, &DBGridView::BackToRefusedRecord, Qt::QueuedConnection);
+    return false;
+}
+
+void DBGridView::BackToRefusedRecord() {
+    if (!model_.ShowsRecords()) return;
+    DBGridSource* src = Source();
+    const int row = src->CurrentRow();
+    const int column = src->RefusedColumn();
+    if (src->GetState() == DBGridSource::State::kBrowse || row < 0 || row >= model_.rowCount() ||
+        column < 0 || column >= model_.columnCount()) {
+        SyncCurrent();
+        return;
+    }
+    // The refused field's cell, with the value that was refused, for the user to correct.
+    const QModelIndex cell = model_.index(row, column);
+    if (QWidget* editor = indexWidget(currentIndex()))
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    syncing_ = true;
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
+    syncing_ = false;
+    QTableView::edit(cell, QAbstractItemView::AllEditTriggers, nullptr);
 }
 
 bool DBGridView::CommitEditor() {
@@ -245,7 +299,7 @@ void DBGridView::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Insert:
             if (mods == Qt::NoModifier && can_change) {
-                if (CommitEditor()) Try([&] { src->Insert(); });
+                if (CommitEditor()) TryPosting([&] { src->Insert(); });
                 return;
             }
             break;
@@ -307,7 +361,7 @@ void DBGridView::Appending() {
     DBGridSource* src = Source();
     // Already on a new record that nothing was typed into: stay on it.
     if (src->GetState() == DBGridSource::State::kInsert && !src->Modified()) return;
-    if (CommitEditor()) Try([&] { src->Append(); });
+    if (CommitEditor()) TryPosting([&] { src->Append(); });
 }
 
 void DBGridView::ConfirmDelete() {

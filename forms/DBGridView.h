@@ -65,6 +65,12 @@ class DBGridView : public QTableView, private DBGridSource::Listener {
 
     DBGridModel& Model() { return model_; }
 
+    // Bringing a cell into view (the current cell, a cell whose editor opens) scrolls sideways
+    // only as far as it must: a cell cut off at the right edge stays where it is when enough of
+    // it is in view to type into (its editor then spans the part in view), so that the columns
+    // at the left, the key among them, stay in sight.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -79,9 +85,16 @@ class DBGridView : public QTableView, private DBGridSource::Listener {
     void Report(const Exception& e);
     // Runs a record operation, reporting its failure; true when it succeeded.
     bool Try(const std::function<void()>& op);
+    // Try for an operation that posts the record being edited first (moving to another row,
+    // Insert, Append): when it fails, the grid goes back to that record, and to the cell of the
+    // refused field with its editor open when the source names the field.
+    bool TryPosting(const std::function<void()>& op);
+    void BackToRefusedRecord();
     void SyncCurrent();
     void ApplyMetrics();
     void ApplyColumnWidths();
+    // The horizontal scroll position that brings `column` far enough into view from `offset`.
+    int OffsetShowing(int column, int offset) const;
     void Reopen(const QModelIndex& index, const QString& text);
     void ConfirmDelete();
     void Appending();

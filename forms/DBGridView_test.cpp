@@ -463,4 +463,178 @@ TEST_F(DBGridViewTest, ALargeTableOpensAndScrollsWithoutWaiting) {
     EXPECT_EQ(Cell(199'999, 0), QStringLiteral("200000"));
 }
 
+// The grid over a keyed table (番号 is the primary key), after a post the table refuses: the
+// edited row stays current and highlighted, its indicator says so, the editor reopens on the
+// refused cell with the refused text, and the next move behaves as after any edit.
+class RefusedPostTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { App(); }
+    void SetUp() override {
+        base::Env* env = base::Env::Default();
+        jet::paradox::TableSchema schema;
+        schema.fields = {{u"番号", FieldType::kLong, 4},
+                         {u"食品名", FieldType::kAlpha, 20},
+                         {u"キロカロリ", FieldType::kLong, 4}};
+        schema.key_fields = 1;
+        ASSERT_TRUE(jet::paradox::Table::Create(env, dir.path(), u"ParaTest", schema).ok());
+        {
+            auto t = jet::paradox::Table::Open(env, dir.path(), u"ParaTest",
+                                               jet::paradox::Table::Access::kWrite);
+            ASSERT_TRUE(t.ok());
+            auto append = (*t)->BeginAppend();
+            ASSERT_TRUE(append.ok());
+            for (int n = 1; n <= 3; ++n)
+                ASSERT_TRUE(
+                    (*append)->Add({Value::Int(n), Value::Text(u"食品"), Value::Int(n * 10)}).ok());
+            ASSERT_TRUE((*append)->Commit().ok());
+        }
+        query.SetConnectionString(ConnectionText(dir.path()));
+        query.SQL().Add(QStringLiteral("SELECT * FROM ParaTest "));
+        query.Open();
+        source.SetDataSet(&query);
+        window.resize(420, 320);
+        grid = new DBGridView(&window);
+        grid->resize(400, 300);
+        grid->SetErrorHandler([this](const Exception& e) { errors.push_back(e.Message()); });
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        grid->setFocus();
+        grid->SetSource(&source);
+    }
+    Rows File() {
+        Rows rows = ReadWithPxlib(dir.path() + "/ParaTest.DB");
+        for (auto& r : rows)
+            if (r[2] == "-2147483648") r[2] = "NULL";  // pxlib's reading of a blank Long
+        return rows;
+    }
+    QString Mark(int r) {
+        return grid->model()->headerData(r, Qt::Vertical, Qt::DisplayRole).toString();
+    }
+    QLineEdit* Editor() {
+        return qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    }
+    void Type(const QString& text) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        if (auto* line = qobject_cast<QLineEdit*>(target)) line->selectAll();
+        QInputMethodEvent ev;
+        ev.setCommitString(text);
+        QApplication::sendEvent(target, &ev);
+    }
+    // Leaves `row` for `to_row`: by Up or Down, or by a click on a cell of that row.
+    void MoveAway(bool click, int row, int to_row) {
+        if (click) {
+            const QRect rect = grid->visualRect(grid->model()->index(to_row, 1));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), to_row < row ? Qt::Key_Up : Qt::Key_Down);
+        }
+    }
+
+    const Rows original_ = {{"1", "食品", "10"}, {"2", "食品", "20"}, {"3", "食品", "30"}};
+    std::vector<QString> errors;
+    TempDir dir;
+    TComponent owner{nullptr};
+    TADOQuery& query = *new TADOQuery(&owner);
+    TDataSource& source = *new TDataSource(&owner);
+    QWidget window;
+    DBGridView* grid = nullptr;
+};
+
+TEST_F(RefusedPostTest, TheEditedRowStaysCurrentWithTheEditorOnTheRefusedCell) {
+    struct Case {
+        const char* what;
+        int row, column;  // the cell typed into; row 3 is a new row appended below the last
+        QString text;     // what is typed (refused)
+        int refused;      // the column whose editor reopens
+        QString named;    // the message names it
+        QString fixed;    // a text the table takes
+        Rows after;       // the file once the fixed row has been posted
+    };
+    const Case cases[] = {
+        {"duplicate key",
+         1,
+         0,
+         QStringLiteral("1"),
+         0,
+         QStringLiteral("番号"),
+         QStringLiteral("7"),
+         {{"1", "食品", "10"}, {"3", "食品", "30"}, {"7", "食品", "20"}}},
+        {"too long",
+         1,
+         1,
+         QStringLiteral("あいうえおかきくけこさ"),
+         1,
+         QStringLiteral("食品名"),
+         QStringLiteral("あいうえお"),
+         {{"1", "食品", "10"}, {"2", "あいうえお", "20"}, {"3", "食品", "30"}}},
+        {"not a number",
+         1,
+         2,
+         QStringLiteral("十"),
+         2,
+         QStringLiteral("キロカロリ"),
+         QStringLiteral("１０"),
+         {{"1", "食品", "10"}, {"2", "食品", "10"}, {"3", "食品", "30"}}},
+        {"NULL key",
+         3,
+         1,
+         QStringLiteral("なし"),
+         0,
+         QStringLiteral("番号"),
+         QStringLiteral("4"),
+         {{"1", "食品", "10"}, {"2", "食品", "20"}, {"3", "食品", "30"}, {"4", "なし", "NULL"}}},
+    };
+    for (const Case& c : cases) {
+        for (bool click : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (click ? ", left by a click" : ", left by Down"));
+            query.Close();
+            query.Open();
+            errors.clear();
+            grid->setFocus();
+            if (c.row == 3) {
+                grid->setCurrentIndex(grid->model()->index(2, c.column));
+                QTest::keyClick(grid, Qt::Key_Down);  // a new row below the last
+                ASSERT_EQ(query.State(), dsInsert);
+            }
+            grid->setCurrentIndex(grid->model()->index(c.row, c.column));
+            Type(c.text);
+            // A new row is left upwards (moving down from it would only start another).
+            const int to_row = c.row == 3 ? 0 : 2;
+            MoveAway(click, c.row, to_row);
+            WAIT_FOR(Editor() && errors.size() == size_t{1});
+            EXPECT_TRUE(errors[0].contains(c.named)) << errors[0].toStdString();
+            EXPECT_EQ(query.State(), c.row == 3 ? dsInsert : dsEdit);
+            EXPECT_EQ(source.CurrentRow(), c.row);
+            EXPECT_EQ(grid->currentIndex(), grid->model()->index(c.row, c.refused));
+            // The highlight is the current cell and nothing else; the indicator is on its row.
+            EXPECT_EQ(grid->selectionModel()->selectedIndexes(),
+                      QModelIndexList{grid->currentIndex()});
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                EXPECT_EQ(Mark(r).isEmpty(), r != c.row) << "indicator on row " << r;
+            EXPECT_EQ(Editor()->text(), c.refused == c.column ? c.text : QString());
+            EXPECT_EQ(File(), original_);
+
+            // Corrected, the row goes in when the user moves away, as after any edit.
+            Type(c.fixed);
+            MoveAway(click, c.row, to_row);
+            WAIT_FOR(query.State() == dsBrowse);
+            EXPECT_EQ(errors.size(), size_t{1});
+            EXPECT_EQ(grid->currentIndex().row(), source.CurrentRow());
+            EXPECT_EQ(File(), c.after);
+            // Back to the three rows for the next case.
+            query.Close();
+            query.SQL().Clear();
+            query.SQL().Add(QStringLiteral("DELETE FROM ParaTest "));
+            query.ExecSQL();
+            query.SQL().Clear();
+            query.SQL().Add(QStringLiteral(
+                "INSERT INTO ParaTest VALUES (1, '食品', 10), (2, '食品', 20), (3, '食品', 30)"));
+            query.ExecSQL();
+            query.SQL().Clear();
+            query.SQL().Add(QStringLiteral("SELECT * FROM ParaTest "));
+        }
+    }
+}
+
 }  // namespace

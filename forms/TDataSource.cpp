@@ -117,6 +117,10 @@ void TDataSource::Post() { Open().Post(); }
 void TDataSource::Cancel() { Open().Cancel(); }
 void TDataSource::Delete() { Open().Delete(); }
 
+int TDataSource::RefusedColumn() const {
+    return State() == dsInactive ? -1 : DataSet()->RefusedField();
+}
+
 void TDataSource::SetText(int column, const QString& text) {
     TField* field = Open().Fields(column);
     if (field->DataType() == ftWideString || field->IsBlob()) {

@@ -43,6 +43,7 @@ class TDataSource : public TComponent, public DBGridSource {
     void Append() override;
     void Post() override;
     void Cancel() override;
+    int RefusedColumn() const override;
     void Delete() override;
     void SetText(int column, const QString& text) override;
 

@@ -4,7 +4,10 @@
 // missing table, an unposted edit, and the cursor after each command.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 #include <fstream>
@@ -230,6 +233,109 @@ TEST_F(Commands, AnUnpostedGridEditIsNotWrittenWhenACommandRuns) {
     EXPECT_EQ(TableRows(), kSourceRows);
     EXPECT_EQ(GridRows(), kSourceRows);
     EXPECT_EQ(BoxCount(), 0u);
+}
+
+TEST_F(Commands, EachCommandShowsTheBusyCursorAndTheShowCommandRedrawsTheGridOnce) {
+    WriteJetFile();
+    CreateParaTest();
+    Start();
+    Click(Form1->Button2);
+    // What the grid hears while a command runs, with the cursor at that moment.
+    QAbstractItemModel* model = Form1->DBGrid1->View()->model();
+    std::vector<std::pair<std::string, TCursor>> heard;
+    auto hear = [&](const char* what) {
+        return [&heard, this, what] { heard.emplace_back(what, app->Screen()->Cursor()); };
+    };
+    const QMetaObject::Connection connections[] = {
+        QObject::connect(model, &QAbstractItemModel::modelReset, hear("reset")),
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, hear("rows inserted")),
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, hear("rows removed")),
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, hear("layout")),
+    };
+    using Heard = std::vector<std::pair<std::string, TCursor>>;
+    // The show command: the grid is told once, with the new result, while the cursor is busy;
+    // the empty state in between never reaches it.
+    for (int run = 0; run < 2; ++run) {
+        heard.clear();
+        Click(Form1->Button3);
+        EXPECT_EQ(heard, (Heard{{"reset", crHourGlass}})) << "show, run " << run;
+        EXPECT_EQ(GridRows(), kSourceRows);
+    }
+    // The delete-all command empties the grid at once, with the busy cursor on.
+    heard.clear();
+    Click(Form1->Button1);
+    EXPECT_EQ(heard, (Heard{{"reset", crHourGlass}}));
+    EXPECT_TRUE(GridRows().isEmpty());
+    for (const auto& c : connections) QObject::disconnect(c);
+    EXPECT_EQ(BoxCount(), 0u);
+}
+
+TEST_F(Commands, ARefusedGridPostKeepsTheEditedRowAndReopensTheEditorOnTheKey) {
+    WriteJetFile();
+    CreateParaTest();
+    Start();
+    Click(Form1->Button2);
+    Click(Form1->Button3);
+    DBGridView* view = Form1->DBGrid1->View();
+    QAbstractItemModel* m = view->model();
+    // 番号 of the second row set to the first row's number, then a click on the third row.
+    view->setFocus();
+    view->setCurrentIndex(m->index(1, 0));
+    QTest::keyClick(view, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("1"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(m->index(2, 1)).center());
+    // The box has been answered; the row being edited is current, highlighted and marked.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->indexWidget(view->currentIndex()); }, 3000));
+    ASSERT_EQ(BoxCount(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].text.contains(QStringLiteral("番号")))
+        << boxes.Boxes()[0].text.toStdString();
+    EXPECT_EQ(view->currentIndex(), m->index(1, 0));
+    EXPECT_EQ(view->selectionModel()->selectedIndexes(), QModelIndexList{m->index(1, 0)});
+    EXPECT_EQ(m->headerData(1, Qt::Vertical, Qt::DisplayRole).toString(),
+              QString(QChar(DBGridModel::kEditMark)));
+    EXPECT_EQ(m->headerData(2, Qt::Vertical, Qt::DisplayRole).toString(), QString());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()))->text(),
+              QStringLiteral("1"));
+    EXPECT_EQ(TableRows(), kSourceRows);
+    // Esc twice: the edit is given up and the row is as it was.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(Form1->ADOQuery1->State(), dsBrowse);
+    EXPECT_EQ(GridRows(), kSourceRows);
+}
+
+TEST_F(Commands, EditingTheWideNameKeepsTheNumberInView) {
+    WriteJetFile();
+    CreateParaTest();
+    Start();
+    Click(Form1->Button2);
+    Click(Form1->Button3);
+    DBGridView* view = Form1->DBGrid1->View();
+    QAbstractItemModel* m = view->model();
+    const QRect inView = view->viewport()->rect();
+    ASSERT_GT(
+        view->horizontalHeader()->sectionPosition(2) + view->horizontalHeader()->sectionSize(2),
+        inView.width());  // 食品名 is cut off at the right edge at first
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Right);
+    ASSERT_EQ(view->currentIndex(), m->index(0, 2));
+    QTest::keyClick(view, Qt::Key_F2);
+    QWidget* editor = view->indexWidget(view->currentIndex());
+    ASSERT_NE(editor, nullptr);
+    // 番号 and 食品群 stay wholly in view, and the editor lies within the view.
+    EXPECT_TRUE(inView.contains(view->visualRect(m->index(0, 0))));
+    EXPECT_TRUE(inView.contains(view->visualRect(m->index(0, 1))));
+    EXPECT_TRUE(inView.contains(editor->geometry())) << editor->geometry().width();
+    QTest::keyClick(editor, Qt::Key_Escape);
+    // A column wholly out of view comes wholly into it.
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_TRUE(inView.contains(view->visualRect(m->index(0, 3))));
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_TRUE(inView.contains(view->visualRect(m->index(0, 0))));
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ TEST(EndToEnd, ExportShowAndEditThroughTheScreen) {
     const QModelIndex cell = view->model()->index(0, 2);
     view->scrollTo(cell);
     QTest::qWait(100);
-    const QPoint inCell = view->visualRect(cell).center();
+    // The wide name may stay cut off at the right edge: click into the part in view.
+    const QPoint inCell = view->visualRect(cell).intersected(view->viewport()->rect()).center();
     ASSERT_TRUE(view->viewport()->rect().contains(inCell));
     ClickAt(view->viewport(), inCell);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentIndex() == cell; }, 2000));
