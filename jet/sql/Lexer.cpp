@@ -172,7 +172,10 @@ Result<std::vector<Token>> Tokenize(std::u16string_view text) {
             tok.text = std::u16string(text.substr(pos, k - pos));
             pos = k;
         } else if (c == u'(' || c == u')' || c == u',' || c == u';' || c == u'*' || c == u'.' ||
-                   c == u'+' || c == u'-' || c == u'=' || c == u'?') {
+                   c == u'+' || c == u'-' || c == u'=' || c == u'?' || c == u'/' || c == u'&' ||
+                   c == u'<' || c == u'>' || c == u'^' || c == u'\\') {
+            // The operators beyond those of a literal are read only so that an expression can
+            // be reported as unsupported rather than as a stray character.
             tok.kind = TokenKind::kSymbol;
             tok.text = std::u16string(1, c);
             ++pos;

@@ -66,8 +66,11 @@ class Parser {
         const Token& end = Peek();
         if (end.kind != TokenKind::kEnd) {
             if (IsKeyword(end, "WHERE") || IsKeyword(end, "ORDER") || IsKeyword(end, "GROUP") ||
-                IsKeyword(end, "HAVING") || IsKeyword(end, "UNION") || IsKeyword(end, "JOIN")) {
-                return UnsupportedError(text_, end.pos, Utf8(end.text) + " 句には対応していません");
+                IsKeyword(end, "HAVING") || IsKeyword(end, "UNION")) {
+                // ORDER BY and GROUP BY are named with their BY.
+                const std::string clause =
+                    Utf8(end.text) + (IsKeyword(Peek(1), "BY") ? " " + Utf8(Peek(1).text) : "");
+                return UnsupportedError(text_, end.pos, clause + " 句には対応していません");
             }
             return SyntaxError(text_, end.pos, "文の終わりの後に余分な語があります");
         }
@@ -235,15 +238,74 @@ class Parser {
             Advance();
             s.star = true;
         } else {
-            ASSIGN_OR_RETURN(s.columns, ParseNameList("列名か *"));
+            while (true) {
+                ASSIGN_OR_RETURN(auto name, ParseName("列名か *"));
+                RETURN_IF_ERROR(CheckPlainColumn(name));
+                s.columns.push_back(std::move(name));
+                if (!IsSymbol(Peek(), u',')) break;
+                Advance();
+            }
+        }
+        if (IsKeyword(Peek(), "INTO")) {
+            return UnsupportedError(
+                text_, Peek().pos,
+                "SELECT … INTO (結果から新しいテーブルを作ること) には対応していません");
         }
         RETURN_IF_ERROR(Expect("FROM"));
-        ASSIGN_OR_RETURN(s.from, ParseTableRef());
-        if (IsSymbol(Peek(), u',')) {
+        if (IsSymbol(Peek(), u'(')) {
             return UnsupportedError(text_, Peek().pos,
+                                    "FROM の後の副問い合わせ「( … )」には対応していません");
+        }
+        ASSIGN_OR_RETURN(s.from, ParseTableRef());
+        const Token& after = Peek();
+        if (IsSymbol(after, u',')) {
+            return UnsupportedError(text_, after.pos,
                                     "複数のテーブルからの SELECT には対応していません");
         }
+        if (IsKeyword(after, "JOIN") || IsKeyword(after, "INNER") || IsKeyword(after, "LEFT") ||
+            IsKeyword(after, "RIGHT") || IsKeyword(after, "OUTER") || IsKeyword(after, "CROSS")) {
+            const std::string join =
+                IsKeyword(after, "JOIN") ? "JOIN" : Utf8(after.text) + " … JOIN";
+            return UnsupportedError(text_, after.pos,
+                                    "テーブルの結合 (" + join + ") には対応していません");
+        }
+        if (IsKeyword(after, "AS") || (after.kind == TokenKind::kWord && !IsReserved(after.text)) ||
+            after.kind == TokenKind::kBracketed) {
+            return UnsupportedError(text_, after.pos, "テーブルの別名には対応していません");
+        }
         return s;
+    }
+
+    // What may follow a column name in the SELECT list: a function call, a table-qualified name,
+    // an alias or an expression are Jet SQL this provider does not run.
+    Status CheckPlainColumn(const std::u16string& name) {
+        const Token& t = Peek();
+        if (IsSymbol(t, u'(')) {
+            return UnsupportedError(
+                text_, t.pos,
+                "関数「" + Utf8(name) +
+                    "」には対応していません (SELECT の後には列名か * を書きます)");
+        }
+        if (IsSymbol(t, u'.')) {
+            return UnsupportedError(text_, t.pos,
+                                    "テーブル名の付いた列名「" + Utf8(name) +
+                                        ".…」には対応していません (列名だけを書きます)");
+        }
+        if (IsKeyword(t, "AS")) {
+            return UnsupportedError(text_, t.pos, "列の別名 (AS) には対応していません");
+        }
+        if (IsOperator(t)) {
+            return UnsupportedError(text_, t.pos,
+                                    "列の式 (演算子「" + Utf8(t.text) + "」) には対応していません");
+        }
+        return Status::Ok();
+    }
+
+    static bool IsOperator(const Token& t) {
+        if (t.kind != TokenKind::kSymbol || t.text.size() != 1) return false;
+        const char16_t c = t.text[0];
+        return c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'&' || c == u'=' ||
+               c == u'<' || c == u'>' || c == u'^' || c == u'\\';
     }
 
     Result<Statement> ParseInsert() {
@@ -269,8 +331,20 @@ class Parser {
                         Advance();
                         row.push_back(Operand{Value::Null(), ins.parameter_count++});
                     } else {
+                        if (Peek().kind == TokenKind::kWord && IsSymbol(Peek(1), u'(')) {
+                            return UnsupportedError(
+                                text_, Peek().pos,
+                                "関数「" + Utf8(Peek().text) +
+                                    "」には対応していません (VALUES には値だけを書きます)");
+                        }
                         ASSIGN_OR_RETURN(Value v, ParseLiteral());
                         row.push_back(Operand{std::move(v), -1});
+                    }
+                    if (IsOperator(Peek())) {
+                        return UnsupportedError(
+                            text_, Peek().pos,
+                            "値の式 (演算子「" + Utf8(Peek().text) +
+                                "」) には対応していません (VALUES には値だけを書きます)");
                     }
                     if (!IsSymbol(Peek(), u',')) break;
                     Advance();

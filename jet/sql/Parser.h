@@ -12,8 +12,10 @@
 namespace jet::sql {
 
 // The statement, or kSyntax with a Japanese message showing the line, the column and the text
-// where it breaks off; kUnsupported (also showing where) for Jet SQL this provider does not run
-// (WHERE, joins, UPDATE, other drivers' IN clauses and so on).
+// where it breaks off; kUnsupported (also showing where, and naming the words) for Jet SQL this
+// provider does not run: clauses (WHERE, ORDER BY, GROUP BY, HAVING, UNION), functions such as
+// COUNT(*), expressions, aliases, joins and subqueries, UPDATE and the other statements, other
+// drivers' IN clauses.
 Result<Statement> Parse(std::u16string_view text);
 
 }  // namespace jet::sql
