@@ -1,51 +1,121 @@
 #!/usr/bin/env bash
 # run.sh BUILD_DIR
-# The copy of the export command at scale: the 1,000,000-row four-column Jet 4 table copied into
-# a keyed Paradox table with jetsql (DELETE, then INSERT … SELECT … IN), timed in the same run as
-# mdb-export of the same table to /dev/null (the reference reader) and as jetsql's read alone
-# (SELECT … IN to /dev/null). Best of three runs each; prints the figures and the ratios.
+# The export command at scale: the four-column food table of a Jet 4 file copied into the keyed
+# Paradox table ParaTest with jetsql (DELETE, then INSERT … SELECT … IN, as the program sends
+# them), each figure timed against a baseline run alternately with it (bench/alternate: medians
+# of several rounds, and the spread of the per-round ratios, since the machine may be shared):
+#   goal 1   the copy of 1,000,000 rows against dd writing as many bytes with conv=fdatasync
+#            into the same folder (the disk's own limit);
+#   goal 2   the same copy against mdb-export of the table, both pinned to one processor;
+#   goal 3   a copy of 10,000 rows, start-up included, against mdb-export of those rows;
+#   goal 4   the copy's peak memory at 100,000 and 1,000,000 rows and at the most rows ParaTest
+#            can hold, as growth per million rows;
+#   goal 5   jetsql reading the table out as CSV against mdb-export, both to /dev/null;
+#   goal 6   the copy on 8 processors against mdb-export (the earlier goal).
+# Takes about a minute once the Jet files exist (the first run makes them, about half a minute).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
-mdb=$("$top/bench/fixtures/make-foods-1m.sh" "$build")
+. "$top/bench/lib.sh"
 jetsql="$build/tools/jetsql/jetsql"
+alternate="$build/bench/alternate/alternate"
+# ParaTest holds at most 65,535 blocks of 4,096 bytes, 56 records of 72 bytes each.
+max_rows=3669960
+mdb=$("$top/bench/fixtures/make-foods.sh" "$build" 1000000)
+mdb_10k=$("$top/bench/fixtures/make-foods.sh" "$build" 10000)
+mdb_100k=$("$top/bench/fixtures/make-foods.sh" "$build" 100000)
+mdb_max=$("$top/bench/fixtures/make-foods.sh" "$build" "$max_rows")
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/copy-bench.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-mkdir "$tmp/Data"
-cd "$tmp/Data"
-"$jetsql" "$(cat "$top/sample/ParaTest.sql")" 2>/dev/null
-
-# best SECONDS PEAK_KB of three runs of a command (output to /dev/null, errors kept apart)
-best() {
-    local s=999999 kb=0
-    for _ in 1 2 3; do
-        /usr/bin/time -f '%e %M' -o "$tmp/time" "$@" >/dev/null 2>"$tmp/err" || { cat "$tmp/err" >&2; exit 1; }
-        read -r t m <"$tmp/time"
-        if awk -v a="$t" -v b="$s" 'BEGIN { exit !(a < b) }'; then s=$t; kb=$m; fi
-    done
-    echo "$s $kb"
-}
 
 del=$'DELETE FROM ParaTest \r\n'
-copy=$'INSERT INTO ParaTest (番号, 食品群, 食品名, キロカロリ) \r\nSELECT 番号, 食品群, 食品名, キロカロリ \r\nFROM 食品カロリ表 IN "'"$mdb"$'"\r\n'
-read -r export_s export_kb < <(best mdb-export "$mdb" 食品カロリ表)
-read -r copy_s copy_kb < <(best "$jetsql" "$del" "$copy")
-copied=$(tail -n 1 "$tmp/err")
-size=$(stat -c %s "$tmp/Data/ParaTest.DB")  # the million-row table, before the small copy
-read -r read_s read_kb < <(best "$jetsql" "SELECT 番号, 食品群, 食品名, キロカロリ FROM 食品カロリ表 IN '$mdb'")
-# Memory flat in the row count: the same copy of a 100,000-row table for comparison.
-small="$tmp/foods-100k.mdb"
-"$top/bench/fixtures/make-foods-csv.sh" 100000 "$tmp/small.csv"
-"$build/tools/mkmdb/mkmdb" "$small" "食品カロリ表=$tmp/small.csv"
-small_copy=${copy/"$mdb"/"$small"}
-read -r _ small_kb < <(best "$jetsql" "$del" "$small_copy")
+insert() {  # the program's INSERT statement, from the Jet file $1
+    printf 'INSERT INTO ParaTest (番号, 食品群, 食品名, キロカロリ) \r\nSELECT 番号, 食品群, 食品名, キロカロリ \r\nFROM 食品カロリ表 IN "%s"\r\n' "$1"
+}
+# A folder with ParaTest already holding the rows of $2 (every timed copy then starts by
+# deleting as many rows as it copies, as the program's second export does).
+folder() {
+    mkdir -p "$tmp/$1"
+    (cd "$tmp/$1" && "$jetsql" "$(cat "$top/sample/ParaTest.sql")" "$(insert "$2")" >/dev/null 2>&1)
+    echo "$tmp/$1"
+}
+big=$(folder big "$mdb")
+small=$(folder small "$mdb_10k")
+mid=$(folder mid "$mdb_100k")
+max=$(folder max "$mdb_max")
+rows=$(cd "$big" && "$jetsql" "$del" "$(insert "$mdb")" 2>&1 >/dev/null | tail -n 1)
+if [ "$rows" != 1000000 ]; then
+    echo "ERROR: the copy reported $rows rows" >&2
+    exit 1
+fi
+bytes=$(($(stat -c %s "$big/ParaTest.DB") + $(stat -c %s "$big/ParaTest.PX")))
+cpu=$(($(nproc) - 1))
 
-awk -v ex="$export_s" -v exkb="$export_kb" -v cp="$copy_s" -v cpkb="$copy_kb" -v rd="$read_s" \
-    -v rdkb="$read_kb" -v skb="$small_kb" -v rows="$copied" -v size="$size" 'BEGIN {
-    printf "baseline mdb-export of 1,000,000 rows to /dev/null: %.2f s (peak %.1f MB)\n", ex, exkb / 1024
-    printf "copy (DELETE + INSERT ... SELECT ... IN), %s rows into %.1f MB of Paradox: %.2f s (peak %.1f MB) -> copy / mdb-export = %.3f (goal <= 0.25)\n", rows, size / 1048576, cp, cpkb / 1024, cp / (ex > 0 ? ex : 0.01)
-    printf "read alone (SELECT ... IN to /dev/null as CSV): %.2f s (peak %.1f MB) -> read / mdb-export = %.3f\n", rd, rdkb / 1024, rd / (ex > 0 ? ex : 0.01)
-    printf "peak memory of the copy: %.1f MB for 1,000,000 rows, %.1f MB for 100,000 rows\n", cpkb / 1024, skb / 1024
-    if (rows != 1000000) { print "ERROR: the copy reported a different row count"; exit 1 }
-}'
+# Goal 1: the disk's limit. dd writes a new file each time, as the copy's table grows a new one.
+sync  # nothing left over from the step before to write back
+out=$("$alternate" --rounds 7 \
+    --run dd --setup "rm -f '$big/dd.out'" \
+    dd if=/dev/zero of="$big/dd.out" bs=1M count="$bytes" iflag=count_bytes conv=fdatasync \
+    status=none \
+    --run copy env -C "$big" "$jetsql" "$del" "$(insert "$mdb")")
+rm -f "$big/dd.out"
+r=$(line "ratio copy/dd" "$out")
+goal 1 "copy of 1,000,000 rows / dd of as many bytes (fdatasync)" "$(field median "$r")" "<=" 1.3 \
+    "[rounds $(field low "$r")-$(field high "$r"); copy $(field median "$(line "run copy" "$out")") s, dd $(field median "$(line "run dd" "$out")") s, $((bytes / 1048576)) MiB]"
+
+# Goal 2: one processor for both.
+sync  # nothing left over from the step before to write back
+out=$("$alternate" --rounds 3 \
+    --run export taskset -c "$cpu" mdb-export "$mdb" 食品カロリ表 \
+    --run copy taskset -c "$cpu" env -C "$big" "$jetsql" "$del" "$(insert "$mdb")")
+r=$(line "ratio copy/export" "$out")
+goal 2 "copy / mdb-export, both on one processor" "$(field median "$r")" "<=" 0.2 \
+    "[rounds $(field low "$r")-$(field high "$r"); copy $(field median "$(line "run copy" "$out")") s, mdb-export $(field median "$(line "run export" "$out")") s]"
+
+# Goal 3: start-up counts at 10,000 rows. A trivial statement (an empty table's rows) is shown
+# beside it.
+empty="$tmp/empty"
+mkdir -p "$empty"
+(cd "$empty" && "$jetsql" "$(cat "$top/sample/ParaTest.sql")")
+sync  # nothing left over from the step before to write back
+out=$("$alternate" --rounds 15 \
+    --run export mdb-export "$mdb_10k" 食品カロリ表 \
+    --run copy env -C "$small" "$jetsql" "$del" "$(insert "$mdb_10k")" \
+    --run trivial env -C "$empty" "$jetsql" "SELECT * FROM ParaTest")
+r=$(line "ratio copy/export" "$out")
+goal 3 "copy of 10,000 rows / mdb-export of them, start-up included" "$(field median "$r")" "<=" \
+    0.5 "[rounds $(field low "$r")-$(field high "$r"); copy $(field median "$(line "run copy" "$out")") s, mdb-export $(field median "$(line "run export" "$out")") s; a trivial statement $(field median "$(line "run trivial" "$out")") s]"
+
+# Goal 4: memory against rows.
+sync  # nothing left over from the step before to write back
+out=$("$alternate" --rounds 3 \
+    --run 100k env -C "$mid" "$jetsql" "$del" "$(insert "$mdb_100k")" \
+    --run 1m env -C "$big" "$jetsql" "$del" "$(insert "$mdb")" \
+    --run max env -C "$max" "$jetsql" "$del" "$(insert "$mdb_max")")
+k100=$(field peak_kib "$(line "run 100k" "$out")")
+k1m=$(field peak_kib "$(line "run 1m" "$out")")
+kmax=$(field peak_kib "$(line "run max" "$out")")
+growth=$(awk -v a="$k100" -v b="$kmax" -v n="$max_rows" \
+    'BEGIN { printf "%.2f", (b - a) / 1024 / ((n - 100000) / 1e6) }')
+goal 4 "peak memory growth of the copy, MiB per million rows" "$growth" "<=" 0.5 \
+    "[peak $(awk -v k="$k100" 'BEGIN { printf "%.1f", k / 1024 }') MiB at 100,000 rows, $(awk -v k="$k1m" 'BEGIN { printf "%.1f", k / 1024 }') at 1,000,000, $(awk -v k="$kmax" 'BEGIN { printf "%.1f", k / 1024 }') at $max_rows]"
+
+# Goal 5: reading the table out as CSV, the same work on both sides.
+sync  # nothing left over from the step before to write back
+out=$("$alternate" --rounds 5 \
+    --run export mdb-export "$mdb" 食品カロリ表 \
+    --run read "$jetsql" "SELECT * FROM 食品カロリ表 IN '$mdb'")
+r=$(line "ratio read/export" "$out")
+goal 5 "jetsql SELECT * … IN as CSV / mdb-export" "$(field median "$r")" "<=" 0.1 \
+    "[rounds $(field low "$r")-$(field high "$r"); read $(field median "$(line "run read" "$out")") s, mdb-export $(field median "$(line "run export" "$out")") s]"
+
+# Goal 6 (held before): the copy on 8 processors.
+procs=$((cpu + 1 < 8 ? cpu + 1 : 8))
+sync  # nothing left over from the step before to write back
+out=$("$alternate" --rounds 3 \
+    --run export taskset -c "0-$((procs - 1))" mdb-export "$mdb" 食品カロリ表 \
+    --run copy taskset -c "0-$((procs - 1))" env -C "$big" "$jetsql" "$del" "$(insert "$mdb")")
+r=$(line "ratio copy/export" "$out")
+goal 6 "copy / mdb-export on $procs processors" "$(field median "$r")" "<=" 0.25 \
+    "[rounds $(field low "$r")-$(field high "$r"); copy $(field median "$(line "run copy" "$out")") s, mdb-export $(field median "$(line "run export" "$out")") s]"

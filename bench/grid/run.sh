@@ -6,6 +6,7 @@
 # shared and a single pair can be thrown by other work.
 # Usage: run.sh BUILD_DIR [ROWS]
 set -euo pipefail
+. "$(dirname "$0")/../lib.sh"
 build=$1
 rows=${2:-1000000}
 bin="$build/bench/grid/grid_bench"
@@ -23,7 +24,7 @@ for i in 1 2 3 4 5; do
     all+=$("$bin" scan "$work")$'\n'
     all+=$(QT_QPA_PLATFORM=offscreen "$bin" show "$work" 2>/dev/null)$'\n'
 done
-echo "$all" | awk '
+summary=$(echo "$all" | awk '
     NF == 2 {
         if (!($1 in best) || $2 < best[$1]) best[$1] = $2
         last[$1] = $2
@@ -32,8 +33,12 @@ echo "$all" | awk '
         printf "rows %d; best of 5: scan %.3f s, show %.3f s (Open %.3f s, grid up to date and painted %.3f s)\n",
             last["show_rows"], best["scan_seconds"], best["show_seconds"], best["show_open_seconds"],
             best["show_seconds"] - best["show_open_seconds"]
-        printf "show/scan time: %.2f (goal <= 1.5)\n", best["show_seconds"] / best["scan_seconds"]
+        printf "show/scan time: %.2f\n", best["show_seconds"] / best["scan_seconds"]
         used = last["peak_rss_kib"] - last["rss_before_open_kib"]
-        printf "memory added by the show / file size: %.2f (goal <= 2.0); peak %.1f MiB in all, file %.1f MiB\n",
+        printf "memory added by the show / file size: %.2f; peak %.1f MiB in all, file %.1f MiB\n",
             used / last["file_kib"], last["peak_rss_kib"] / 1024, last["file_kib"] / 1024
-    }'
+    }')
+echo "$summary"
+value() { sed -E 's/^[^:]*: ([0-9.]+).*/\1/' <<<"$(line "$1" "$summary")"; }
+goal 6 "show of $rows rows / scan of them" "$(value "show/scan time")" "<=" 1.5 "[best of 5 each]"
+goal 6 "memory added by the show / table file size" "$(value "memory added")" "<=" 2

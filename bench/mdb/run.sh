@@ -6,6 +6,7 @@
 # 100,000-row file is scanned too, to show that the reader's memory does not grow with the rows,
 # and the same 1,000,000 rows in a Jet 3 file in code page 932 (mdb-export with CP932 to match).
 set -euo pipefail
+. "$(dirname "$0")/../lib.sh"
 build=$(cd "$1" && pwd)
 top=$(cd "$(dirname "$0")/../.." && pwd)
 dir="$build/bench/mdb"
@@ -56,9 +57,8 @@ base=$(cat "$dir/.last")
 measure "mdbscan, 1,000,000 rows" "$build/bench/mdb/mdbscan" "$big" 食品カロリ表
 ours=$(cat "$dir/.last")
 measure "mdbscan, 100,000 rows" "$build/bench/mdb/mdbscan" "$small" 食品カロリ表
-awk -v b="$base" -v o="$ours" 'BEGIN {
-    if (o < 0.005) o = 0.005
-    printf "speed-up over mdb-export: %.1fx (goal: at least 8x)\n", b / o }'
+goal 6 "Jet scan speed-up over mdb-export, 1,000,000 rows" \
+    "$(awk -v b="$base" -v o="$ours" 'BEGIN { printf "%.1f", b / (o < 0.005 ? 0.005 : o) }')" ">=" 8
 
 echo "file: $jet3 ($(stat -c %s "$jet3") bytes, Jet 3, code page 932)"
 measure "mdb-export (baseline)" env MDB_JET3_CHARSET=CP932 mdb-export "$jet3" 食品カロリ表
