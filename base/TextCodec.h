@@ -1,23 +1,25 @@
 // TextCodec: strict conversion between UTF-16 and a DOS/Windows code page (932 for Japanese,
 // 437, 850, 852, 866, 1250-1258 and the others the C library knows). Nothing is ever replaced:
 // a character the code page cannot hold, or bytes that are not valid in it, is an error.
-// Instances are immutable and may be used from several threads.
+// Codecs are immutable and may be used from several threads at once.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "base/CodePageTables.h"
 #include "base/Status.h"
 
 namespace base {
 
 class TextCodec {
   public:
-    // The codec for a Windows/DOS code page number; kUnsupported when the system has no table.
-    static Result<std::unique_ptr<TextCodec>> ForCodePage(int code_page);
-    ~TextCodec();
+    // The codec of a Windows/DOS code page number: one per code page, shared by all its users and
+    // kept for the life of the process. kUnsupported when the system has no table for it. The
+    // usual code pages' tables are compiled into the program (nothing is built at run time for
+    // them); any other is made once, on first use, from the C library's iconv.
+    static Result<const TextCodec*> ForCodePage(int code_page);
     TextCodec(const TextCodec&) = delete;
     TextCodec& operator=(const TextCodec&) = delete;
 
@@ -25,21 +27,21 @@ class TextCodec {
 
     // Appends the code-page bytes of `text` to `out`. On a character the code page cannot hold
     // returns kNotRepresentable and leaves `out` as it was.
-    Status Encode(std::u16string_view text, std::string& out);
+    Status Encode(std::u16string_view text, std::string& out) const;
     // Writes the code-page bytes of `text` to out[0 .. cap) and returns how many there are:
-    // -1 on a character the code page cannot hold, -2 when the bytes do not fit in cap (out then
-    // holds a part of them). For filling fixed-width fields without a scratch string.
+    // -1 on a character the code page cannot hold or on U+0000 (which would end the field), -2
+    // when the bytes do not fit in cap (out then holds a part of them). For filling fixed-width
+    // fields without a scratch string.
     int EncodeInto(std::u16string_view text, std::uint8_t* out, int cap) const;
     // Appends the UTF-16 text of `bytes` to `out`. On bytes not valid in the code page returns
     // kCorrupt and leaves `out` as it was.
-    Status Decode(std::string_view bytes, std::u16string& out);
-
-    struct Tables;
+    Status Decode(std::string_view bytes, std::u16string& out) const;
 
   private:
-    TextCodec(int code_page, std::shared_ptr<const Tables> t);
+    TextCodec(int code_page, const CodePageTables& tables);
+
     int code_page_;
-    std::shared_ptr<const Tables> t_;
+    CodePageTables t_;
 };
 
 // UTF-8 <-> UTF-16 for messages, paths and tests (invalid input becomes U+FFFD: never used on

@@ -1,6 +1,11 @@
-// Calendar arithmetic and strict code-page conversion.
+// Calendar arithmetic and strict code-page conversion, the code pages checked mapping by mapping
+// against the C library's iconv.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <sstream>
+
+#include "base/CodePageTables.h"
 #include "base/DateTime.h"
 #include "base/TextCodec.h"
 
@@ -102,7 +107,107 @@ TEST(TextCodec, EncodesIntoAFieldOnlyWhatFitsWhole) {
     EXPECT_EQ((*codec)->EncodeInto(text, buf, 5), -2);    // the last byte is missing
     EXPECT_EQ((*codec)->EncodeInto(u"ｱ食", buf, 2), -2);  // half a kanji never goes in
     EXPECT_EQ((*codec)->EncodeInto(u"caf\u00e9", buf, 8), -1);
+    EXPECT_EQ((*codec)->EncodeInto(std::u16string_view(u"a\0b", 3), buf, 8), -1);  // ends a field
     EXPECT_EQ((*codec)->EncodeInto(u"", buf, 0), 0);
+}
+
+// iconv, called directly: the bytes of one character, or of two, in the code page.
+class Oracle {
+  public:
+    explicit Oracle(int cp)
+        : enc_(iconv_open(("CP" + std::to_string(cp)).c_str(), "UTF-16LE")),
+          dec_(iconv_open("UTF-16LE", ("CP" + std::to_string(cp)).c_str())) {}
+    ~Oracle() {
+        iconv_close(enc_);
+        iconv_close(dec_);
+    }
+    bool ok() const { return enc_ != kBad && dec_ != kBad; }
+    // The bytes a code unit is held as: iconv's, when they decode back to the same unit.
+    std::string Encode(char16_t c) {
+        const char in[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        std::string bytes = Run(enc_, std::string_view(in, 2));
+        if (bytes.empty() || bytes.size() > 2 || (c >= 0xD800 && c < 0xE000)) return "";
+        return Decode(bytes) == std::u16string(1, c) ? bytes : "";
+    }
+    std::u16string Decode(std::string_view bytes) {
+        std::string out = Run(dec_, bytes);
+        std::u16string u;
+        for (std::size_t k = 0; k + 1 < out.size(); k += 2)
+            u.push_back(static_cast<char16_t>(static_cast<unsigned char>(out[k]) |
+                                              static_cast<unsigned char>(out[k + 1]) << 8));
+        return u;
+    }
+
+  private:
+    static inline const iconv_t kBad = reinterpret_cast<iconv_t>(-1);
+    // The whole conversion, or nothing when any part of it fails.
+    static std::string Run(iconv_t cd, std::string_view in) {
+        char out[16];
+        char* src = const_cast<char*>(in.data());
+        char* dst = out;
+        std::size_t n = in.size(), room = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &src, &n, &dst, &room) != 0 || n != 0 ||
+            iconv(cd, nullptr, nullptr, &dst, &room) == static_cast<std::size_t>(-1))
+            return "";
+        return std::string(out, dst);
+    }
+    iconv_t enc_, dec_;
+};
+
+// Every mapping of every code page compiled in, both ways, is iconv's; so is a code page made
+// at run time (856 is not compiled in). Each code page has one codec.
+TEST(TextCodec, EveryMappingIsTheCLibrarys) {
+    std::vector<int> pages;
+    std::istringstream list(J2P_BUILT_IN_CODE_PAGES);
+    for (int cp; list >> cp;) {
+        EXPECT_NE(BuiltInCodePage(cp), nullptr) << cp;
+        pages.push_back(cp);
+    }
+    EXPECT_EQ(BuiltInCodePage(856), nullptr);
+    pages.push_back(856);
+    for (int cp : pages) {
+        SCOPED_TRACE("code page " + std::to_string(cp));
+        Oracle oracle(cp);
+        ASSERT_TRUE(oracle.ok());
+        auto codec = TextCodec::ForCodePage(cp);
+        ASSERT_TRUE(codec.ok()) << codec.status().message();
+        EXPECT_EQ(*TextCodec::ForCodePage(cp), *codec);
+        const TextCodec& c = **codec;
+        int mismatches = 0;
+        for (std::uint32_t u = 0; u < 0x10000 && mismatches < 5; ++u) {
+            const char16_t ch = static_cast<char16_t>(u);
+            const std::string want = oracle.Encode(ch);
+            std::string got;
+            const bool held = c.Encode(std::u16string_view(&ch, 1), got).ok();
+            if (held != !want.empty() || got != want) {
+                ADD_FAILURE() << "U+" << std::hex << u << " encodes differently";
+                ++mismatches;
+            }
+        }
+        for (int b = 0; b < 256 && mismatches < 5; ++b) {
+            const char one[1] = {static_cast<char>(b)};
+            std::u16string want = oracle.Decode(std::string_view(one, 1)), got;
+            const bool ok = c.Decode(std::string_view(one, 1), got).ok();
+            if (want.size() == 1) {
+                if (!ok || got != want) ADD_FAILURE() << "byte " << b << " decodes differently";
+                continue;
+            }
+            EXPECT_FALSE(ok) << "byte " << b << " alone";
+            // Not a character alone: with each second byte, a character or nothing.
+            for (int t = 0; t < 256; ++t) {
+                const char two[2] = {static_cast<char>(b), static_cast<char>(t)};
+                want = oracle.Decode(std::string_view(two, 2));
+                got.clear();
+                const bool pair_ok = c.Decode(std::string_view(two, 2), got).ok();
+                const bool one_char = want.size() == 1 && want[0] != 0;
+                if (pair_ok != one_char || (one_char && got != want)) {
+                    ADD_FAILURE() << "bytes " << b << " " << t << " decode differently";
+                    if (++mismatches >= 5) break;
+                }
+            }
+        }
+    }
 }
 
 TEST(TextCodec, Utf8Helpers) {

@@ -23,8 +23,8 @@ int FindColumn(const TableDef& def, std::u16string_view name) {
 }  // namespace
 
 Result<std::vector<CatalogEntry>> ReadUserTables(const std::shared_ptr<JetFile>& file) {
-    ASSIGN_OR_RETURN(std::unique_ptr<TextCodec> codec, file->MakeCodec());
-    JetTextDecoder names(codec.get());
+    ASSIGN_OR_RETURN(const TextCodec* codec, file->Codec());
+    JetTextDecoder names(codec);
     ASSIGN_OR_RETURN(TableDef def, ReadTableDef(file->pages(), file->format(), kCatalogPage, names,
                                                 kCatalogName));
     const int id = FindColumn(def, u"Id");

@@ -7,7 +7,7 @@ namespace jet::mdb {
 
 namespace {
 // Decodes `bytes` alone; the one UTF-16 unit it stands for, or 0xFFFF.
-char16_t One(TextCodec& codec, const char* bytes, std::size_t n) {
+char16_t One(const TextCodec& codec, const char* bytes, std::size_t n) {
     std::u16string out;
     if (!codec.Decode(std::string_view(bytes, n), out).ok() || out.size() != 1) return 0xFFFF;
     return out[0];
@@ -29,7 +29,7 @@ char16_t WindowsOnly(int code_page, std::uint8_t b) {
 }
 }  // namespace
 
-CodePageTable::CodePageTable(TextCodec& codec) : codec_(codec) {
+CodePageTable::CodePageTable(const TextCodec& codec) : codec_(codec) {
     // ASCII is the same in every code page the codec accepts.
     for (int b = 0; b < 256; ++b) single_[b] = b < 0x80 ? static_cast<char16_t>(b) : kUnknown;
 }

@@ -37,14 +37,14 @@ Result<std::shared_ptr<JetFile>> JetFile::Open(Env* env, const std::string& path
     return std::make_shared<JetFile>(std::move(file), header, size);
 }
 
-Result<std::unique_ptr<TextCodec>> JetFile::MakeCodec() const {
-    if (header_.format->version != 3) return std::unique_ptr<TextCodec>();
+Result<const TextCodec*> JetFile::Codec() const {
+    if (header_.format->version != 3) return static_cast<const TextCodec*>(nullptr);
     const int cp = header_.code_page != 0 ? header_.code_page : kDefaultCodePage;
     auto codec = TextCodec::ForCodePage(cp);
     if (!codec.ok()) {
         return UnsupportedCodePage(path(), codec.status());
     }
-    return std::move(codec).value();
+    return *codec;
 }
 
 }  // namespace jet::mdb

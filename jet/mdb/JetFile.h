@@ -24,8 +24,8 @@ class JetFile {
     const JetFormat& format() const { return *header_.format; }
     const FileHeader& header() const { return header_; }
     const std::string& path() const { return pages_.path(); }
-    // A codec for the file's Jet 3 text (a new one per reader); null for Jet 4 files.
-    Result<std::unique_ptr<TextCodec>> MakeCodec() const;
+    // The codec of the file's Jet 3 text (shared, see TextCodec); null for Jet 4 files.
+    Result<const TextCodec*> Codec() const;
 
     JetFile(std::unique_ptr<File> file, const FileHeader& header, std::uint64_t size);
 

@@ -10,7 +10,7 @@
 
 namespace jet::mdb {
 
-JetTextDecoder::JetTextDecoder(TextCodec* codec)
+JetTextDecoder::JetTextDecoder(const TextCodec* codec)
     : codec_(codec), table_(codec != nullptr ? std::make_unique<CodePageTable>(*codec) : nullptr) {}
 
 Status JetTextDecoder::Decode(const std::uint8_t* p, std::size_t n, std::u16string& out) {

@@ -19,14 +19,14 @@ class JetTextDecoder {
   public:
     // Jet 4 when codec is null; Jet 3 decodes through a lookup table filled from `codec` (not
     // owned, must outlive this) and through the codec itself for what the table lacks.
-    explicit JetTextDecoder(TextCodec* codec);
+    explicit JetTextDecoder(const TextCodec* codec);
 
     // Replaces `out` with the text of the n bytes at p. kCorrupt (message says what is wrong,
     // the caller adds where) on bytes that are no valid text.
     Status Decode(const std::uint8_t* p, std::size_t n, std::u16string& out);
 
   private:
-    TextCodec* codec_;
+    const TextCodec* codec_;
     std::unique_ptr<CodePageTable> table_;
 };
 

@@ -99,8 +99,8 @@ class JetDatabase final : public Database {
         RETURN_IF_ERROR(CheckColumns(def, table, columns));
         std::string name = ToUtf8(table);
         ASSIGN_OR_RETURN(std::vector<std::uint32_t> pages, DataPages(def, name));
-        // A piece cursor cannot fail to be made later for want of a codec if one can be made now.
-        RETURN_IF_ERROR(file_->MakeCodec().status());
+        // A piece cursor cannot fail later for want of a codec if there is one now.
+        RETURN_IF_ERROR(file_->Codec().status());
         return std::unique_ptr<PiecedScan>(new JetPiecedScan(
             file_, std::move(def), columns, std::move(pages), std::move(name), pages_per_piece));
     }
@@ -124,8 +124,8 @@ class JetDatabase final : public Database {
     Result<TableDef> Definition(const std::u16string& table) {
         for (const CatalogEntry& e : tables_) {
             if (!JetNamesEqual(e.name, table)) continue;
-            ASSIGN_OR_RETURN(std::unique_ptr<TextCodec> codec, file_->MakeCodec());
-            JetTextDecoder names(codec.get());
+            ASSIGN_OR_RETURN(const TextCodec* codec, file_->Codec());
+            JetTextDecoder names(codec);
             return ReadTableDef(file_->pages(), file_->format(), e.tdef_page, names,
                                 ToUtf8(e.name));
         }

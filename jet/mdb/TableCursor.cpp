@@ -19,10 +19,10 @@ Result<std::unique_ptr<TableCursor>> TableCursor::Make(std::shared_ptr<JetFile> 
                                                        std::vector<int> columns,
                                                        std::vector<std::uint32_t> pages,
                                                        std::string table, bool whole_table) {
-    ASSIGN_OR_RETURN(std::unique_ptr<TextCodec> codec, file->MakeCodec());
-    return std::unique_ptr<TableCursor>(
-        new TableCursor(std::move(file), std::move(def), std::move(columns), std::move(pages),
-                        std::move(table), std::move(codec), whole_table));
+    ASSIGN_OR_RETURN(const TextCodec* codec, file->Codec());
+    return std::unique_ptr<TableCursor>(new TableCursor(std::move(file), std::move(def),
+                                                        std::move(columns), std::move(pages),
+                                                        std::move(table), codec, whole_table));
 }
 
 Status RowCountStatus(const std::string& path, const std::string& table, std::uint64_t expected,
@@ -33,15 +33,15 @@ Status RowCountStatus(const std::string& path, const std::string& table, std::ui
 
 TableCursor::TableCursor(std::shared_ptr<JetFile> file, TableDef def, std::vector<int> columns,
                          std::vector<std::uint32_t> pages, std::string table,
-                         std::unique_ptr<TextCodec> codec, bool whole_table)
+                         const TextCodec* codec, bool whole_table)
     : file_(std::move(file)),
       f_(file_->format()),
       def_(std::move(def)),
       pages_(std::move(pages)),
       table_(std::move(table)),
-      codec_(std::move(codec)),
+      codec_(codec),
       cracker_(f_, def_),
-      decoder_(file_->pages(), f_, codec_.get()),
+      decoder_(file_->pages(), f_, codec_),
       whole_table_(whole_table) {
     wanted_.reserve(columns.size());
     for (int k : columns) wanted_.push_back(&def_.columns[static_cast<std::size_t>(k)]);

@@ -36,8 +36,8 @@ class TableCursor final : public RowCursor {
 
   private:
     TableCursor(std::shared_ptr<JetFile> file, TableDef def, std::vector<int> columns,
-                std::vector<std::uint32_t> pages, std::string table,
-                std::unique_ptr<TextCodec> codec, bool whole_table);
+                std::vector<std::uint32_t> pages, std::string table, const TextCodec* codec,
+                bool whole_table);
     Result<bool> Step(std::vector<Value>& row);
     // Moves to the next page of the table that is one of its data pages; false at the end.
     Result<bool> NextPage();
@@ -53,7 +53,7 @@ class TableCursor final : public RowCursor {
     std::vector<const ColumnLayout*> wanted_;
     std::vector<std::uint32_t> pages_;
     std::string table_;
-    std::unique_ptr<TextCodec> codec_;
+    const TextCodec* codec_;  // null for Jet 4
     RowCracker cracker_;
     ValueDecoder decoder_;
 

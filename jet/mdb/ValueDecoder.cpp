@@ -15,7 +15,7 @@ constexpr double kMinOleDate = -657434.0;
 constexpr double kMaxOleDate = 2958466.0;
 }  // namespace
 
-ValueDecoder::ValueDecoder(PageFile& file, const JetFormat& format, TextCodec* codec)
+ValueDecoder::ValueDecoder(PageFile& file, const JetFormat& format, const TextCodec* codec)
     : text_(codec), long_values_(file, format) {}
 
 Status ValueDecoder::Decode(const ColumnLayout& c, const std::uint8_t* p, std::uint32_t n,

@@ -19,7 +19,7 @@ namespace jet::mdb {
 class ValueDecoder {
   public:
     // codec: Jet 3 text (not owned); null for Jet 4.
-    ValueDecoder(PageFile& file, const JetFormat& format, TextCodec* codec);
+    ValueDecoder(PageFile& file, const JetFormat& format, const TextCodec* codec);
 
     // Decodes the n bytes at p of a non-null column c into v. kCorrupt or kUnsupported with a
     // message saying what is wrong (the caller adds where).

@@ -62,7 +62,7 @@ Status LockFailed(const TableFiles& f, const Status& s) {
 // Everything a table needs to turn bytes into rows: its header, text codec and record codec.
 struct Shape {
     TableHeader header;
-    std::unique_ptr<TextCodec> codec;
+    const TextCodec* codec = nullptr;
     std::unique_ptr<RecordCodec> records;
 
     static Result<std::unique_ptr<Shape>> Make(TableHeader h, const std::string& label) {
@@ -463,9 +463,7 @@ class AppenderImpl final : public Appender {
         for (const FieldDef& f : w_->header.schema.fields) {
             if (IsBlobType(f.type)) return nullptr;
         }
-        auto codec = TextCodec::ForCodePage(table_.shape().header.schema.code_page);
-        if (!codec.ok()) return nullptr;
-        return std::make_unique<Encoder>(table_.shape().header, std::move(codec).value(),
+        return std::make_unique<Encoder>(table_.shape().header, *table_.shape().codec,
                                          table_.shape().records->table());
     }
 
@@ -522,18 +520,16 @@ class AppenderImpl final : public Appender {
   private:
     class Encoder final : public RecordEncoder {
       public:
-        Encoder(const TableHeader& header, std::unique_ptr<TextCodec> codec,
-                const std::string& table)
-            : codec_(std::move(codec)),
-              records_(header, *codec_, table),
-              size_(header.record_size) {}
+        // Each encoder has a record codec of its own (it keeps scratch space); the text codec
+        // is shared.
+        Encoder(const TableHeader& header, const TextCodec& codec, const std::string& table)
+            : records_(header, codec, table), size_(header.record_size) {}
         std::size_t record_size() const override { return size_; }
         Status Encode(const Record& row, std::uint8_t* out) override {
             return records_.Encode(row, 0, out, nullptr);
         }
 
       private:
-        std::unique_ptr<TextCodec> codec_;
         RecordCodec records_;
         std::size_t size_;
     };

@@ -122,15 +122,10 @@ bool RecordCodec::EncodeCommon(FieldType type, int size, const Value& v, std::ui
     switch (type) {
         case FieldType::kAlpha: {
             if (v.type != ValueType::kText) return false;
-            const int n = codec_.EncodeInto(v.text, p, size);
-            if (n < 0) return false;
-            // A NUL would end the text for every reader: the general path refuses it by name.
-            // (No code page of ours has a zero trail byte, so a zero byte is a NUL character.)
-            if (std::memchr(p, 0, static_cast<std::size_t>(n)) != nullptr) {
-                std::memset(p, 0, static_cast<std::size_t>(n));
-                return false;
-            }
-            return true;
+            // A NUL would end the text for every reader: EncodeInto refuses it like a character
+            // the code page lacks, and the general path names it. What it wrote of a refused
+            // text is cleared there.
+            return codec_.EncodeInto(v.text, p, size) >= 0;
         }
         case FieldType::kShort:
         case FieldType::kLong:

@@ -19,7 +19,7 @@ namespace jet::paradox {
 class RecordCodec {
   public:
     // `table` names the table in messages. The header and codec must outlive the codec.
-    RecordCodec(const TableHeader& header, TextCodec& codec, std::string table)
+    RecordCodec(const TableHeader& header, const TextCodec& codec, std::string table)
         : h_(header), codec_(codec), table_(std::move(table)) {}
 
     // Encodes `row` (one Value per field) into out[0 .. record_size). Long memo and binary values
@@ -52,7 +52,7 @@ class RecordCodec {
     bool DecodeText(std::string_view bytes, std::u16string& out);
 
     const TableHeader& h_;
-    TextCodec& codec_;
+    const TextCodec& codec_;
     std::string table_;
     std::string scratch_;
 };

@@ -195,7 +195,7 @@ Result<TableHeader> ParseTableHeader(const std::vector<std::uint8_t>& bytes,
 }
 
 Result<TableHeader> BuildTableHeader(const TableSchema& schema, const std::u16string& table_name,
-                                     TextCodec& codec) {
+                                     const TextCodec& codec) {
     const int n = static_cast<int>(schema.fields.size());
     if (n < 1 || n > 255) return errors::BadDefinition("フィールドの数が不正です");
     if (schema.key_fields < 0 || schema.key_fields > n) {

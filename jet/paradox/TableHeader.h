@@ -69,6 +69,6 @@ Result<TableHeader> ParseTableHeader(const std::vector<std::uint8_t>& bytes,
 // A new level-5 header for `schema` (block size 1, 2, 3 or 4 KiB; 4 KiB when 0). Field and
 // table names are written in the schema's code page; kInvalidArgument for a bad schema.
 Result<TableHeader> BuildTableHeader(const TableSchema& schema, const std::u16string& table_name,
-                                     TextCodec& codec);
+                                     const TextCodec& codec);
 
 }  // namespace jet::paradox

@@ -109,8 +109,8 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
         }
     }
 
-    std::unique_ptr<TextCodec> codec;
-    if (auto c = TextCodec::ForCodePage(schema.code_page); c.ok()) codec = std::move(c).value();
+    const TextCodec* codec = nullptr;
+    if (auto c = TextCodec::ForCodePage(schema.code_page); c.ok()) codec = *c;
 
     // A primary-key field never takes NULL: one that no value goes to fails the statement before
     // any row is read; the converters of the others refuse a NULL row by row.
@@ -132,7 +132,7 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
                                                   ValueConverter::FieldTypeName(field));
             }
         }
-        ValueConverter converter(field, codec.get());
+        ValueConverter converter(field, codec);
         if (targets[k] < schema.key_fields && field.type != paradox::FieldType::kAutoIncrement)
             converter.SetPrimaryKey();
         pairs.push_back(Pair{static_cast<int>(k), targets[k], std::move(converter)});

@@ -98,16 +98,15 @@ class ParadoxRowChange final : public provider::IRowChange {
                                      bool skip_read_only, bool check) {
         if (values.size() != fields_.size())
             return errors::CountMismatch(fields_.size(), values.size());
-        std::unique_ptr<TextCodec> codec;
-        if (auto c = TextCodec::ForCodePage(t.schema().code_page); c.ok())
-            codec = std::move(c).value();
+        const TextCodec* codec = nullptr;
+        if (auto c = TextCodec::ForCodePage(t.schema().code_page); c.ok()) codec = *c;
         const std::size_t key_fields = static_cast<std::size_t>(std::max(0, t.schema().key_fields));
         paradox::Record rec(fields_.size());
         for (std::size_t k = 0; k < fields_.size(); ++k) {
             const bool autoincrement = fields_[k].type == paradox::FieldType::kAutoIncrement;
             if (skip_read_only && autoincrement) continue;
             Value in = values[k];
-            ValueConverter conv(fields_[k], codec.get());
+            ValueConverter conv(fields_[k], codec);
             if (check && k < key_fields && !autoincrement) conv.SetPrimaryKey();
             Status s = conv.Convert(in, rec[k]);
             if (!s.ok()) {

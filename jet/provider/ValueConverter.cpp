@@ -163,7 +163,7 @@ void SetText(Value& out, std::string_view ascii) {
 
 }  // namespace
 
-ValueConverter::ValueConverter(const paradox::FieldDef& field, TextCodec* codec)
+ValueConverter::ValueConverter(const paradox::FieldDef& field, const TextCodec* codec)
     : field_(field),
       codec_(codec),
       max_bytes_per_unit_(codec ? MaxBytesPerUnit(codec->code_page()) : 2) {}

@@ -17,7 +17,7 @@ class ValueConverter {
   public:
     // A converter into `field` of a table whose text is stored in `codec`'s code page. `codec`
     // is not owned and must outlive the converter (it is used only for text that might not fit).
-    ValueConverter(const paradox::FieldDef& field, TextCodec* codec);
+    ValueConverter(const paradox::FieldDef& field, const TextCodec* codec);
 
     // Marks the field as part of the table's primary key, which never takes NULL (the Jet rule;
     // an autoincrement field is filled by the table instead). Not for autoincrement fields.
@@ -46,7 +46,7 @@ class ValueConverter {
     Status CheckAlpha(const std::u16string& text);
 
     paradox::FieldDef field_;
-    TextCodec* codec_;
+    const TextCodec* codec_;
     int max_bytes_per_unit_;
     bool primary_key_ = false;
     std::string scratch_;

@@ -62,7 +62,7 @@ base::Result<std::unique_ptr<TextEncoder>> TextEncoder::Create(const JetFormat& 
                                                                int code_page) {
     if (format.jet4()) return std::unique_ptr<TextEncoder>(new TextEncoder(nullptr));
     ASSIGN_OR_RETURN(auto codec, base::TextCodec::ForCodePage(code_page));
-    return std::unique_ptr<TextEncoder>(new TextEncoder(std::move(codec)));
+    return std::unique_ptr<TextEncoder>(new TextEncoder(codec));
 }
 
 base::Status TextEncoder::Encode(std::u16string_view text, bool compress, std::string& out) {

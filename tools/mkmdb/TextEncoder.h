@@ -32,8 +32,8 @@ class TextEncoder {
     int code_page() const { return codec_ ? codec_->code_page() : 1252; }
 
   private:
-    explicit TextEncoder(std::unique_ptr<base::TextCodec> codec) : codec_(std::move(codec)) {}
-    std::unique_ptr<base::TextCodec> codec_;  // null for Jet 4
+    explicit TextEncoder(const base::TextCodec* codec) : codec_(codec) {}
+    const base::TextCodec* codec_;  // null for Jet 4
 };
 
 // The compressed form of `text` (starting with FF FE), or an empty string when the text cannot be

@@ -193,7 +193,7 @@ TEST(ValueConverterTest, ConversionTable) {
     auto codec = TextCodec::ForCodePage(932);
     ASSERT_TRUE(codec.ok());
     for (const Case& c : cases) {
-        ValueConverter conv(c.field, codec->get());
+        ValueConverter conv(c.field, *codec);
         Value in = c.in;
         Value out = Value::Text(u"stale");
         Status s = conv.Convert(in, out);
