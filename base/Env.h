@@ -1,9 +1,11 @@
-// Env: the one seam through which every file access of the engine passes. Production code uses
-// Env::Default() (plain POSIX calls); tests wrap it to fail chosen calls or to drop data that was
-// never synced, the way a crash or a power loss would.
+// Env: the one seam through which every file access of the engine passes, and through which its
+// helper threads are started. Production code uses Env::Default() (plain POSIX calls, threads of
+// the C++ library); tests wrap it to fail chosen calls, to drop data that was never synced the way
+// a crash or a power loss would, or to refuse every thread.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +51,12 @@ class File {
 class FileLock {
   public:
     virtual ~FileLock() = default;
+};
+
+// A thread started through Env::StartThread. Destroying it waits for its work to end.
+class Thread {
+  public:
+    virtual ~Thread() = default;
 };
 
 enum class OpenMode : std::uint8_t {
@@ -107,6 +115,13 @@ class Env {
     // refused as Open refuses it.
     virtual Result<std::unique_ptr<FileLock>> Lock(const std::string& path, LockKind kind,
                                                    int timeout_ms) = 0;
+
+    // Runs `work` on a thread of its own; null when no thread can be started (the caller then
+    // does the work on its own thread). Wrappers that leave these two alone get the real ones.
+    virtual std::unique_ptr<Thread> StartThread(std::function<void()> work);
+    // The number of processors this process may run on (its affinity mask, so that taskset and
+    // container limits count), at least 1.
+    virtual int Processors();
 };
 
 // Joins a directory and a name with one '/'.

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "base/Env.h"
@@ -263,7 +266,31 @@ class PosixEnv final : public Env {
     }
 };
 
+class StdThread final : public Thread {
+  public:
+    explicit StdThread(std::function<void()> work) : thread_(std::move(work)) {}
+    ~StdThread() override { thread_.join(); }
+
+  private:
+    std::thread thread_;
+};
+
 }  // namespace
+
+std::unique_ptr<Thread> Env::StartThread(std::function<void()> work) {
+    try {
+        return std::make_unique<StdThread>(std::move(work));
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+}
+
+int Env::Processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 Env* Env::Default() {
     static PosixEnv env;

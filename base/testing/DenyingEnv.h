@@ -1,10 +1,12 @@
 // Test helpers: a temporary folder removed with everything in it when the test ends, and an
 // environment that refuses chosen accesses the way a read-only or locked-down folder would (the
-// tests run as root, where permission bits do not stop anything).
+// tests run as root, where permission bits do not stop anything), or every thread, the way a
+// process at its limit of threads would.
 #pragma once
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -27,10 +29,15 @@ class ScopedChdir {
     std::filesystem::path old_;
 };
 
-// The default environment, except that CanAccess denies writing (or everything) for chosen paths.
+// The default environment, except that CanAccess denies writing (or everything) for chosen paths,
+// that no thread starts when no_threads is set (each attempt is counted), and that it reports
+// `processors` processors when that is set.
 class DenyingEnv : public base::Env {
   public:
     std::set<std::string> no_write, no_read;
+    bool no_threads = false;
+    int processors = 0;
+    std::atomic<int> thread_starts{0};
 
     base::Result<std::unique_ptr<base::File>> Open(const std::string& p,
                                                    base::OpenMode m) override {
@@ -60,6 +67,11 @@ class DenyingEnv : public base::Env {
                                                        int t) override {
         return real()->Lock(p, k, t);
     }
+    std::unique_ptr<base::Thread> StartThread(std::function<void()> work) override {
+        ++thread_starts;
+        return no_threads ? nullptr : real()->StartThread(std::move(work));
+    }
+    int Processors() override { return processors > 0 ? processors : real()->Processors(); }
 
   private:
     static base::Env* real() { return base::Env::Default(); }

@@ -467,13 +467,39 @@ class AppenderImpl final : public Appender {
                                          table_.shape().records->table());
     }
 
-    Status AddEncoded(const std::uint8_t* record) override {
+    Status AddEncoded(const std::uint8_t* records, std::size_t count) override {
         if (!failed_.ok()) return failed_;
         if (done_) return errors::AppendFinished();
-        const std::int64_t n = ++count_;
-        Status s = Place(record, n);
-        if (!s.ok()) failed_ = s;
-        return s;
+        const std::size_t rs = rec_.size();
+        const int kb = table_.KeyBytes();
+        for (std::size_t i = 0; i < count;) {
+            // The longest run from record i that goes at the end in key order (all of them in a
+            // table without a key) is copied in as a whole; a record out of order is placed by
+            // itself.
+            std::size_t j = i;
+            if (!keyed_) {
+                j = count;
+            } else if (w_->editor->CompareWithLast(records + i * rs) > 0) {
+                for (++j; j < count; ++j) {
+                    const std::uint8_t* r = records + j * rs;
+                    if (std::memcmp(r, r - rs, kb) <= 0) break;
+                }
+            }
+            Status s;
+            if (j > i) {
+                s = w_->editor->AppendRun(records + i * rs, j - i);
+                count_ += static_cast<std::int64_t>(j - i);
+                i = j;
+            } else {
+                s = Place(records + i * rs, ++count_);
+                ++i;
+            }
+            if (!s.ok()) {
+                failed_ = s;
+                return s;
+            }
+        }
+        return Status::Ok();
     }
 
     Status Commit() override {

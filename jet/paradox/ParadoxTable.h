@@ -96,8 +96,9 @@ class Appender {
     // An encoder for AddEncoded; null when records of this table cannot be made apart from the
     // append (it has memo, binary or autoincrement fields). Destroy it before the appender.
     virtual std::unique_ptr<RecordEncoder> MakeEncoder() = 0;
-    // Adds one record made by an encoder of this appender; otherwise as Add.
-    virtual Status AddEncoded(const std::uint8_t* record) = 0;
+    // Adds `count` records made by encoders of this appender, back to back, as Add would add
+    // their rows one after the other (stopping at the first failure).
+    virtual Status AddEncoded(const std::uint8_t* records, std::size_t count) = 0;
     virtual Status Commit() = 0;
     virtual std::int64_t count() const = 0;
 };

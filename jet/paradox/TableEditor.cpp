@@ -170,37 +170,51 @@ int TableEditor::IndexOf(std::uint16_t block) const {
 }
 
 Result<Bookmark> TableEditor::Append(const std::uint8_t* rec) {
+    RETURN_IF_ERROR(AppendRun(rec, 1));
+    return MakeBookmark(chain_.back().block, chain_.back().count - 1);
+}
+
+Status TableEditor::AppendRun(const std::uint8_t* recs, std::size_t n) {
+    if (n == 0) return Status::Ok();
     const int rs = h_.record_size;
-    DataBlock* b = nullptr;
-    if (chain_.empty()) {
-        ASSIGN_OR_RETURN(std::uint16_t n, Allocate(&b));
-        chain_.push_back({n, 0, {}});
-    } else {
-        Link& tail = chain_.back();
-        ASSIGN_OR_RETURN(b, tx_.Modify(tail.block));
-        if (tail.count >= h_.RecordsPerBlock()) {
-            DataBlock* nb = nullptr;
-            const std::uint16_t old = tail.block;
-            ASSIGN_OR_RETURN(std::uint16_t n, Allocate(&nb));
-            b->set_next(n);
-            nb->set_prev(old);
-            RETURN_IF_ERROR(tx_.Flush(old));
-            chain_.push_back({n, 0, {}});
-            b = nb;
+    const int per_block = h_.RecordsPerBlock();
+    while (n > 0) {
+        DataBlock* b = nullptr;
+        if (chain_.empty()) {
+            ASSIGN_OR_RETURN(std::uint16_t first, Allocate(&b));
+            chain_.push_back({first, 0, {}});
+        } else {
+            Link& tail = chain_.back();
+            ASSIGN_OR_RETURN(b, tx_.Modify(tail.block));
+            if (tail.count >= per_block) {
+                DataBlock* nb = nullptr;
+                const std::uint16_t old = tail.block;
+                ASSIGN_OR_RETURN(std::uint16_t next, Allocate(&nb));
+                b->set_next(next);
+                nb->set_prev(old);
+                RETURN_IF_ERROR(tx_.Flush(old));
+                chain_.push_back({next, 0, {}});
+                b = nb;
+            }
         }
+        // As many records as the tail block still has room for, with one copy.
+        Link& tail = chain_.back();
+        const std::size_t k = std::min(n, static_cast<std::size_t>(per_block - tail.count));
+        std::memcpy(b->record(tail.count, rs), recs, k * rs);
+        if (tail.count == 0) tail.first_key.assign(reinterpret_cast<const char*>(recs), key_bytes_);
+        tail.count += static_cast<int>(k);
+        b->set_count(tail.count, rs);
+        records_ += static_cast<std::int64_t>(k);
+        recs += k * rs;
+        n -= k;
     }
-    Link& tail = chain_.back();
-    std::memcpy(b->record(tail.count, rs), rec, rs);
-    if (tail.count == 0) tail.first_key.assign(reinterpret_cast<const char*>(rec), key_bytes_);
-    ++tail.count;
-    b->set_count(tail.count, rs);
-    ++records_;
+    const std::uint8_t* last = recs - rs;
     if (last_key_.size() == static_cast<std::size_t>(key_bytes_)) {
-        std::memcpy(last_key_.data(), rec, key_bytes_);  // the common case: no reallocation
+        std::memcpy(last_key_.data(), last, key_bytes_);  // the common case: no reallocation
     } else {
-        last_key_.assign(reinterpret_cast<const char*>(rec), key_bytes_);
+        last_key_.assign(reinterpret_cast<const char*>(last), key_bytes_);
     }
-    return MakeBookmark(tail.block, tail.count - 1);
+    return Status::Ok();
 }
 
 Result<Bookmark> TableEditor::InsertKeyed(const std::uint8_t* rec) {

@@ -31,6 +31,8 @@ class TableEditor {
     Result<Bookmark> InsertKeyed(const std::uint8_t* rec);
     // Adds a record after the last one.
     Result<Bookmark> Append(const std::uint8_t* rec);
+    // Adds `n` records (back to back) after the last one, as n calls of Append would.
+    Status AppendRun(const std::uint8_t* recs, std::size_t n);
     // Whether `key` is greater than every key in the table (so Append keeps key order), and
     // whether it equals the greatest.
     int CompareWithLast(const std::uint8_t* key) const;

@@ -1,8 +1,6 @@
 // Converting a source on a helper thread, handed over in packed batches.
 #include "jet/provider/ConvertedRows.h"
 
-#include <system_error>
-
 #include "jet/provider/PackedRow.h"
 
 namespace jet {
@@ -15,21 +13,18 @@ constexpr std::size_t kBatchRows = 1024;
 }  // namespace
 
 ConvertedRows::ConvertedRows(std::unique_ptr<RowSource> source, std::size_t columns,
-                             Convert convert)
-    : source_(std::move(source)), columns_(columns), convert_(std::move(convert)) {
+                             Convert convert, Env& env)
+    : source_(std::move(source), env), columns_(columns), convert_(std::move(convert)) {
     record_.resize(columns_);
     for (int i = 0; i < 2; ++i) handoff_.at(i).bytes.reserve(kBatchBytes + 4096);
-    try {
-        worker_ = std::thread([this] { Produce(); });
-    } catch (const std::system_error&) {
-        direct_ = true;
-    }
+    worker_ = env.StartThread([this] { Produce(); });
+    direct_ = worker_ == nullptr;
 }
 
 ConvertedRows::~ConvertedRows() {
-    if (!worker_.joinable()) return;
+    if (direct_) return;
     handoff_.Stop();
-    worker_.join();
+    worker_.reset();
 }
 
 bool ConvertedRows::ConvertOne(Status& status) {

@@ -4,16 +4,17 @@
 // cross to the caller packed into dense byte batches (PackedRow), reused from batch to batch:
 // nothing is allocated per row once the stream runs. Rows come out in the source's order; the
 // first failure (of the source or of a conversion) comes after the rows before it, and nothing
-// after it is converted. Destroying the stream stops and joins its threads.
+// after it is converted. Destroying the stream stops and joins its threads. The threads are
+// started through the Env; where none can be started, the caller's thread does the work.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "base/Env.h"
 #include "jet/provider/BatchHandoff.h"
 #include "jet/provider/PrefetchSource.h"
 #include "jet/provider/RowSource.h"
@@ -27,7 +28,8 @@ class ConvertedRows {
         std::function<Status(std::vector<Value>& in, std::int64_t number, std::vector<Value>& out)>;
 
     // `columns` is the size of each converted record.
-    ConvertedRows(std::unique_ptr<RowSource> source, std::size_t columns, Convert convert);
+    ConvertedRows(std::unique_ptr<RowSource> source, std::size_t columns, Convert convert,
+                  Env& env);
     ~ConvertedRows();
     ConvertedRows(const ConvertedRows&) = delete;
     ConvertedRows& operator=(const ConvertedRows&) = delete;
@@ -55,11 +57,11 @@ class ConvertedRows {
     std::int64_t number_ = 0;
 
     BatchHandoff<Batch> handoff_;
-    Batch* reading_ = nullptr;  // the caller's batch while it holds one
-    const char* at_ = nullptr;  // next packed row of the caller's batch
-    std::size_t left_ = 0;      // rows of it not yet handed out
-    bool direct_ = false;  // no helper thread: Next converts on the caller's thread
-    std::thread worker_;
+    Batch* reading_ = nullptr;        // the caller's batch while it holds one
+    const char* at_ = nullptr;        // next packed row of the caller's batch
+    std::size_t left_ = 0;            // rows of it not yet handed out
+    bool direct_ = false;             // no helper thread: Next converts on the caller's thread
+    std::unique_ptr<Thread> worker_;  // last: joined before the rest goes
 };
 
 }  // namespace jet

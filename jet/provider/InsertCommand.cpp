@@ -2,6 +2,7 @@
 #include "jet/provider/InsertCommand.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "base/JetName.h"
@@ -43,6 +44,8 @@ Result<std::vector<int>> TargetsByName(const paradox::TableSchema& schema,
 
 // Pages of a Jet table read, converted and encoded as one piece of work.
 constexpr std::uint32_t kPagesPerPiece = 8;
+// Records encoded on the statement's own thread handed to the appender at a time.
+constexpr std::size_t kRunRecords = 256;
 
 // Whether the rows can be encoded on other threads than the appender's: the target has no field
 // that is written while encoded, and no source value is a long value (whose size would make the
@@ -61,6 +64,47 @@ struct Pair {
     int target;
     ValueConverter converter;
 };
+
+using ConvertRow = std::function<Status(std::vector<Value>&, std::int64_t, paradox::Record&)>;
+
+// The copy on the statement's own thread (one processor, or rows given as VALUES): each row
+// read, converted and encoded in turn, the records handed to the appender in runs. A row the
+// encoder refuses goes to Add on its own, which refuses it with its number.
+Status CopyInLine(const std::function<Result<bool>(std::vector<Value>&)>& next,
+                  const ConvertRow& convert, paradox::Appender& appender, paradox::Record& record,
+                  Deadline& deadline, std::int64_t timeout_ms) {
+    std::unique_ptr<paradox::RecordEncoder> encoder = appender.MakeEncoder();
+    const std::size_t size = encoder ? encoder->record_size() : 0;
+    std::vector<std::uint8_t> run(size * kRunRecords);
+    std::size_t count = 0;
+    auto flush = [&] {
+        const std::size_t n = count;
+        count = 0;
+        return n > 0 ? appender.AddEncoded(run.data(), n) : Status::Ok();
+    };
+    std::vector<Value> row;
+    for (std::int64_t n = 1;; ++n) {
+        if (deadline.ExpiredEvery256()) return errors::Timeout(timeout_ms);
+        // The rows before a failure go in first, so that a failure among them comes first.
+        Result<bool> more = next(row);
+        if (!more.ok()) {
+            RETURN_IF_ERROR(flush());
+            return more.status();
+        }
+        if (!*more) break;
+        if (Status s = convert(row, n, record); !s.ok()) {
+            RETURN_IF_ERROR(flush());
+            return s;
+        }
+        if (encoder && encoder->Encode(record, run.data() + count * size).ok()) {
+            if (++count == kRunRecords) RETURN_IF_ERROR(flush());
+            continue;
+        }
+        RETURN_IF_ERROR(flush());
+        RETURN_IF_ERROR(appender.Add(record));
+    }
+    return flush();
+}
 
 }  // namespace
 
@@ -142,8 +186,9 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
     paradox::Record record(schema.fields.size());
     // Converts one row; `in` is untouched on failure, so the message shows the value as read.
     // The pairs are held by value: each thread that converts gets a copy of its own.
-    auto convert_row = [pairs, &schema, &target_name](std::vector<Value>& values, std::int64_t n,
-                                                      paradox::Record& out) mutable -> Status {
+    ConvertRow convert_row = [pairs, &schema, &target_name](
+                                 std::vector<Value>& values, std::int64_t n,
+                                 paradox::Record& out) mutable -> Status {
         for (Pair& p : pairs) {
             Value& in = values[static_cast<std::size_t>(p.source)];
             Status s = p.converter.Convert(in, out[static_cast<std::size_t>(p.target)]);
@@ -155,47 +200,59 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
         }
         return Status::Ok();
     };
+    // How the rows travel: pieces of a Jet table read, converted and encoded by workers
+    // (threaded); read ahead on one thread and converted on another (two threads); or all on
+    // this thread, where the process has one processor, or for VALUES (in line).
+    Env& env = *access.env();
+    const bool threads = env.Processors() > 1;
     std::unique_ptr<mdb::PiecedScan> pieces;
-    if (source && CanEncodeApart(*source, *appender)) {
+    if (source && threads && CanEncodeApart(*source, *appender)) {
         ASSIGN_OR_RETURN(pieces, source->Pieces(kPagesPerPiece));
     }
     if (pieces) {
-        // A Jet table: read, converted and encoded piece by piece on worker threads; this thread
-        // only puts the records in place.
+        // This thread only puts the finished records in place.
         const std::size_t source_columns = source->columns().size();
         source.reset();
-        PiecewiseRows rows(std::move(pieces), source_columns, schema.fields.size(), convert_row,
-                           [&appender] { return appender->MakeEncoder(); });
-        const std::uint8_t* encoded = nullptr;
+        PiecewiseRows rows(
+            std::move(pieces), source_columns, schema.fields.size(), convert_row,
+            [&appender] { return appender->MakeEncoder(); }, env);
+        PiecewiseRows::Run run;
         while (true) {
-            if (deadline.ExpiredEvery256()) return errors::Timeout(timeout_ms);
-            ASSIGN_OR_RETURN(bool more, rows.Next(&encoded, record));
+            if (deadline.Expired()) return errors::Timeout(timeout_ms);
+            ASSIGN_OR_RETURN(bool more, rows.Next(&run, record));
             if (!more) break;
-            RETURN_IF_ERROR(encoded ? appender->AddEncoded(encoded) : appender->Add(record));
+            RETURN_IF_ERROR(run.records ? appender->AddEncoded(run.records, run.count)
+                                        : appender->Add(record));
         }
-    } else if (source) {
+    } else if (source && threads) {
         // From here on the source and the converters belong to the stream's threads; this
         // thread only writes.
-        ConvertedRows rows(std::move(source), schema.fields.size(), convert_row);
+        ConvertedRows rows(std::move(source), schema.fields.size(), convert_row, env);
         while (true) {
             if (deadline.ExpiredEvery256()) return errors::Timeout(timeout_ms);
             ASSIGN_OR_RETURN(bool more, rows.Next(record));
             if (!more) break;
             RETURN_IF_ERROR(appender->Add(record));
         }
+    } else if (source) {
+        std::uint64_t bookmark = 0;
+        RETURN_IF_ERROR(
+            CopyInLine([&](std::vector<Value>& row) { return source->Next(row, bookmark); },
+                       convert_row, *appender, record, deadline, timeout_ms));
     } else {
-        std::vector<Value> row;
-        std::int64_t n = 0;
-        for (const auto& operands : insert.values) {
-            if (deadline.Expired()) return errors::Timeout(timeout_ms);
-            row.clear();
-            for (const sql::Operand& o : operands) {
-                row.push_back(o.parameter >= 0 ? parameters[static_cast<std::size_t>(o.parameter)]
-                                               : o.literal);
-            }
-            RETURN_IF_ERROR(convert_row(row, ++n, record));
-            RETURN_IF_ERROR(appender->Add(record));
-        }
+        auto values = insert.values.begin();
+        RETURN_IF_ERROR(CopyInLine(
+            [&](std::vector<Value>& row) -> Result<bool> {
+                if (values == insert.values.end()) return false;
+                row.clear();
+                for (const sql::Operand& o : *values++) {
+                    row.push_back(o.parameter >= 0
+                                      ? parameters[static_cast<std::size_t>(o.parameter)]
+                                      : o.literal);
+                }
+                return true;
+            },
+            convert_row, *appender, record, deadline, timeout_ms));
     }
     if (deadline.Expired()) return errors::Timeout(timeout_ms);
     RETURN_IF_ERROR(appender->Commit());

@@ -1,10 +1,7 @@
 // Reading, converting and encoding the pieces of a Jet scan on worker threads, handed out in order.
 #include "jet/provider/PiecewiseRows.h"
 
-#include <sched.h>
-
 #include <algorithm>
-#include <system_error>
 
 #include "jet/Foundation.h"
 #include "jet/provider/JetErrors.h"
@@ -19,35 +16,19 @@ constexpr std::size_t kSlotsPerWorker = 2;
 // More workers than this only wait on each other for the caller's one thread.
 constexpr int kMaxWorkers = 8;
 
-// The processors this process may run on (its affinity mask), else all the machine has.
-unsigned UsableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int n = CPU_COUNT(&set);
-        if (n > 0) return static_cast<unsigned>(n);
-    }
-    return std::thread::hardware_concurrency();
-}
-
-int DefaultWorkers() {
-    // One per processor: the caller's thread only places finished records and mostly waits, so
-    // it needs no processor of its own.
-    const int n = static_cast<int>(std::max(1u, UsableProcessors()));
-    return std::min(n, kMaxWorkers);
-}
-
 }  // namespace
 
 PiecewiseRows::PiecewiseRows(std::unique_ptr<mdb::PiecedScan> scan, std::size_t source_columns,
                              std::size_t columns, Convert convert, const MakeEncoder& make_encoder,
-                             int workers)
+                             Env& env, int workers)
     : scan_(std::move(scan)),
       pieces_(scan_->piece_count()),
       source_columns_(source_columns),
       columns_(columns),
       convert_(std::move(convert)) {
-    int n = workers > 0 ? workers : DefaultWorkers();
+    // One worker per processor: the caller's thread only places finished records and mostly
+    // waits, so it needs no processor of its own.
+    int n = workers > 0 ? workers : std::min(std::max(1, env.Processors()), kMaxWorkers);
     n = static_cast<int>(
         std::min<std::size_t>(static_cast<std::size_t>(n), std::max<std::size_t>(pieces_, 1)));
     for (int i = 0; i < n; ++i) {
@@ -60,16 +41,13 @@ PiecewiseRows::PiecewiseRows(std::unique_ptr<mdb::PiecedScan> scan, std::size_t 
         workers_.push_back(std::move(w));
     }
     slots_.resize(std::max<std::size_t>(workers_.size(), 1) * kSlotsPerWorker);
-    int started = 0;
+    bool started = false;
     for (auto& w : workers_) {
-        try {
-            w->thread = std::thread([this, worker = w.get()] { Work(*worker); });
-            ++started;
-        } catch (const std::system_error&) {
-            break;  // the workers started so far do it all; with none, Next does
-        }
+        w->thread = env.StartThread([this, worker = w.get()] { Work(*worker); });
+        if (!w->thread) break;  // the workers started so far do it all; with none, Next does
+        started = true;
     }
-    inline_ = started == 0;
+    inline_ = !started;
 }
 
 PiecewiseRows::~PiecewiseRows() {
@@ -78,9 +56,7 @@ PiecewiseRows::~PiecewiseRows() {
         stop_ = true;
     }
     work_cv_.notify_all();
-    for (auto& w : workers_) {
-        if (w->thread.joinable()) w->thread.join();
-    }
+    for (auto& w : workers_) w->thread.reset();  // joins
 }
 
 void PiecewiseRows::Work(Worker& w) {
@@ -157,8 +133,8 @@ void PiecewiseRows::Fill(Worker& w, std::size_t piece, Slot& slot) {
     }
 }
 
-Result<bool> PiecewiseRows::Next(const std::uint8_t** encoded, std::vector<Value>& record) {
-    *encoded = nullptr;
+Result<bool> PiecewiseRows::Next(Run* run, std::vector<Value>& record) {
+    *run = Run{};
     while (true) {
         if (done_) return false;
         if (slot_ == nullptr) {
@@ -176,19 +152,24 @@ Result<bool> PiecewiseRows::Next(const std::uint8_t** encoded, std::vector<Value
                 ready_cv_.wait(lock, [&] { return slot.ready; });
             }
             slot_ = &slot;
-            at_ = 0;
-            encoded_at_ = 0;
+            handed_ = false;
         }
         Slot& slot = *slot_;
-        if (at_ < slot.rows) {
-            const std::size_t index = at_++;
-            const auto number = static_cast<std::int64_t>(++rows_);
-            if (slot.has_unfinished && index + 1 == slot.rows) {
-                UnpackRow(slot.unfinished.data(), source_columns_, scratch_);
-                RETURN_IF_ERROR(convert_(scratch_, number, record));
+        const std::size_t finished = slot.rows - (slot.has_unfinished ? 1 : 0);
+        if (!handed_) {
+            handed_ = true;
+            if (finished > 0) {
+                rows_ += finished;
+                run->records = slot.records.data();
+                run->count = finished;
                 return true;
             }
-            *encoded = slot.records.data() + record_size_ * encoded_at_++;
+        }
+        if (slot.has_unfinished) {
+            slot.has_unfinished = false;
+            UnpackRow(slot.unfinished.data(), source_columns_, scratch_);
+            RETURN_IF_ERROR(convert_(scratch_, static_cast<std::int64_t>(++rows_), record));
+            run->count = 1;
             return true;
         }
         if (!slot.status.ok()) {

@@ -1,14 +1,15 @@
 // PiecewiseRows: the rows of a Jet table read, converted and encoded for the target table on
 // several threads at once, piece by piece (a few consecutive pages of the table each), and handed
-// to the caller in the table's order, so that the caller only has to place finished records.
+// to the caller in the table's order, a run of finished records at a time, so that the caller only
+// has to place them.
 //
 // Rows come out exactly as a single thread would make them: in the source's order, with the
 // same row numbers in messages, the first failure after the rows before it. A row that a worker
 // cannot convert or encode ends its piece: it is handed over as read from the source and
 // converted on the caller's thread, so that its error carries its row number. At most a few
 // pieces per worker are held at a time, so memory does not grow with the table. Destroying the
-// stream stops and joins its threads; where no thread can be started the caller's thread does
-// the work.
+// stream stops and joins its threads. Threads are started through the Env; where none can be
+// started, the caller's thread does the work.
 #pragma once
 
 #include <condition_variable>
@@ -17,9 +18,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "base/Env.h"
 #include "base/Status.h"
 #include "base/Value.h"
 #include "jet/Foundation.h"
@@ -38,18 +39,26 @@ class PiecewiseRows {
     using MakeEncoder = std::function<std::unique_ptr<paradox::RecordEncoder>()>;
 
     // The scan reads `source_columns` columns; `columns` is the size of each converted record.
-    // `workers` 0 picks a number from the machine's processors. The encoders must not be null.
+    // `workers` 0 picks a number from the processors the Env says the process may use. The
+    // encoders must not be null.
     PiecewiseRows(std::unique_ptr<mdb::PiecedScan> scan, std::size_t source_columns,
-                  std::size_t columns, Convert convert, const MakeEncoder& make_encoder,
+                  std::size_t columns, Convert convert, const MakeEncoder& make_encoder, Env& env,
                   int workers = 0);
     ~PiecewiseRows();
     PiecewiseRows(const PiecewiseRows&) = delete;
     PiecewiseRows& operator=(const PiecewiseRows&) = delete;
 
-    // The next row: either encoded, in *encoded (record_size bytes, valid until the next call),
-    // or, with *encoded null, converted into `record` for the appender's Add. False at the end;
-    // the first failure in its place.
-    Result<bool> Next(const std::uint8_t** encoded, std::vector<Value>& record);
+    // What Next hands out: `count` finished records back to back (record_size() bytes each,
+    // valid until the next call), or, with `records` null, one row converted into the caller's
+    // record for the appender's Add.
+    struct Run {
+        const std::uint8_t* records = nullptr;
+        std::size_t count = 0;
+    };
+    // The next rows; false at the end; the first failure in its place.
+    Result<bool> Next(Run* run, std::vector<Value>& record);
+
+    std::size_t record_size() const { return record_size_; }
 
   private:
     // One piece's output: its records back to back; when the last row could not be finished,
@@ -67,7 +76,7 @@ class PiecewiseRows {
         std::unique_ptr<paradox::RecordEncoder> encoder;
         std::vector<Value> row;
         std::vector<Value> record;
-        std::thread thread;
+        std::unique_ptr<Thread> thread;
     };
 
     void Work(Worker& w);
@@ -81,7 +90,7 @@ class PiecewiseRows {
     std::size_t record_size_ = 0;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::vector<Slot> slots_;
-    bool inline_ = false;  // no thread could be started: Next fills the pieces itself
+    bool inline_ = false;  // no thread was started: Next fills the pieces itself
 
     std::mutex mu_;
     std::condition_variable work_cv_;   // a slot was given back, or stop
@@ -91,10 +100,9 @@ class PiecewiseRows {
     bool stop_ = false;
 
     // The caller's position.
-    std::size_t piece_ = 0;  // the piece being handed out
-    Slot* slot_ = nullptr;   // its slot once ready
-    std::size_t at_ = 0;     // next row of the piece
-    std::size_t encoded_at_ = 0;
+    std::size_t piece_ = 0;       // the piece being handed out
+    Slot* slot_ = nullptr;        // its slot once ready
+    bool handed_ = false;         // its finished records have been handed out
     std::uint64_t rows_ = 0;      // rows handed out in all
     std::vector<Value> scratch_;  // an unfinished row as read
     bool done_ = false;

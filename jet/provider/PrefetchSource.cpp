@@ -1,27 +1,23 @@
 // Double-buffered read-ahead of a row source.
 #include "jet/provider/PrefetchSource.h"
 
-#include <system_error>
-
 namespace jet {
 
 namespace {
 constexpr std::size_t kBatchRows = 2048;
 }
 
-PrefetchSource::PrefetchSource(std::unique_ptr<RowSource> source) : source_(std::move(source)) {
+PrefetchSource::PrefetchSource(std::unique_ptr<RowSource> source, Env& env)
+    : source_(std::move(source)) {
     for (int i = 0; i < 2; ++i) handoff_.at(i).rows.resize(kBatchRows);
-    try {
-        worker_ = std::thread([this] { Produce(); });
-    } catch (const std::system_error&) {
-        direct_ = true;  // no thread to be had: read on the caller's thread instead
-    }
+    worker_ = env.StartThread([this] { Produce(); });
+    direct_ = worker_ == nullptr;  // no thread to be had: read on the caller's thread instead
 }
 
 PrefetchSource::~PrefetchSource() {
     if (direct_) return;
     handoff_.Stop();
-    worker_.join();
+    worker_.reset();
 }
 
 void PrefetchSource::Produce() {

@@ -2,13 +2,14 @@
 // decoding the source overlaps converting and writing the target. Rows come out in the source's
 // order with its errors; the values are moved, not copied, and the batch buffers are reused, so
 // the stream allocates nothing per row once it runs. Destroying it stops and joins the thread.
-// Where no thread can be started it reads on the caller's thread.
+// The thread is started through the Env; where none can be started it reads on the caller's
+// thread.
 #pragma once
 
 #include <memory>
-#include <thread>
 #include <vector>
 
+#include "base/Env.h"
 #include "jet/provider/BatchHandoff.h"
 #include "jet/provider/RowSource.h"
 
@@ -16,7 +17,7 @@ namespace jet {
 
 class PrefetchSource {
   public:
-    explicit PrefetchSource(std::unique_ptr<RowSource> source);
+    PrefetchSource(std::unique_ptr<RowSource> source, Env& env);
     ~PrefetchSource();
     PrefetchSource(const PrefetchSource&) = delete;
     PrefetchSource& operator=(const PrefetchSource&) = delete;
@@ -37,8 +38,8 @@ class PrefetchSource {
     BatchHandoff<Batch> handoff_;
     Batch* reading_ = nullptr;  // the consumer's batch while it holds one
     std::size_t at_ = 0;        // next row of the consumer's batch
-    bool direct_ = false;   // no helper thread could be started: Next reads the source itself
-    std::thread worker_;
+    bool direct_ = false;       // no helper thread could be started: Next reads the source itself
+    std::unique_ptr<Thread> worker_;  // last: joined before the rest goes
 };
 
 }  // namespace jet

@@ -30,8 +30,9 @@ std::unique_ptr<Table> OpenWrite(const TestDir& dir) {
     return t.ok() ? std::move(*t) : nullptr;
 }
 
-// Appends the rows as one batch, each encoded on a thread of its own before it is added, the way
-// a copy encodes rows apart from the append.
+// Appends the rows as one batch, encoded on a thread of their own before they are added, the way
+// a copy encodes rows apart from the append: the records between two rows the encoder refuses
+// go in as one run.
 Status AppendEncoded(Table& t, const std::vector<Record>& rows) {
     ASSIGN_OR_RETURN(auto app, t.BeginAppend());
     std::unique_ptr<RecordEncoder> encoder = app->MakeEncoder();
@@ -44,9 +45,15 @@ Status AppendEncoded(Table& t, const std::vector<Record>& rows) {
             encoded[i] = encoder->Encode(rows[i], bytes.data() + i * size);
     });
     worker.join();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        RETURN_IF_ERROR(encoded[i].ok() ? app->AddEncoded(bytes.data() + i * size)
-                                        : app->Add(rows[i]));
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i;
+        while (j < rows.size() && encoded[j].ok()) ++j;
+        if (j > i) {
+            RETURN_IF_ERROR(app->AddEncoded(bytes.data() + i * size, j - i));
+            i = j;
+        } else {
+            RETURN_IF_ERROR(app->Add(rows[i++]));
+        }
     }
     return app->Commit();
 }

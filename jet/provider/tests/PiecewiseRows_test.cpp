@@ -47,18 +47,23 @@ class PiecewiseRowsTest : public ::testing::Test {
         EXPECT_GE(scan->piece_count(), 3u);
         PiecewiseRows rows(
             std::move(scan), 2, 2, std::move(convert), [this] { return appender_->MakeEncoder(); },
-            workers);
+            *Env::Default(), workers);
         std::vector<std::int64_t> ids;
         std::vector<Value> record(2);
-        const std::uint8_t* encoded = nullptr;
+        PiecewiseRows::Run run;
         while (true) {
-            ASSIGN_OR_RETURN(bool more, rows.Next(&encoded, record));
+            ASSIGN_OR_RETURN(bool more, rows.Next(&run, record));
             if (!more) return ids;
-            if (encoded == nullptr) {
+            if (run.records == nullptr) {
+                EXPECT_EQ(run.count, 1u);
                 ids.push_back(-record[0].i);
                 continue;
             }
-            ids.push_back(paradox::LoadFlippedInt(encoded, 4));  // a Long field
+            EXPECT_GT(run.count, 0u);
+            for (std::size_t r = 0; r < run.count; ++r) {
+                const std::uint8_t* rec = run.records + r * rows.record_size();
+                ids.push_back(paradox::LoadFlippedInt(rec, 4));  // a Long field
+            }
         }
     }
 
