@@ -17,6 +17,9 @@ constexpr int kSubEntries = 64;
 constexpr std::uint32_t kSubSlotsEnd = kSharedSlotsStart + 5 * kSubEntries;
 constexpr std::uint32_t kSubData = 0x150;    // first data byte of a shared block
 constexpr std::size_t kSharedLimit = 0x800;  // larger blobs get a block of their own
+// A record points to a value by a 32-bit file offset whose low byte is the slot index, so the
+// memo file ends short of 4 GiB.
+constexpr std::uint64_t kMemoFileLimit = 0xFFFFFF00ull;
 }  // namespace
 
 std::vector<std::uint8_t> BlobFile::NewHeader() {
@@ -112,8 +115,8 @@ Result<std::uint32_t> BlobFile::AppendShared(std::string_view data) {
     const std::uint32_t chunks = static_cast<std::uint32_t>((data.size() + 15) / 16);
     if (shared_.empty() || shared_next_entry_ < 0 || shared_free_ + chunks * 16 > kBlobChunk) {
         shared_at_ = (size_ + kBlobChunk - 1) / kBlobChunk * kBlobChunk;
-        if (shared_at_ + kBlobChunk > 0xFFFFFF00ull) {
-            return errors::MemoFull(file_->path());
+        if (shared_at_ + kBlobChunk > kMemoFileLimit) {
+            return errors::MemoFull(file_->path(), kMemoFileLimit);
         }
         shared_.assign(kBlobChunk, 0);
         shared_[0] = kSubBlock;
@@ -138,10 +141,10 @@ Result<std::uint32_t> BlobFile::AppendSingle(std::string_view data) {
     const std::uint64_t block = (size_ + kBlobChunk - 1) / kBlobChunk * kBlobChunk;
     const std::uint64_t chunks = (9 + data.size() + kBlobChunk - 1) / kBlobChunk;
     if (chunks > 0xFFFF) {
-        return errors::MemoValueTooLong(file_->path());
+        return errors::MemoValueTooLong(file_->path(), data.size(), 0xFFFFull * kBlobChunk - 9);
     }
-    if (block + chunks * kBlobChunk > 0xFFFFFF00ull) {
-        return errors::MemoFull(file_->path());
+    if (block + chunks * kBlobChunk > kMemoFileLimit) {
+        return errors::MemoFull(file_->path(), kMemoFileLimit);
     }
     std::vector<std::uint8_t> buf(chunks * kBlobChunk, 0);
     buf[0] = kSingleBlock;

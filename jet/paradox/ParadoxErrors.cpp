@@ -8,6 +8,11 @@ namespace jet::paradox::errors {
 
 namespace {
 std::string T(const std::string& table) { return "テーブル" + Quoted(table); }
+// "(行 3)" for a statement's row; nothing for the one row of a row change, which its key or
+// the consumer names.
+std::string AtRow(std::int64_t row) {
+    return row > 0 ? "(行 " + std::to_string(row) + ")" : std::string();
+}
 }  // namespace
 
 Status BadTableName(const std::string& table) {
@@ -33,8 +38,7 @@ Status TableNotWritable(const std::string& table, const std::string& path) {
 }
 
 Status BlobKey(std::u16string_view field) {
-    return Status(Code::kInvalidArgument,
-                  "メモやバイナリのフィールドはキーにできません: " + Quoted(field));
+    return Status(Code::kInvalidArgument, "メモやバイナリの列はキーにできません: " + Quoted(field));
 }
 
 Status Encrypted(const std::string& path) {
@@ -69,7 +73,15 @@ Status LinkToNoTable(const std::string& link, const std::string& target) {
 Status BadDefinition(const std::string& what) { return Status(Code::kInvalidArgument, what); }
 
 Status BadField(std::u16string_view field, const std::string& what) {
-    return Status(Code::kInvalidArgument, "フィールド" + Quoted(field) + what);
+    return Status(Code::kInvalidArgument, "列" + Quoted(field) + what);
+}
+
+Status RecordTooLarge(std::u16string_view table, int record_bytes, int block_size, int room) {
+    return Status(Code::kInvalidArgument,
+                  "テーブル" + Quoted(table) + "の 1 行 (" + std::to_string(record_bytes) +
+                      " バイト) が 1 ブロックに収まりません (ブロック " +
+                      std::to_string(block_size) + " バイト、うち行に使えるのは " +
+                      std::to_string(room) + " バイト)");
 }
 
 Status TableInUse(const std::string& table, const std::string& path) {
@@ -147,15 +159,16 @@ Status RowChanged(const std::string& table) {
 
 Status DuplicateKey(const std::string& table, const std::string& key, std::int64_t row) {
     return Status(Code::kDuplicateKey, T(table) + "にキーの値が重複する行があります: " + key +
-                                           " (行 " + std::to_string(row) + ")");
+                                           (row > 0 ? " " : "") + AtRow(row));
 }
 
 Status AppendFinished() { return Status(Code::kInvalidArgument, "追加はすでに確定しています"); }
 
-Status TableFull(const std::string& path) {
-    return Status(
-        Code::kOutOfRange,
-        "テーブルがいっぱいです (ブロック数が上限の 65535 に達しました): " + Quoted(path));
+Status TableFull(const std::string& path, std::int64_t max_rows, int rows_per_block) {
+    return Status(Code::kOutOfRange, "テーブルがいっぱいです: " + Quoted(path) + " に入るのは " +
+                                         std::to_string(max_rows) +
+                                         " 行までです (ブロック 65535 個、1 ブロック " +
+                                         std::to_string(rows_per_block) + " 行)");
 }
 
 Status BadBookmark(const std::string& path) {
@@ -164,8 +177,8 @@ Status BadBookmark(const std::string& path) {
 
 Status BadValue(Code code, const std::string& table, std::u16string_view field, std::int64_t row,
                 const Value& value, const std::string& what) {
-    return Status(code, T(table) + "の列" + Quoted(field) + "(行 " + std::to_string(row) +
-                            ") の値 " + DescribeValue(value) + ": " + what);
+    return Status(code, T(table) + "の列" + Quoted(field) + AtRow(row) + (row > 0 ? " " : "") +
+                            "の値 " + DescribeValue(value) + ": " + what);
 }
 
 Status CountMismatch(const std::string& table, std::size_t fields, std::size_t values) {
@@ -178,12 +191,15 @@ Status NoMemoFile(const std::string& table) {
     return Status(Code::kInternal, "メモファイルが開かれていません: " + T(table));
 }
 
-Status MemoFull(const std::string& path) {
-    return Status(Code::kDiskFull, "メモファイルがいっぱいです: " + Quoted(path));
+Status MemoFull(const std::string& path, std::uint64_t limit_bytes) {
+    return Status(Code::kDiskFull, "メモファイルがいっぱいです: " + Quoted(path) + " (上限 " +
+                                       std::to_string(limit_bytes) + " バイト)");
 }
 
-Status MemoValueTooLong(const std::string& path) {
-    return Status(Code::kTooLong, "値が長すぎてメモファイルに収まりません: " + Quoted(path));
+Status MemoValueTooLong(const std::string& path, std::uint64_t bytes, std::uint64_t limit_bytes) {
+    return Status(Code::kTooLong, "値が長すぎてメモファイルに収まりません: " + Quoted(path) + " (" +
+                                      std::to_string(bytes) + " バイト、上限 " +
+                                      std::to_string(limit_bytes) + " バイト)");
 }
 
 Status CorruptTable(const std::string& path, const std::string& what) {

@@ -35,6 +35,8 @@ Status LinkToNoTable(const std::string& link, const std::string& target);
 // names the field, `what` following its name ("の名前が不正です").
 Status BadDefinition(const std::string& what);
 Status BadField(std::u16string_view field, const std::string& what);
+// A row of `record_bytes` does not fit a block of `block_size` bytes, `room` of which hold rows.
+Status RecordTooLarge(std::u16string_view table, int record_bytes, int block_size, int room);
 
 // Locks and writes.
 // kInUse: another connection or process holds the table; `path` is its .DB file.
@@ -57,18 +59,20 @@ Status MemoFileMissing(const std::string& table, const std::string& path);
 Status IndexFileMissing(const std::string& table, const std::string& path);
 Status UnsupportedSortOrder(const std::string& table);
 Status RowChanged(const std::string& table);
+// `row`: the statement's row that brought the key (0: a change of one row, named by its key).
 Status DuplicateKey(const std::string& table, const std::string& key, std::int64_t row);
 Status AppendFinished();
-Status TableFull(const std::string& path);
+// No block is left: `max_rows` rows (`rows_per_block` in each of the table's most blocks).
+Status TableFull(const std::string& path, std::int64_t max_rows, int rows_per_block);
 Status BadBookmark(const std::string& path);
 
-// Values that do not go into their fields.
+// Values that do not go into their fields. `row`: the statement's row (0: a change of one row).
 Status BadValue(Code code, const std::string& table, std::u16string_view field, std::int64_t row,
                 const Value& value, const std::string& what);
 Status CountMismatch(const std::string& table, std::size_t fields, std::size_t values);
 Status NoMemoFile(const std::string& table);
-Status MemoFull(const std::string& path);
-Status MemoValueTooLong(const std::string& path);
+Status MemoFull(const std::string& path, std::uint64_t limit_bytes);
+Status MemoValueTooLong(const std::string& path, std::uint64_t bytes, std::uint64_t limit_bytes);
 
 // kCorrupt: damaged files, by kind of file.
 Status CorruptTable(const std::string& path, const std::string& what);

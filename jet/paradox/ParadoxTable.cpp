@@ -321,11 +321,11 @@ class TableImpl final : public Table {
         Record scratch;
         const Record& r = Prepare(row, w->header, scratch);
         std::vector<std::uint8_t> rec(w->header.record_size);
-        RETURN_IF_ERROR(shape_->records->Encode(r, 1, rec.data(), w->tx->blobs()));
+        RETURN_IF_ERROR(shape_->records->Encode(r, 0, rec.data(), w->tx->blobs()));
         Result<Bookmark> bm = w->header.schema.key_fields > 0 ? w->editor->InsertKeyed(rec.data())
                                                               : w->editor->Append(rec.data());
         if (!bm.ok() && bm.status().code() == Code::kDuplicateKey)
-            return Duplicate(rec.data(), w->tx->blobs(), 1);
+            return Duplicate(rec.data(), w->tx->blobs(), 0);
         if (!bm.ok()) return bm.status();
         if (stored)
             RETURN_IF_ERROR(
@@ -394,7 +394,7 @@ class TableImpl final : public Table {
                 }
             }
         }
-        RETURN_IF_ERROR(shape_->records->Encode(r, 1, rec.data(), w->tx->blobs()));
+        RETURN_IF_ERROR(shape_->records->Encode(r, 0, rec.data(), w->tx->blobs()));
         for (int i : kept) {
             const int off = w->header.offsets[i];
             std::memcpy(rec.data() + off, old_rec.data() + off,
@@ -405,7 +405,7 @@ class TableImpl final : public Table {
         if (kb > 0 && std::memcmp(old_rec.data(), rec.data(), kb) != 0) {
             Bookmark other = 0;
             ASSIGN_OR_RETURN(bool taken, w->editor->Find(rec.data(), &other));
-            if (taken) return Duplicate(rec.data(), w->tx->blobs(), 1);
+            if (taken) return Duplicate(rec.data(), w->tx->blobs(), 0);
             RETURN_IF_ERROR(w->editor->Remove(at));
             ASSIGN_OR_RETURN(result, w->editor->InsertKeyed(rec.data()));
         } else {

@@ -146,6 +146,7 @@ class Table {
     // stored (autoincrement values filled in, empty texts as NULL).
     virtual Result<Bookmark> Insert(const Record& row, Record* stored) = 0;
     // Replaces the row read as `original` (kConflict when it changed or vanished since).
+    // Insert's and Update's messages name no row number: the caller names the one row.
     virtual Result<Bookmark> Update(Bookmark bookmark, const Record& original,
                                     const Record& row) = 0;
     virtual Status Delete(Bookmark bookmark, const Record& original) = 0;

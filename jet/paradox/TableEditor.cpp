@@ -126,7 +126,8 @@ Result<std::uint16_t> TableEditor::Allocate(DataBlock** out) {
         *out = b;
     } else {
         if (h_.file_blocks >= kMaxBlocks) {
-            return errors::TableFull(path_);
+            return errors::TableFull(path_, std::int64_t{kMaxBlocks} * h_.RecordsPerBlock(),
+                                     h_.RecordsPerBlock());
         }
         n = ++h_.file_blocks;
         ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(n));

@@ -235,7 +235,8 @@ Result<TableHeader> BuildTableHeader(const TableSchema& schema, const std::u16st
         record += FieldBytes(f);
     }
     if (record > block_size - kBlockHeaderSize) {
-        return errors::BadDefinition("レコードがブロックに収まりません");
+        return errors::RecordTooLarge(table_name, record, block_size,
+                                      block_size - kBlockHeaderSize);
     }
     h.record_size = static_cast<std::uint16_t>(record);
     std::string tname;

@@ -340,11 +340,25 @@ TEST(RoundTrip, AFullTableIsAClearErrorAndKeepsWhatItHad) {
     const Record row = {Value::Text(u"x"), Value::Null(), Value::Null(), Value::Null()};
     for (int i = 0; i < 70000 && s2.ok(); ++i) s2 = (*app)->Add(row);
     EXPECT_EQ(s2.code(), Code::kOutOfRange);
-    EXPECT_NE(s2.message().find("いっぱい"), std::string::npos) << s2.message();
+    for (const char* word : {"いっぱい", "full.DB", "65535 行まで", "1 ブロック 1 行"})
+        EXPECT_NE(s2.message().find(word), std::string::npos) << s2.message() << " lacks " << word;
     EXPECT_EQ((*app)->count(), 65535);
     app->reset();
     EXPECT_EQ((*t)->row_count(), 1);
     EXPECT_EQ(std::filesystem::file_size(dir.File("full.DB")), 2048u + 1024u);
+}
+
+TEST(RoundTrip, ARecordLargerThanABlockIsRefusedWithBothSizes) {
+    TestDir dir;
+    TableSchema s;  // 1275 bytes a record; a 1 KiB block holds 1018 bytes of records
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        s.fields.push_back(Field(name, FieldType::kAlpha, 255));
+    s.block_size = 1024;
+    const Status st = Table::Create(Env::Default(), dir.path(), u"広い", s);
+    ASSERT_FALSE(st.ok());
+    for (const char* word : {"「広い」", "1275 バイト", "ブロック 1024 バイト", "1018 バイト"})
+        EXPECT_NE(st.message().find(word), std::string::npos) << st.message() << " lacks " << word;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("広い.DB")));
 }
 
 TEST(RoundTrip, OpenErrorsNameTheTable) {
