@@ -60,13 +60,17 @@ Status ColumnTypeMismatch(std::u16string_view source_column, std::string_view so
                                            ") に入れられません。");
 }
 
+Status BadRowValue(const Status& reason, const std::string& row, std::u16string_view column,
+                   std::u16string_view table, const std::string& value) {
+    const bool quoted = value.rfind("「", 0) == 0;
+    return Status(reason.code(), row + "の値" + (quoted ? value : " " + value + " ") +
+                                     "をテーブル" + Quoted(table) + "の列" + Quoted(column) +
+                                     "に入れられません: " + reason.message() + "。");
+}
+
 Status BadValue(const Status& reason, std::int64_t row, std::u16string_view column,
                 std::u16string_view table, const std::string& value) {
-    const bool quoted = value.rfind("「", 0) == 0;
-    return Status(reason.code(), std::to_string(row) + " 行目の値" +
-                                     (quoted ? value : " " + value + " ") + "をテーブル" +
-                                     Quoted(table) + "の列" + Quoted(column) +
-                                     "に入れられません: " + reason.message() + "。");
+    return BadRowValue(reason, std::to_string(row) + " 行目", column, table, value);
 }
 
 Status Timeout(std::int64_t limit_ms) {

@@ -24,8 +24,12 @@ Status KeyColumnMissing(std::u16string_view column, std::u16string_view table);
 Status ColumnTypeMismatch(std::u16string_view source_column, std::string_view source_type,
                           std::u16string_view target_column, std::string_view target_type);
 // A value that does not go into its column: `reason` is the converter's, the code its code.
+// `row` counts the statement's rows from 1.
 Status BadValue(const Status& reason, std::int64_t row, std::u16string_view column,
                 std::u16string_view table, const std::string& value);
+// The same for the one row of a row change, named as the user knows it ("番号が 3 の行").
+Status BadRowValue(const Status& reason, const std::string& row, std::u16string_view column,
+                   std::u16string_view table, const std::string& value);
 Status Timeout(std::int64_t limit_ms);
 Status ReadOnlyDataSource();
 Status BadTableName(std::u16string_view table);

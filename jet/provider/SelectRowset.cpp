@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "base/TextCodec.h"
 #include "base/ValueText.h"
@@ -38,8 +40,8 @@ class ParadoxRowChange final : public provider::IRowChange {
                                          provider::Row* stored) override {
         refused_ = -1;
         ASSIGN_OR_RETURN(auto t, OpenForWrite());
-        ASSIGN_OR_RETURN(paradox::Record rec,
-                         ToRecord(*t, values, /*skip_read_only=*/true, /*check=*/true));
+        ASSIGN_OR_RETURN(paradox::Record rec, ToRecord(*t, values, /*skip_read_only=*/true,
+                                                       RowName(*t, values, /*adding=*/true)));
         paradox::Record back;
         auto bm = t->Insert(rec, &back);
         if (!bm.ok()) return Refused(*t, bm.status());
@@ -54,8 +56,9 @@ class ParadoxRowChange final : public provider::IRowChange {
                                          const provider::Row& values) override {
         refused_ = -1;
         ASSIGN_OR_RETURN(auto t, OpenForWrite());
-        ASSIGN_OR_RETURN(paradox::Record orig, ToRecord(*t, original, false, /*check=*/false));
-        ASSIGN_OR_RETURN(paradox::Record rec, ToRecord(*t, values, false, /*check=*/true));
+        ASSIGN_OR_RETURN(paradox::Record orig, ToRecord(*t, original, false, std::nullopt));
+        ASSIGN_OR_RETURN(paradox::Record rec,
+                         ToRecord(*t, values, false, RowName(*t, original, /*adding=*/false)));
         auto changed = t->Update(bm, orig, rec);
         if (!changed.ok()) return Refused(*t, changed.status());
         return changed;
@@ -65,7 +68,7 @@ class ParadoxRowChange final : public provider::IRowChange {
 
     Status DeleteRow(provider::Bookmark bm, const provider::Row& original) override {
         ASSIGN_OR_RETURN(auto t, OpenForWrite());
-        ASSIGN_OR_RETURN(paradox::Record orig, ToRecord(*t, original, false, /*check=*/false));
+        ASSIGN_OR_RETURN(paradox::Record orig, ToRecord(*t, original, false, std::nullopt));
         return t->Delete(bm, orig);
     }
 
@@ -91,11 +94,25 @@ class ParadoxRowChange final : public provider::IRowChange {
         return s;
     }
 
-    // The consumer's values as the table's record, by the conversion rules (row 1 in messages).
-    // `check`: the values are the consumer's new ones, so a primary-key field refuses NULL; the
-    // original values of a row are taken as the table holds them.
+    // The row as the user knows it: by its key ("番号が 3 の行"), as the consumer's grid shows
+    // it; a row being added is named as such. A row change has no statement row to count.
+    std::string RowName(const paradox::Table& t, const provider::Row& values, bool adding) const {
+        std::string key;
+        const std::size_t key_fields = static_cast<std::size_t>(std::max(0, t.schema().key_fields));
+        for (std::size_t k = 0; k < key_fields && k < values.size() && k < fields_.size(); ++k) {
+            if (values[k].is_null()) return adding ? "追加する行" : "変更する行";
+            if (!key.empty()) key += "、";
+            key += ToUtf8(fields_[k].name) + "が " + DescribeValue(values[k]);
+        }
+        if (key.empty()) return adding ? "追加する行" : "変更する行";
+        return adding ? "追加する行 (" + key + ")" : key + " の行";
+    }
+
+    // The consumer's values as the table's record, by the conversion rules. `check` (the row's
+    // name for messages): the values are the consumer's new ones, so a primary-key field refuses
+    // NULL; the original values of a row (nullopt) are taken as the table holds them.
     Result<paradox::Record> ToRecord(paradox::Table& t, const provider::Row& values,
-                                     bool skip_read_only, bool check) {
+                                     bool skip_read_only, const std::optional<std::string>& check) {
         if (values.size() != fields_.size())
             return errors::CountMismatch(fields_.size(), values.size());
         const TextCodec* codec = nullptr;
@@ -111,8 +128,8 @@ class ParadoxRowChange final : public provider::IRowChange {
             Status s = conv.Convert(in, rec[k]);
             if (!s.ok()) {
                 if (check) refused_ = static_cast<int>(k);
-                return errors::BadValue(s, 1, fields_[k].name, table_.name,
-                                        DescribeValue(values[k]));
+                return errors::BadRowValue(s, check ? *check : std::string("行"), fields_[k].name,
+                                           table_.name, DescribeValue(values[k]));
             }
         }
         return rec;

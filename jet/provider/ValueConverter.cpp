@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "base/DateTime.h"
 #include "base/ValueText.h"
@@ -21,6 +22,14 @@ constexpr std::int64_t kExactDoubleMax = 9007199254740992;  // 2^53
 constexpr int kBcdDigits = 32;
 
 Status Mismatch(const char* what) { return Status(Code::kTypeMismatch, what); }
+
+// A value longer than its column, with both sizes: "…: 44 バイト、上限 40 バイト"; `measured`
+// says how the length was counted ("コードページ 932 で ").
+Status TooLong(const std::string& what, std::size_t bytes, std::size_t limit,
+               const std::string& measured = std::string()) {
+    return Status(Code::kTooLong, what + ": " + measured + std::to_string(bytes) +
+                                      " バイト、上限 " + std::to_string(limit) + " バイト");
+}
 
 bool IsTextField(FieldType t) {
     return t == FieldType::kAlpha || t == FieldType::kMemo || t == FieldType::kFormattedMemo;
@@ -309,8 +318,7 @@ Status ValueConverter::Convert(Value& in, Value& out) {
             return FromTimestamp(in.i, out);
         case ValueType::kBytes:
             if (t == FieldType::kBytes && in.bytes.size() > field_.size) {
-                return Status(Code::kTooLong, "バイト列が長すぎます (" +
-                                                  std::to_string(in.bytes.size()) + " バイト)");
+                return TooLong("バイト列が長すぎます", in.bytes.size(), field_.size);
             }
             out.type = ValueType::kBytes;
             out.bytes.swap(in.bytes);
@@ -318,7 +326,7 @@ Status ValueConverter::Convert(Value& in, Value& out) {
         case ValueType::kGuid:
             if (IsTextField(t)) return IntoText(in, out);
             if (in.bytes.size() > field_.size)
-                return Status(Code::kTooLong, "GUID (16 バイト) が入りません");
+                return TooLong("GUID が入りません", in.bytes.size(), field_.size);
             out.type = ValueType::kBytes;
             out.bytes.swap(in.bytes);
             return Status::Ok();
@@ -346,7 +354,7 @@ Status ValueConverter::CheckAlpha(const std::u16string& text) {
     const std::size_t bytes = max_bytes_per_unit_ == 2 ? n + wide : n;
     if (bytes <= field_.size) return Status::Ok();
     if (codec_ == nullptr) {
-        return Status(Code::kTooLong, "文字列が長すぎます (" + std::to_string(n) + " 文字)");
+        return TooLong("文字列が長すぎます", bytes, field_.size);
     }
     // Too long, or holding a character the code page lacks: the encoder tells which.
     scratch_.clear();
@@ -357,9 +365,8 @@ Status ValueConverter::CheckAlpha(const std::u16string& text) {
             "コードページ " + std::to_string(codec_->code_page()) + " で表せない文字があります");
     }
     if (scratch_.size() > field_.size) {
-        return Status(Code::kTooLong, "文字列が長すぎます (コードページ " +
-                                          std::to_string(codec_->code_page()) + " で " +
-                                          std::to_string(scratch_.size()) + " バイト)");
+        return TooLong("文字列が長すぎます", scratch_.size(), field_.size,
+                       "コードページ " + std::to_string(codec_->code_page()) + " で ");
     }
     return Status::Ok();
 }
@@ -448,8 +455,7 @@ Status ValueConverter::IntoText(const Value& in, Value& out) {
             return Mismatch("この型の値は文字列にできません");
     }
     if (field_.type == FieldType::kAlpha && scratch_.size() > field_.size) {
-        return Status(Code::kTooLong,
-                      "文字列にすると長すぎます (" + std::to_string(scratch_.size()) + " 文字)");
+        return TooLong("文字列にすると長すぎます", scratch_.size(), field_.size);
     }
     SetText(out, scratch_);
     return Status::Ok();

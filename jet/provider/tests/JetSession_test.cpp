@@ -185,7 +185,7 @@ TEST_F(SessionTest, EachErrorNamesTheObjectAndLeavesTheTargetAsItWas) {
         {"value too long",
          u"INSERT INTO ParaTest (番号, 食品群) SELECT 番号, 食品群 FROM 悪い値" + badsrc,
          Code::kTooLong,
-         {"2 行目", "食品群", "とても長い"}},
+         {"2 行目", "食品群", "とても長い", "34 バイト、上限 20 バイト"}},
         {"out of range",
          u"INSERT INTO ParaTest (番号) SELECT 大きい FROM 悪い値" + badsrc,
          Code::kOutOfRange,
@@ -512,34 +512,47 @@ TEST_F(SessionTest, RowChangesWriteThroughAndNeverOverwriteAnotherChange) {
     ASSERT_TRUE(change->DeleteRow(bms[2], rows[2]).ok());
     EXPECT_EQ(change->RefusedColumn(), -1);
     // A value the column cannot hold, NULL or a duplicate in the key: refused with the provider's
-    // message, naming the column that refused it, and nothing is written.
+    // message, naming the column that refused it and the row as the grid shows it (by its key,
+    // never as the first row of a statement), and nothing is written.
     struct Refusal {
         const char* label;
         bool update;  // of the row read first, else an insert
         provider::Row values;
         Code code;
         int column;
+        std::vector<std::string> words;  // each must appear in the message
     } refusals[] = {
         {"too long",
          false,
          {Value::Int(10), Value::Text(std::u16string(11, u'長')), Value::Null(), Value::Null()},
          Code::kTooLong,
-         1},
+         1,
+         {"追加する行 (番号が 10)", "「食品群」", "22 バイト、上限 20 バイト"}},
+        {"too long in an update",
+         true,
+         {Value::Int(1), Value::Text(u"穀類"), Value::Text(std::u16string(21, u'長')),
+          Value::Double(342)},
+         Code::kTooLong,
+         2,
+         {"番号が 1 の行", "「食品名」", "42 バイト、上限 40 バイト"}},
         {"NULL key",
          false,
          {Value::Null(), Value::Text(u"藻類"), Value::Null(), Value::Null()},
          Code::kInvalidArgument,
-         0},
+         0,
+         {"追加する行", "「番号」", "主キー"}},
         {"duplicate key",
          false,
          {Value::Int(9), Value::Null(), Value::Null(), Value::Null()},
          Code::kDuplicateKey,
-         0},
+         0,
+         {"「ParaTest」", "9"}},
         {"key set to NULL",
          true,
          {Value::Null(), Value::Text(u"穀類"), Value::Text(u"はいが精米"), Value::Double(342)},
          Code::kInvalidArgument,
-         0},
+         0,
+         {"番号が 1 の行", "「番号」", "主キー"}},
     };
     provider::Row first = rows[0];
     first[2] = Value::Text(u"はいが精米");
@@ -548,6 +561,12 @@ TEST_F(SessionTest, RowChangesWriteThroughAndNeverOverwriteAnotherChange) {
                                    : change->InsertRow(c.values, nullptr).status();
         EXPECT_EQ(st.code(), c.code) << c.label << ": " << st.message();
         EXPECT_EQ(change->RefusedColumn(), c.column) << c.label;
+        for (const std::string& word : c.words) {
+            EXPECT_NE(st.message().find(word), std::string::npos)
+                << c.label << ": " << st.message() << " lacks " << word;
+        }
+        EXPECT_EQ(st.message().find("行目"), std::string::npos) << c.label << ": " << st.message();
+        EXPECT_EQ(st.message().find("(行 "), std::string::npos) << c.label << ": " << st.message();
     }
 
     auto now = Rows(kShow);
