@@ -29,7 +29,7 @@ void ConnectionObject::Open(const provider::ProviderCatalog& catalog, const Sett
     params.properties.Set(u"Provider", name);
     auto found = catalog.Find(name);
     if (!found) {
-        throw EOleException(QStringLiteral("プロバイダー '%1' "
+        throw EOleException(QStringLiteral("プロバイダー「%1」"
                                            "が見つかりません。Provider の名前を確かめてください。")
                                 .arg(Q(name)),
                             static_cast<std::int32_t>(0x800A0E7A), Q(name));

@@ -180,7 +180,7 @@ provider::CommandResult TADOQuery::Run() {
                 if (!p || !p->Assigned()) {
                     throw EDatabaseError(
                         Prefix() +
-                        QStringLiteral("パラメータ '%1' に値が設定されていません").arg(name));
+                        QStringLiteral("パラメーター「%1」に値が設定されていません").arg(name));
                 }
                 options.parameters.push_back(ToValue(p->Value()));
             }

@@ -74,8 +74,9 @@ void TDataSet::ReleaseCursor() {
 
 TField* TDataSet::Fields(int index) const {
     if (index < 0 || index >= FieldCount()) {
-        throw EDatabaseError(Prefix() +
-                             QStringLiteral("フィールドのインデックス %1 は範囲外です").arg(index));
+        throw EDatabaseError(
+            Prefix() +
+            QStringLiteral("列の番号 %1 は範囲 0 ～ %2 の外です").arg(index).arg(FieldCount() - 1));
     }
     return fields_[static_cast<size_t>(index)].get();
 }
@@ -89,7 +90,7 @@ TField* TDataSet::FindField(const QString& name) const {
 
 TField* TDataSet::FieldByName(const QString& name) const {
     if (TField* f = FindField(name)) return f;
-    throw EDatabaseError(Prefix() + QStringLiteral("フィールド '%1' が見つかりません").arg(name));
+    throw EDatabaseError(Prefix() + QStringLiteral("列「%1」が見つかりません").arg(name));
 }
 
 void TDataSet::CheckActive() const {

@@ -77,7 +77,7 @@ const base::Value& TField::Data() const { return data_set_->FieldData(index_); }
 
 void TField::SetData(const base::Value& value) {
     if (read_only_) {
-        throw EDatabaseError(QStringLiteral("フィールド '%1' は変更できません").arg(name_));
+        throw EDatabaseError(QStringLiteral("列「%1」は変更できません").arg(name_));
     }
     data_set_->SetFieldData(index_, value);
 }
@@ -93,7 +93,7 @@ base::Value TField::ParseText(const QString& text) const {
 
 void TField::BadText(const QString& text) const {
     throw EDatabaseError(
-        QStringLiteral("'%1' はフィールド '%2' の有効な値ではありません").arg(text, name_));
+        QStringLiteral("「%1」は列「%2」の有効な値ではありません").arg(text, name_));
 }
 
 void TField::CheckRange(qint64) const {}
@@ -101,8 +101,11 @@ void TField::CheckRange(qint64) const {}
 int TField::AsInteger() const {
     const qint64 v = AsLargeInt();
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-        throw EDatabaseError(
-            QStringLiteral("フィールド '%1' の値 %2 は整数の範囲外です").arg(name_).arg(v));
+        throw EDatabaseError(QStringLiteral("列「%1」の値 %2 は整数の範囲 %3 ～ %4 の外です")
+                                 .arg(name_)
+                                 .arg(v)
+                                 .arg(std::numeric_limits<int>::min())
+                                 .arg(std::numeric_limits<int>::max()));
     }
     return static_cast<int>(v);
 }
@@ -328,7 +331,7 @@ base::Value TIntegerField::ParseText(const QString& text) const {
 
 void TIntegerField::CheckRange(qint64 value) const {
     if (value < MinValue() || value > MaxValue()) {
-        throw EDatabaseError(QStringLiteral("フィールド '%1' の値 %2 は範囲 %3 ～ %4 の外です")
+        throw EDatabaseError(QStringLiteral("列「%1」の値 %2 は範囲 %3 ～ %4 の外です")
                                  .arg(FieldName())
                                  .arg(value)
                                  .arg(MinValue())

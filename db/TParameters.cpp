@@ -75,7 +75,7 @@ TParameter* TParameters::FindParam(const QString& name) {
 
 TParameter& TParameters::ParamByName(const QString& name) {
     if (TParameter* p = FindParam(name)) return *p;
-    throw EDatabaseError(QStringLiteral("パラメータ '%1' が見つかりません").arg(name));
+    throw EDatabaseError(QStringLiteral("パラメーター「%1」が見つかりません").arg(name));
 }
 
 void TParameters::Rebuild(const std::vector<QString>& names) {

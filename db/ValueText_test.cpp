@@ -100,7 +100,8 @@ TEST(FieldText, TextThatDoesNotFitIsRefusedNamingTheField) {
             f->ParseText(QString::fromUtf8(text));
             ADD_FAILURE() << f->ClassName().toStdString() << " took " << text;
         } catch (const EDatabaseError& e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("'列'"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("列「列」")))
+                << e.Message().toStdString();
         }
     }
 }

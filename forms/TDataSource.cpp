@@ -58,7 +58,7 @@ DBGridSource::State TDataSource::GetState() const {
 TDataSet& TDataSource::Open() const {
     TDataSet* ds = DataSet();
     if (!ds || State() == dsInactive) {
-        const QString name = Name.isEmpty() ? QStringLiteral("データソース") : Name;
+        const QString name = Name.isEmpty() ? QStringLiteral("データ ソース") : Name;
         throw EDatabaseError(QStringLiteral("%1: データセットが開かれていません").arg(name));
     }
     return *ds;

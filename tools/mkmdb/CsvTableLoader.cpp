@@ -46,7 +46,7 @@ base::Status CsvTableLoader::Load(base::Env* env, const std::string& csv_path,
             auto v = ParseCell(columns[i], fields[i].text, fields[i].quoted);
             if (!v.ok()) {
                 return csv->Error(v.status().code(), fields[i].line, i + 1,
-                                  "列 \"" + base::ToUtf8(columns[i].name) + "\" (" +
+                                  "列「" + base::ToUtf8(columns[i].name) + "」(" +
                                       TypeName(columns[i]) + "): " + v.status().message());
             }
             values[i] = std::move(v).value();

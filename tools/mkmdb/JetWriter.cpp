@@ -151,7 +151,7 @@ base::Status JetWriter::AddTable(std::u16string name, std::vector<ColumnSpec> co
     const std::u16string folded = FoldName(name);
     if (s_->names.count(folded) != 0) {
         return base::Status(base::Code::kInvalidArgument,
-                            "テーブル名 \"" + base::ToUtf8(name) + "\" は既に使われています");
+                            "テーブル名「" + base::ToUtf8(name) + "」は既に使われています");
     }
     ASSIGN_OR_RETURN(TableLayout layout,
                      TableLayout::Make(*s_->f, std::move(name), std::move(columns), false));
@@ -160,7 +160,7 @@ base::Status JetWriter::AddTable(std::u16string name, std::vector<ColumnSpec> co
         base::Status st = s_->text->Encode(c.spec.name, false, probe);
         if (!st.ok())
             return base::Status(st.code(),
-                                "列名 \"" + base::ToUtf8(c.spec.name) + "\": " + st.message());
+                                "列名「" + base::ToUtf8(c.spec.name) + "」: " + st.message());
     }
     std::string probe;
     RETURN_IF_ERROR(s_->text->Encode(layout.name(), false, probe));
@@ -232,8 +232,9 @@ base::Status JetWriter::State::EndTable() {
 
 base::Status JetWriter::State::Append(Table& t, const std::vector<base::Value>& row) {
     if (t.rows >= INT32_MAX) {
-        return base::Status(base::Code::kOutOfRange, "テーブル \"" + base::ToUtf8(t.layout.name()) +
-                                                         "\" の行数が多すぎます");
+        return base::Status(base::Code::kOutOfRange,
+                            "テーブル「" + base::ToUtf8(t.layout.name()) + "」の行数が上限の " +
+                                std::to_string(INT32_MAX) + " 行に達しました");
     }
     RETURN_IF_ERROR(t.encoder->Encode(row, row_bytes));
     const std::size_t n = row_bytes.size();

@@ -14,14 +14,14 @@ namespace mkmdb {
 namespace {
 
 base::Status Mismatch(const ColumnLayout& c, const char* what) {
-    return base::Status(base::Code::kTypeMismatch, "列 \"" + base::ToUtf8(c.spec.name) + "\" には" +
-                                                       what + "を入れられません");
+    return base::Status(base::Code::kTypeMismatch,
+                        "列「" + base::ToUtf8(c.spec.name) + "」には" + what + "を入れられません");
 }
 
 base::Status Range(const ColumnLayout& c, const std::string& value) {
     return base::Status(
         base::Code::kOutOfRange,
-        "値 " + value + " は列 \"" + base::ToUtf8(c.spec.name) + "\" の型の範囲を超えています");
+        "値 " + value + " は列「" + base::ToUtf8(c.spec.name) + "」の型の範囲を超えています");
 }
 
 bool IntOf(const base::Value& v, std::int64_t* out) {
@@ -128,11 +128,11 @@ base::Status RowEncoder::Convert(const ColumnLayout& c, const base::Value& v, st
             if (c.spec.type == JetType::kText) {
                 ASSIGN_OR_RETURN(std::size_t units, text_.Units(v.text));
                 if (units > static_cast<std::size_t>(c.spec.size)) {
+                    const char* unit = text_.jet4() ? " 文字" : " バイト";
                     return base::Status(base::Code::kTooLong,
-                                        "列 \"" + base::ToUtf8(c.spec.name) +
-                                            "\" の値が長すぎます (" + std::to_string(units) +
-                                            (text_.jet4() ? " 文字" : " バイト") + "、上限 " +
-                                            std::to_string(c.spec.size) + ")");
+                                        "列「" + base::ToUtf8(c.spec.name) +
+                                            "」の値が長すぎます (" + std::to_string(units) + unit +
+                                            "、上限 " + std::to_string(c.spec.size) + unit + ")");
                 }
             }
             // Compressed memo text is kept to values the engine itself would compress.
@@ -141,7 +141,7 @@ base::Status RowEncoder::Convert(const ColumnLayout& c, const base::Value& v, st
             base::Status s = text_.Encode(v.text, compress, bytes);
             if (!s.ok()) {
                 return base::Status(s.code(),
-                                    "列 \"" + base::ToUtf8(c.spec.name) + "\": " + s.message());
+                                    "列「" + base::ToUtf8(c.spec.name) + "」: " + s.message());
             }
             return base::Status::Ok();
         }
@@ -150,7 +150,9 @@ base::Status RowEncoder::Convert(const ColumnLayout& c, const base::Value& v, st
             if (v.type != base::ValueType::kBytes) return Mismatch(c, "バイナリ以外の値");
             if (c.spec.type == JetType::kBinary && v.bytes.size() > c.stored_length) {
                 return base::Status(base::Code::kTooLong,
-                                    "列 \"" + base::ToUtf8(c.spec.name) + "\" の値が長すぎます");
+                                    "列「" + base::ToUtf8(c.spec.name) + "」の値が長すぎます (" +
+                                        std::to_string(v.bytes.size()) + " バイト、上限 " +
+                                        std::to_string(c.stored_length) + " バイト)");
             }
             bytes = v.bytes;
             return base::Status::Ok();
@@ -181,7 +183,7 @@ base::Status RowEncoder::Encode(const std::vector<base::Value>& row,
             if (c.spec.type == JetType::kBoolean) {
                 return base::Status(
                     base::Code::kTypeMismatch,
-                    "Yes/No 列 \"" + base::ToUtf8(c.spec.name) + "\" には NULL を入れられません");
+                    "Yes/No 列「" + base::ToUtf8(c.spec.name) + "」には NULL を入れられません");
             }
             continue;
         }
@@ -197,7 +199,7 @@ base::Status RowEncoder::Encode(const std::vector<base::Value>& row,
         if (c.long_value()) {
             if (bytes.size() > kMaxLongValue) {
                 return base::Status(base::Code::kTooLong,
-                                    "列 \"" + base::ToUtf8(c.spec.name) + "\" の値が長すぎます (" +
+                                    "列「" + base::ToUtf8(c.spec.name) + "」の値が長すぎます (" +
                                         std::to_string(bytes.size()) + " バイト、上限 " +
                                         std::to_string(kMaxLongValue) + " バイト)");
             }

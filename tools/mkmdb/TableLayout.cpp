@@ -58,17 +58,18 @@ base::Status CheckObjectName(std::u16string_view name, const char* what) {
     }
     if (name.size() > 64) {
         return base::Status(base::Code::kInvalidArgument,
-                            std::string(what) + "名 \"" + shown + "\" が 64 文字を超えています");
+                            std::string(what) + "名「" + shown + "」が長すぎます (" +
+                                std::to_string(name.size()) + " 文字、上限 64 文字)");
     }
     if (name[0] == u' ') {
         return base::Status(base::Code::kInvalidArgument,
-                            std::string(what) + "名 \"" + shown + "\" が空白で始まっています");
+                            std::string(what) + "名「" + shown + "」が空白で始まっています");
     }
     for (char16_t c : name) {
         if (c < 0x20 || c == u'.' || c == u'!' || c == u'`' || c == u'[' || c == u']') {
             return base::Status(base::Code::kInvalidArgument,
-                                std::string(what) + "名 \"" + shown +
-                                    "\" に使えない文字 (. ! ` [ ] または制御文字) があります");
+                                std::string(what) + "名「" + shown +
+                                    "」に使えない文字 (. ! ` [ ] または制御文字) があります");
         }
     }
     return base::Status::Ok();
@@ -80,11 +81,11 @@ base::Result<TableLayout> TableLayout::Make(const JetFormat& format, std::u16str
     const std::string table = base::ToUtf8(name);
     if (columns.empty()) {
         return base::Status(base::Code::kInvalidArgument,
-                            "テーブル \"" + table + "\" に列がありません");
+                            "テーブル「" + table + "」に列がありません");
     }
     if (columns.size() > 255) {
         return base::Status(base::Code::kOutOfRange,
-                            "テーブル \"" + table + "\" の列が 255 を超えています");
+                            "テーブル「" + table + "」の列が 255 を超えています");
     }
     TableLayout t;
     t.name_ = std::move(name);
@@ -97,9 +98,8 @@ base::Result<TableLayout> TableLayout::Make(const JetFormat& format, std::u16str
         RETURN_IF_ERROR(CheckObjectName(c.name, "列"));
         const std::string col = base::ToUtf8(c.name);
         if (!seen.insert(FoldName(c.name)).second) {
-            return base::Status(
-                base::Code::kInvalidArgument,
-                "テーブル \"" + table + "\" の列名 \"" + col + "\" が重複しています");
+            return base::Status(base::Code::kInvalidArgument,
+                                "テーブル「" + table + "」の列名「" + col + "」が重複しています");
         }
         ColumnLayout l;
         l.number = static_cast<std::uint16_t>(i);
@@ -108,7 +108,7 @@ base::Result<TableLayout> TableLayout::Make(const JetFormat& format, std::u16str
         if (c.type == JetType::kText || c.type == JetType::kBinary) {
             if (c.size < 1 || c.size > 255) {
                 return base::Status(base::Code::kOutOfRange,
-                                    "列 \"" + col + "\" の長さ " + std::to_string(c.size) +
+                                    "列「" + col + "」の長さ " + std::to_string(c.size) +
                                         " は 1 から 255 の範囲にありません");
             }
             const int unit = (c.type == JetType::kText && format.jet4()) ? 2 : 1;
@@ -201,7 +201,8 @@ base::Result<std::vector<std::uint8_t>> TableLayout::EncodeDefinition(
         } else {
             if (bytes.size() > 255) {
                 return base::Status(base::Code::kOutOfRange,
-                                    "列名 \"" + base::ToUtf8(c.spec.name) + "\" が長すぎます");
+                                    "列名「" + base::ToUtf8(c.spec.name) + "」が長すぎます (" +
+                                        std::to_string(bytes.size()) + " バイト、上限 255 バイト)");
             }
             out.push_back(static_cast<std::uint8_t>(bytes.size()));
         }
@@ -219,8 +220,8 @@ base::Result<std::vector<std::uint8_t>> TableLayout::EncodeDefinition(
     if (out.size() > f.page_size) {
         return base::Status(
             base::Code::kOutOfRange,
-            "テーブル \"" + base::ToUtf8(name_) +
-                "\" の定義が 1 ページに収まりません (列が多すぎるか名前が長すぎます)");
+            "テーブル「" + base::ToUtf8(name_) +
+                "」の定義が 1 ページに収まりません (列が多すぎるか名前が長すぎます)");
     }
     const auto len = static_cast<std::uint32_t>(out.size());
     Put32(&out[8], len);

@@ -89,7 +89,7 @@ base::Status TextEncoder::Encode(std::u16string_view text, bool compress, std::s
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(text[i]));
             return base::Status(base::Code::kNotRepresentable,
-                                "文字 \"" + base::ToUtf8(text.substr(i, n)) + "\" (" + code +
+                                "文字「" + base::ToUtf8(text.substr(i, n)) + "」(" + code +
                                     ") はコードページ " + std::to_string(codec_->code_page()) +
                                     " で表せません");
         }
