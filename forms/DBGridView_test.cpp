@@ -547,9 +547,10 @@ TEST_F(RefusedPostTest, TheEditedRowStaysCurrentWithTheEditorOnTheRefusedCell) {
         int row, column;  // the cell typed into; row 3 is a new row appended below the last
         QString text;     // what is typed (refused)
         int refused;      // the column whose editor reopens
-        QString named;    // the message names it
-        QString fixed;    // a text the table takes
-        Rows after;       // the file once the fixed row has been posted
+        std::vector<QString> named;  // the message names these: the column, and the row as
+                                     // the grid shows it (by its key, or as the row added)
+        QString fixed;               // a text the table takes
+        Rows after;                  // the file once the fixed row has been posted
     };
     const Case cases[] = {
         {"duplicate key",
@@ -557,7 +558,7 @@ TEST_F(RefusedPostTest, TheEditedRowStaysCurrentWithTheEditorOnTheRefusedCell) {
          0,
          QStringLiteral("1"),
          0,
-         QStringLiteral("番号"),
+         {QStringLiteral("番号 = 1")},
          QStringLiteral("7"),
          {{"1", "食品", "10"}, {"3", "食品", "30"}, {"7", "食品", "20"}}},
         {"too long",
@@ -565,7 +566,8 @@ TEST_F(RefusedPostTest, TheEditedRowStaysCurrentWithTheEditorOnTheRefusedCell) {
          1,
          QStringLiteral("あいうえおかきくけこさ"),
          1,
-         QStringLiteral("食品名"),
+         {QStringLiteral("「食品名」"), QStringLiteral("番号が 2 の行"),
+          QStringLiteral("22 バイト、上限 20 バイト")},
          QStringLiteral("あいうえお"),
          {{"1", "食品", "10"}, {"2", "あいうえお", "20"}, {"3", "食品", "30"}}},
         {"not a number",
@@ -573,7 +575,7 @@ TEST_F(RefusedPostTest, TheEditedRowStaysCurrentWithTheEditorOnTheRefusedCell) {
          2,
          QStringLiteral("十"),
          2,
-         QStringLiteral("キロカロリ"),
+         {QStringLiteral("「キロカロリ」"), QStringLiteral("「十」")},
          QStringLiteral("１０"),
          {{"1", "食品", "10"}, {"2", "食品", "10"}, {"3", "食品", "30"}}},
         {"NULL key",
@@ -581,7 +583,7 @@ TEST_F(RefusedPostTest, TheEditedRowStaysCurrentWithTheEditorOnTheRefusedCell) {
          1,
          QStringLiteral("なし"),
          0,
-         QStringLiteral("番号"),
+         {QStringLiteral("「番号」"), QStringLiteral("追加する行")},
          QStringLiteral("4"),
          {{"1", "食品", "10"}, {"2", "食品", "20"}, {"3", "食品", "30"}, {"4", "なし", "NULL"}}},
     };
@@ -603,7 +605,9 @@ TEST_F(RefusedPostTest, TheEditedRowStaysCurrentWithTheEditorOnTheRefusedCell) {
             const int to_row = c.row == 3 ? 0 : 2;
             MoveAway(click, c.row, to_row);
             WAIT_FOR(Editor() && errors.size() == size_t{1});
-            EXPECT_TRUE(errors[0].contains(c.named)) << errors[0].toStdString();
+            for (const QString& word : c.named)
+                EXPECT_TRUE(errors[0].contains(word)) << errors[0].toStdString();
+            EXPECT_FALSE(errors[0].contains(QStringLiteral("行目"))) << errors[0].toStdString();
             EXPECT_EQ(query.State(), c.row == 3 ? dsInsert : dsEdit);
             EXPECT_EQ(source.CurrentRow(), c.row);
             EXPECT_EQ(grid->currentIndex(), grid->model()->index(c.row, c.refused));
