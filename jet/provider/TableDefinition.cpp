@@ -1,6 +1,8 @@
 // CREATE TABLE column types to Paradox fields.
 #include "jet/provider/TableDefinition.h"
 
+#include <string>
+
 #include "base/JetName.h"
 #include "base/ValueText.h"
 #include "jet/Foundation.h"
@@ -20,7 +22,8 @@ Result<paradox::TableSchema> SchemaFromCreate(const sql::CreateTableStatement& c
     schema.code_page = 932;
     for (const sql::ColumnSpec& c : create.columns) {
         if (c.name.empty() || c.name.size() > 25) {
-            return BadColumn(c.name, "列名は 1 ～ 25 文字にしてください。");
+            return BadColumn(c.name, "列名が " + std::to_string(c.name.size()) +
+                                         " 文字です (1 ～ 25 文字にしてください)。");
         }
         for (const paradox::FieldDef& f : schema.fields) {
             if (JetNamesEqual(f.name, c.name)) return errors::DuplicateColumn(c.name);
@@ -32,7 +35,8 @@ Result<paradox::TableSchema> SchemaFromCreate(const sql::CreateTableStatement& c
                 f.type = FieldType::kAlpha;
                 f.size = static_cast<std::uint16_t>(c.size.value_or(255));
                 if (c.size && (*c.size < 1 || *c.size > 255)) {
-                    return BadColumn(c.name, "TEXT の大きさは 1 ～ 255 バイトです。");
+                    return BadColumn(c.name, "TEXT(" + std::to_string(*c.size) +
+                                                 ") の大きさは 1 ～ 255 バイトです。");
                 }
                 break;
             case sql::SqlType::kMemo:
@@ -81,8 +85,9 @@ Result<paradox::TableSchema> SchemaFromCreate(const sql::CreateTableStatement& c
                 const int precision = c.size.value_or(18);
                 const int scale = c.scale.value_or(0);
                 if (precision < 1 || precision > 32 || scale > precision) {
-                    return BadColumn(c.name,
-                                     "DECIMAL の桁数は 1 ～ 32、小数部はその桁数以下です。");
+                    return BadColumn(c.name, "DECIMAL(" + std::to_string(precision) + ", " +
+                                                 std::to_string(scale) +
+                                                 ") の桁数は 1 ～ 32、小数部はその桁数以下です。");
                 }
                 f.type = FieldType::kBcd;
                 f.size = static_cast<std::uint16_t>(scale);
@@ -92,7 +97,8 @@ Result<paradox::TableSchema> SchemaFromCreate(const sql::CreateTableStatement& c
                 f.type = FieldType::kBytes;
                 f.size = static_cast<std::uint16_t>(c.size.value_or(255));
                 if (c.size && (*c.size < 1 || *c.size > 255)) {
-                    return BadColumn(c.name, "BINARY の大きさは 1 ～ 255 バイトです。");
+                    return BadColumn(c.name, "BINARY(" + std::to_string(*c.size) +
+                                                 ") の大きさは 1 ～ 255 バイトです。");
                 }
                 break;
             case sql::SqlType::kLongBinary:

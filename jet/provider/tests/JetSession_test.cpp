@@ -139,6 +139,13 @@ TEST_F(SessionTest, EachErrorNamesTheObjectAndLeavesTheTargetAsItWas) {
         std::filesystem::resize_file(truncated, 4096 + 100);
     }
     const std::u16string src = In(jet_), badsrc = In(bad);
+    // `n` columns of TEXT(255): "c0 TEXT(255), c1 TEXT(255), …".
+    auto Wide = [](int n) {
+        std::u16string cols;
+        for (int k = 0; k < n; ++k)
+            cols += (k ? u", c" : u"c") + FromUtf8(std::to_string(k)) + u" TEXT(255)";
+        return cols;
+    };
 
     struct Case {
         const char* label;
@@ -248,6 +255,18 @@ TEST_F(SessionTest, EachErrorNamesTheObjectAndLeavesTheTargetAsItWas) {
          Code::kUnsupported,
          {"b"}},
         {"table exists", u"CREATE TABLE paratest (a LONG)", Code::kInvalidArgument, {"paratest"}},
+        {"record wider than a block",
+         u"CREATE TABLE 広い (" + Wide(17) + u")",
+         Code::kInvalidArgument,
+         {"「広い」", "4335 バイト", "ブロック 4096 バイト", "4090 バイト"}},
+        {"text column too wide",
+         u"CREATE TABLE t2 (a TEXT(300))",
+         Code::kInvalidArgument,
+         {"「a」", "TEXT(300)", "255"}},
+        {"column name too long",
+         u"CREATE TABLE t2 (" + std::u16string(26, u'列') + u" LONG)",
+         Code::kInvalidArgument,
+         {"26 文字", "25 文字"}},
     };
     for (const Case& c : cases) {
         auto r = Exec(c.text);
