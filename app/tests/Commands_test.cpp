@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -193,8 +194,10 @@ TEST_F(Commands, MissingJetFileEmptiesTheTableAndReportsTheProvidersError) {
     Click(Form1->Button2);
     EXPECT_EQ(busyUnderTheBox, 0);  // the error is shown with the normal cursor
     ASSERT_EQ(BoxCount(), 1u);
-    EXPECT_TRUE(boxes.Boxes()[0].text.contains(QStringLiteral("ForExport.mdb")))
-        << boxes.Boxes()[0].text.toStdString();
+    // Named as the program gives it and where that is, for a user who did not pick the folder.
+    for (const QString& name : {QStringLiteral("「../DB_MDB/ForExport.mdb」"),
+                                QDir::currentPath() + QStringLiteral("/../DB_MDB/ForExport.mdb")})
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains(name)) << boxes.Boxes()[0].text.toStdString();
     EXPECT_TRUE(TableRows().isEmpty());
     EXPECT_FALSE(Form1->ADOQuery1->Active());
 }

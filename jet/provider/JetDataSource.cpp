@@ -1,14 +1,9 @@
 // Opening a Paradox folder as a data source of the Jet provider.
 #include "jet/provider/JetDataSource.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <vector>
-
 #include "base/TextCodec.h"
 #include "jet/Foundation.h"
+#include "jet/provider/AbsolutePath.h"
 #include "jet/provider/JetErrors.h"
 #include "jet/provider/JetProvider.h"
 #include "jet/provider/JetSession.h"
@@ -76,31 +71,6 @@ std::u16string ModeText(AccessMode mode) {
         default:
             return u"ReadWrite";
     }
-}
-
-// The folder as an absolute path; ".", empty and repeated separators dropped. ".." is kept, so
-// that the kernel resolves it exactly as it would the relative path.
-Result<std::string> Absolute(const std::string& path) {
-    std::string full;
-    if (!path.empty() && path[0] == '/') {
-        full = path;
-    } else {
-        std::vector<char> buf(PATH_MAX + 1);
-        if (::getcwd(buf.data(), buf.size()) == nullptr) {
-            return errors::NoCurrentFolder(errno);
-        }
-        full = std::string(buf.data()) + "/" + path;
-    }
-    std::string out;
-    size_t pos = 0;
-    while (pos <= full.size()) {
-        size_t next = full.find('/', pos);
-        if (next == std::string::npos) next = full.size();
-        std::string part = full.substr(pos, next - pos);
-        if (!part.empty() && part != ".") out += "/" + part;
-        pos = next + 1;
-    }
-    return out.empty() ? std::string("/") : out;
 }
 
 class JetDataSource final : public provider::IDataSource {
@@ -178,7 +148,7 @@ Result<std::unique_ptr<provider::IDataSource>> OpenJetDataSource(
         return errors::NoDataSource();
     }
     const std::string given = ToUtf8(*source);
-    ASSIGN_OR_RETURN(std::string folder, Absolute(given));
+    ASSIGN_OR_RETURN(std::string folder, AbsolutePath(given));
     if (!env->Exists(folder)) {
         return errors::PathMissing(given, folder);
     }

@@ -27,8 +27,10 @@ Status TableMissingInFile(std::u16string_view table, const std::string& path) {
     return TableMissing(table, "データベース ファイル" + Quoted(path));
 }
 
-Status JetFileMissing(const std::string& path) {
-    return Status(Code::kNotFound, "データベース ファイル" + Quoted(path) + "が見つかりません。");
+Status JetFileMissing(const std::string& path, const std::string& full_path) {
+    return Status(Code::kNotFound, "データベース ファイル" + Quoted(path) +
+                                       (path == full_path ? "" : " (" + full_path + ") ") +
+                                       "が見つかりません。");
 }
 
 Status ColumnMissing(std::u16string_view column, std::u16string_view table) {

@@ -15,7 +15,8 @@ namespace jet::errors {
 Status FolderMissing(const std::string& folder);
 Status TableMissingInFolder(std::u16string_view table, const std::string& folder);
 Status TableMissingInFile(std::u16string_view table, const std::string& path);
-Status JetFileMissing(const std::string& path);
+// `full_path`: `path` made absolute (shown where it differs).
+Status JetFileMissing(const std::string& path, const std::string& full_path);
 Status ColumnMissing(std::u16string_view column, std::u16string_view table);
 Status DuplicateColumn(std::u16string_view column);
 Status CountMismatch(std::size_t targets, std::size_t values);

@@ -5,6 +5,7 @@
 #include "base/TextCodec.h"
 #include "base/ValueText.h"
 #include "jet/Foundation.h"
+#include "jet/provider/AbsolutePath.h"
 #include "jet/provider/JetErrors.h"
 
 namespace jet {
@@ -41,9 +42,15 @@ Result<std::unique_ptr<paradox::Table>> TableAccess::OpenParadox(
 
 Result<std::unique_ptr<mdb::Database>> TableAccess::OpenJet(const sql::TableRef& ref) const {
     const std::string path = ToUtf8(ref.source.path);
-    if (!env_->Exists(path)) return errors::JetFileMissing(path);
+    // A relative path is named as written and as the current folder makes it, so that a user who
+    // did not choose that folder learns where the file was looked for.
+    auto missing = [&path] {
+        const Result<std::string> full = AbsolutePath(path);
+        return errors::JetFileMissing(path, full.ok() ? *full : path);
+    };
+    if (!env_->Exists(path)) return missing();
     auto db = mdb::Database::Open(env_, path);
-    if (!db.ok() && db.status().code() == Code::kNotFound) return errors::JetFileMissing(path);
+    if (!db.ok() && db.status().code() == Code::kNotFound) return missing();
     return db;
 }
 
