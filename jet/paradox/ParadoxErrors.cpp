@@ -165,7 +165,7 @@ Status DuplicateKey(const std::string& table, const std::string& key, std::int64
 Status AppendFinished() { return Status(Code::kInvalidArgument, "追加はすでに確定しています"); }
 
 Status TableFull(const std::string& path, std::int64_t max_rows, int rows_per_block) {
-    return Status(Code::kOutOfRange, "テーブルがいっぱいです: " + Quoted(path) + " に入るのは " +
+    return Status(Code::kOutOfRange, "テーブルがいっぱいです: " + Quoted(path) + "に入るのは " +
                                          std::to_string(max_rows) +
                                          " 行までです (ブロック 65535 個、1 ブロック " +
                                          std::to_string(rows_per_block) + " 行)");

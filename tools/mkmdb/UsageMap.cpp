@@ -2,6 +2,7 @@
 #include "tools/mkmdb/UsageMap.h"
 
 #include <algorithm>
+#include <string>
 
 namespace mkmdb {
 
@@ -32,8 +33,10 @@ base::Result<std::vector<std::uint8_t>> UsageMap::Encode(const JetFormat& f, Pag
     }
     const std::uint32_t per_page = f.pages_per_map_page();
     if (hi / per_page >= f.map_pointers()) {
-        return base::Status(base::Code::kOutOfRange,
-                            "ファイルが大きすぎて使用ページ表に収まりません");
+        return base::Status(
+            base::Code::kOutOfRange,
+            "ファイルが大きすぎて使用ページ表に収まりません (ページ " + std::to_string(hi) +
+                "、上限 " + std::to_string(std::uint64_t{per_page} * f.map_pointers() - 1) + ")");
     }
     row[0] = 0x01;
     for (std::uint32_t slot = lo / per_page; slot <= hi / per_page; ++slot) {
