@@ -57,6 +57,16 @@ Status BlobFile::CheckHeader() {
 }
 
 Status BlobFile::Read(std::uint32_t pointer, std::uint32_t length, std::string& out) {
+    ASSIGN_OR_RETURN(std::uint64_t at, Find(pointer, length));
+    out.resize(length);
+    return file_->ReadExact(at, out.data(), length);
+}
+
+Status BlobFile::Check(std::uint32_t pointer, std::uint32_t length) {
+    return Find(pointer, length).status();
+}
+
+Result<std::uint64_t> BlobFile::Find(std::uint32_t pointer, std::uint32_t length) {
     if (!size_known_) RETURN_IF_ERROR(CheckHeader());
     const std::uint64_t block = pointer & ~std::uint32_t{0xFF};
     const std::uint32_t index = pointer & 0xFF;
@@ -79,8 +89,7 @@ Status BlobFile::Read(std::uint32_t pointer, std::uint32_t length, std::string& 
         if (kBlobValueStart + std::uint64_t{length} > in_file) {
             return Corrupt("値が途中で切れています");
         }
-        out.resize(length);
-        return file_->ReadExact(block + kBlobValueStart, out.data(), length);
+        return block + kBlobValueStart;
     }
     if (index >= kSubEntries) return Corrupt("値の番号が不正です");
     std::uint8_t head[kSubSlotsEnd];
@@ -97,8 +106,7 @@ Status BlobFile::Read(std::uint32_t pointer, std::uint32_t length, std::string& 
     if (stored != length) return Corrupt("値の長さが一致しません");
     if (start < kSubSlotsEnd || start + stored > kBlobChunk) return Corrupt("値の位置が不正です");
     if (start + stored > in_file) return Corrupt("値が途中で切れています");
-    out.resize(length);
-    return file_->ReadExact(block + start, out.data(), length);
+    return block + start;
 }
 
 Result<std::uint32_t> BlobFile::Append(std::string_view data) {

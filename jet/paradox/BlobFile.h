@@ -37,6 +37,8 @@ class BlobFile {
     // Reads the blob a record points at; kCorrupt when the pointer or the length disagree
     // with the file.
     Status Read(std::uint32_t pointer, std::uint32_t length, std::string& out);
+    // Makes the checks of Read without reading the value itself.
+    Status Check(std::uint32_t pointer, std::uint32_t length);
     // Writes `data` past the old end of the file and returns the record's pointer.
     Result<std::uint32_t> Append(std::string_view data);
 
@@ -44,6 +46,9 @@ class BlobFile {
 
   private:
     Status Corrupt(const std::string& what);
+    // Where in the file the value a record points at starts, once the pointer and the length
+    // have been checked against the file.
+    Result<std::uint64_t> Find(std::uint32_t pointer, std::uint32_t length);
     Result<std::uint32_t> AppendSingle(std::string_view data);
     Result<std::uint32_t> AppendShared(std::string_view data);
 

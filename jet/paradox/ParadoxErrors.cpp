@@ -235,4 +235,12 @@ Status JournalTooLarge(const std::string& path) {
     return Status(Code::kCorrupt, "ジャーナルが大きすぎます: " + Quoted(path));
 }
 
+Status DamagedValueInBlock(const std::string& path, int block, int record,
+                           std::u16string_view field, const std::string& why) {
+    return Status(Code::kCorrupt,
+                  "テーブルのファイル" + Quoted(path) + "のブロック " + std::to_string(block) +
+                      " の " + std::to_string(record) + " 番目のレコードの列" + Quoted(field) +
+                      "の値が壊れているため、このブロックを書き換える書き込みはしません: " + why);
+}
+
 }  // namespace jet::paradox::errors

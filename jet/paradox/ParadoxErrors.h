@@ -83,5 +83,10 @@ Status CorruptIndex(const std::string& path, const std::string& what);
 // block `block` is not above the one before it): it is read as stored but never written.
 Status KeysOutOfOrder(const std::string& path, int block, int record);
 Status JournalTooLarge(const std::string& path);
+// A write refused because a block it changes holds a damaged memo or binary value: field `field`
+// of record `record` (1-based) of block `block` of the .DB at `path`; `why` says what is wrong
+// (the memo file's own message when the damage is found there).
+Status DamagedValueInBlock(const std::string& path, int block, int record,
+                           std::u16string_view field, const std::string& why);
 
 }  // namespace jet::paradox::errors

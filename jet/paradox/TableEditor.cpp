@@ -23,6 +23,12 @@ Status TableEditor::Load() {
     records_ = 0;
     const int rs = h_.record_size;
     std::vector<bool> seen(h_.file_blocks + 1u, false);
+    blob_fields_.clear();
+    for (std::size_t i = 0; i < h_.schema.fields.size(); ++i) {
+        if (IsBlobType(h_.schema.fields[i].type)) blob_fields_.push_back(static_cast<int>(i));
+    }
+    const bool check_values = !blob_fields_.empty() && tx_.blobs() != nullptr;
+    unchecked_.assign(check_values ? h_.file_blocks + 1u : 0u, false);
     // A keyed table's blocks are looked at whole (they are in memory anyway, read ahead a run at
     // a time), so that every key is checked, not only those near the change: other programs
     // store keyed tables unsorted, and a write into one would store a key twice or misplace a row.
@@ -32,6 +38,7 @@ Status TableEditor::Load() {
     for (std::uint16_t n = h_.first_block; n != 0;) {
         if (n > h_.file_blocks || seen[n]) return Corrupt("ブロックの連鎖が壊れています");
         seen[n] = true;
+        if (check_values) unchecked_[n] = true;
         ASSIGN_OR_RETURN(const std::uint8_t* head, tx_.View(n, look));
         const int count = DataBlock::CountOf(head, rs, h_.block_size);
         if (count < 0) return Corrupt("ブロック " + std::to_string(n) + " のレコード数が不正です");
@@ -72,6 +79,43 @@ Status TableEditor::Load() {
     return RefreshLastKey();
 }
 
+Result<DataBlock*> TableEditor::Touch(std::uint16_t n) {
+    ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(n));
+    if (n < unchecked_.size() && unchecked_[n]) {
+        unchecked_[n] = false;
+        RETURN_IF_ERROR(CheckValues(n, *b));
+    }
+    return b;
+}
+
+// The block is about to be rewritten with its records kept: its damaged values would be passed
+// on as if sound, and the write would report success on a broken table. Reading each value's
+// block head in the memo file is cheap beside the write itself; the value bytes are not read.
+Status TableEditor::CheckValues(std::uint16_t n, const DataBlock& b) {
+    const int rs = h_.record_size;
+    const int count = b.count(rs);
+    for (int slot = 0; slot < count; ++slot) {
+        const std::uint8_t* rec = b.record(slot, rs);
+        for (int i : blob_fields_) {
+            const FieldDef& f = h_.schema.fields[i];
+            const std::uint8_t* p = rec + h_.offsets[i] + FieldBytes(f) - 10;
+            const std::uint32_t pointer = LoadLe32(p), length = LoadLe32(p + 4);
+            if (length == 0) continue;
+            std::string why;
+            if (pointer == 0) {
+                // The value lies wholly in the record's leader, which must hold it.
+                if (length > static_cast<std::uint32_t>(FieldBytes(f) - 10))
+                    why = "メモの長さが不正です";
+            } else if (Status s = tx_.blobs()->Check(pointer, length); !s.ok()) {
+                if (s.code() != Code::kCorrupt) return s;
+                why = s.message();
+            }
+            if (!why.empty()) return errors::DamagedValueInBlock(path_, n, slot + 1, f.name, why);
+        }
+    }
+    return Status::Ok();
+}
+
 Status TableEditor::RefreshLastKey() {
     last_key_.clear();
     if (key_bytes_ == 0 || chain_.empty() || chain_.back().count == 0) return Status::Ok();
@@ -87,15 +131,15 @@ Status TableEditor::DropEmpty(int i) {
     const int rs = h_.record_size;
     if (i == 0) {
         // The first block stays; the second one's records move into it.
-        ASSIGN_OR_RETURN(DataBlock * first, tx_.Modify(chain_[0].block));
-        ASSIGN_OR_RETURN(DataBlock * second, tx_.Modify(chain_[1].block));
+        ASSIGN_OR_RETURN(DataBlock * first, Touch(chain_[0].block));
+        ASSIGN_OR_RETURN(DataBlock * second, Touch(chain_[1].block));
         const std::uint16_t after = second->next();
         std::copy(second->bytes.begin() + kBlockHeaderSize, second->bytes.end(),
                   first->bytes.begin() + kBlockHeaderSize);
         first->set_next(after);
         first->set_count(chain_[1].count, rs);
         if (after) {
-            ASSIGN_OR_RETURN(DataBlock * a, tx_.Modify(after));
+            ASSIGN_OR_RETURN(DataBlock * a, Touch(after));
             a->set_prev(chain_[0].block);
         }
         chain_[0].count = chain_[1].count;
@@ -104,12 +148,12 @@ Status TableEditor::DropEmpty(int i) {
         chain_.erase(chain_.begin() + 1);
         return Free(freed);
     }
-    ASSIGN_OR_RETURN(DataBlock * cur, tx_.Modify(chain_[i].block));
+    ASSIGN_OR_RETURN(DataBlock * cur, Touch(chain_[i].block));
     const std::uint16_t next = cur->next();
-    ASSIGN_OR_RETURN(DataBlock * p, tx_.Modify(chain_[i - 1].block));
+    ASSIGN_OR_RETURN(DataBlock * p, Touch(chain_[i - 1].block));
     p->set_next(next);
     if (next) {
-        ASSIGN_OR_RETURN(DataBlock * a, tx_.Modify(next));
+        ASSIGN_OR_RETURN(DataBlock * a, Touch(next));
         a->set_prev(chain_[i - 1].block);
     }
     const std::uint16_t freed = chain_[i].block;
@@ -121,7 +165,7 @@ Result<std::uint16_t> TableEditor::Allocate(DataBlock** out) {
     std::uint16_t n;
     if (h_.first_free != 0) {
         n = h_.first_free;
-        ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(n));
+        ASSIGN_OR_RETURN(DataBlock * b, Touch(n));
         h_.first_free = b->next();
         *out = b;
     } else {
@@ -130,7 +174,7 @@ Result<std::uint16_t> TableEditor::Allocate(DataBlock** out) {
                                      h_.RecordsPerBlock());
         }
         n = ++h_.file_blocks;
-        ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(n));
+        ASSIGN_OR_RETURN(DataBlock * b, Touch(n));
         *out = b;
     }
     std::fill((*out)->bytes.begin(), (*out)->bytes.end(), 0);
@@ -139,7 +183,7 @@ Result<std::uint16_t> TableEditor::Allocate(DataBlock** out) {
 }
 
 Status TableEditor::Free(std::uint16_t n) {
-    ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(n));
+    ASSIGN_OR_RETURN(DataBlock * b, Touch(n));
     std::fill(b->bytes.begin(), b->bytes.end(), 0);
     b->set_next(h_.first_free);
     b->set_count(0, h_.record_size);
@@ -186,7 +230,7 @@ Status TableEditor::AppendRun(const std::uint8_t* recs, std::size_t n) {
             chain_.push_back({first, 0, {}});
         } else {
             Link& tail = chain_.back();
-            ASSIGN_OR_RETURN(b, tx_.Modify(tail.block));
+            ASSIGN_OR_RETURN(b, Touch(tail.block));
             if (tail.count >= per_block) {
                 DataBlock* nb = nullptr;
                 const std::uint16_t old = tail.block;
@@ -225,7 +269,7 @@ Result<Bookmark> TableEditor::InsertKeyed(const std::uint8_t* rec) {
     const int rs = h_.record_size;
     const int bi = BlockFor(rec);
     const std::uint16_t block = chain_[bi].block;
-    ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(block));
+    ASSIGN_OR_RETURN(DataBlock * b, Touch(block));
     int cnt = chain_[bi].count;
     int lo = 0, hi = cnt;
     while (lo < hi) {
@@ -250,7 +294,7 @@ Result<Bookmark> TableEditor::InsertKeyed(const std::uint8_t* rec) {
         nb->set_next(b->next());
         nb->set_prev(block);
         if (b->next()) {
-            ASSIGN_OR_RETURN(DataBlock * a, tx_.Modify(b->next()));
+            ASSIGN_OR_RETURN(DataBlock * a, Touch(b->next()));
             a->set_prev(n);
         }
         b->set_next(n);
@@ -273,7 +317,7 @@ Result<Bookmark> TableEditor::InsertKeyed(const std::uint8_t* rec) {
         nb->set_next(b->next());
         nb->set_prev(block);
         if (b->next()) {
-            ASSIGN_OR_RETURN(DataBlock * a, tx_.Modify(b->next()));
+            ASSIGN_OR_RETURN(DataBlock * a, Touch(b->next()));
             a->set_prev(n);
         }
         b->set_next(n);
@@ -351,7 +395,7 @@ Status TableEditor::Remove(Bookmark bm) {
     const int i = IndexOf(static_cast<std::uint16_t>(bm >> 16));
     const int slot = static_cast<int>(bm & 0xFFFF);
     if (i < 0 || slot >= chain_[i].count) return errors::BadBookmark(path_);
-    ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(chain_[i].block));
+    ASSIGN_OR_RETURN(DataBlock * b, Touch(chain_[i].block));
     const int cnt = chain_[i].count;
     std::memmove(b->record(slot, rs), b->record(slot + 1, rs),
                  static_cast<std::size_t>(cnt - slot - 1) * rs);
@@ -376,7 +420,7 @@ Status TableEditor::Overwrite(Bookmark bm, const std::uint8_t* rec) {
     const int i = IndexOf(static_cast<std::uint16_t>(bm >> 16));
     const int slot = static_cast<int>(bm & 0xFFFF);
     if (i < 0 || slot >= chain_[i].count) return errors::BadBookmark(path_);
-    ASSIGN_OR_RETURN(DataBlock * b, tx_.Modify(chain_[i].block));
+    ASSIGN_OR_RETURN(DataBlock * b, Touch(chain_[i].block));
     std::memcpy(b->record(slot, rs), rec, rs);
     if (slot == 0) chain_[i].first_key.assign(reinterpret_cast<const char*>(rec), key_bytes_);
     return RefreshLastKey();

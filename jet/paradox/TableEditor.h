@@ -25,6 +25,9 @@ class TableEditor {
         : h_(header), tx_(tx), path_(std::move(path)), key_bytes_(key_bytes) {}
 
     // Walks the block chain and the free list, checking every link; kCorrupt naming the file.
+    // Every block of the chain that a later call changes has the memo and binary values of its
+    // records checked first (pointer, block kind and length, as reading checks them, without
+    // reading the values): a write never passes on a block with a damaged value.
     Status Load();
 
     // Inserts a record at its key position; kDuplicateKey (empty message) when the key exists.
@@ -59,6 +62,10 @@ class TableEditor {
         int count;
         std::string first_key;
     };
+    // The block, loaded for changing; a block of the chain taken for the first time has its
+    // values checked (CheckValues).
+    Result<DataBlock*> Touch(std::uint16_t n);
+    Status CheckValues(std::uint16_t n, const DataBlock& b);
     Result<std::uint16_t> Allocate(DataBlock** out);
     Status Free(std::uint16_t n);
     // Takes the empty block at chain index i out of the chain (the first block keeps its place
@@ -74,7 +81,9 @@ class TableEditor {
     std::string path_;
     int key_bytes_;
     std::vector<Link> chain_;
-    std::string last_key_;  // key of the table's last record (keyed tables)
+    std::vector<int> blob_fields_;  // the memo and binary fields, by number
+    std::vector<bool> unchecked_;   // blocks of the chain whose values are still to be checked
+    std::string last_key_;          // key of the table's last record (keyed tables)
     std::int64_t records_ = 0;
 };
 

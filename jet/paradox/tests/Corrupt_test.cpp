@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 
 #include "base/Coding.h"
@@ -231,6 +232,76 @@ TEST(Corrupt, EachStateReadsExactlyOrFailsNamingTheFile) {
                 EXPECT_EQ(rows->rows, now);
             }
         });
+    }
+}
+
+// A write reads the records of each block it changes anyway: one whose memo or binary value is
+// damaged (a pointer onto a block of the wrong kind or a slot holding nothing, a length that
+// disagrees with the memo file or does not fit the record) makes the write fail naming the damage,
+// instead of reporting success and passing the block on. Blocks the write leaves alone do not
+// stand in its way.
+TEST(Corrupt, AWriteThatChangesABlockWithADamagedValueFailsNamingIt) {
+    // Row 3 (record 3 of block 1) holds its memo in the memo file's first shared block.
+    const std::uint64_t pointer = RecordAt(1, 2) + 45, length = pointer + 4;
+    struct State {
+        const char* what;
+        const char* names;  // the file the message names
+        std::function<void(const std::string& db)> apply;
+    } states[] = {
+        {"memo pointer onto a shared block as if it held the value alone", "T.MB",
+         [&](const std::string& db) { Patch(db, pointer, Le32(4096 | 0xFF)); }},
+        {"memo pointer onto a slot that holds no value", "T.MB",
+         [&](const std::string& db) { Patch(db, pointer, Le32(4096 | 0)); }},
+        {"memo length against its block", "T.MB",
+         [&](const std::string& db) { Patch(db, length, Le32(150)); }},
+        {"memo length past the record's leader", "T.DB",
+         [&](const std::string& db) {
+             Patch(db, pointer, Le32(0));
+             Patch(db, length, Le32(50));
+         }},
+    };
+    const Record first = Row(1), last = Row(60);
+    Record renamed = first;
+    renamed[1] = Value::Text(u"renamed");
+    struct Statement {
+        const char* what;
+        bool in_damaged_block;
+        std::function<Status(Table&, const std::vector<Bookmark>&)> run;
+    } statements[] = {
+        {"insert before the first row", true,
+         [](Table& t, const auto&) {
+             return t.Insert({Value::Int(0), Value::Text(u"zero"), Value::Null()}, nullptr)
+                 .status();
+         }},
+        {"delete the first row", true,
+         [&](Table& t, const auto& bm) { return t.Delete(bm[0], first); }},
+        {"update the first row", true,
+         [&](Table& t, const auto& bm) { return t.Update(bm[0], first, renamed).status(); }},
+        {"delete the last row, in another block", false,
+         [&](Table& t, const auto& bm) { return t.Delete(bm[59], last); }},
+    };
+    for (const State& d : states) {
+        for (const Statement& st : statements) {
+            SCOPED_TRACE(std::string(d.what) + ", " + st.what);
+            TestDir dir;
+            MakeTable(dir);
+            auto read = testing::ReadTable(dir.path(), "T");
+            ASSERT_TRUE(read.ok());
+            d.apply(dir.File("T.DB"));
+            const auto before = testing::Snapshot(dir.path());
+            auto t = Table::Open(Env::Default(), dir.path(), u"T", Table::Access::kWrite);
+            ASSERT_TRUE(t.ok()) << t.status().message();
+            const Status s = st.run(**t, read->bookmarks);
+            if (!st.in_damaged_block) {
+                EXPECT_TRUE(s.ok()) << s.message();
+                continue;
+            }
+            EXPECT_EQ(s.code(), Code::kCorrupt) << s.message();
+            EXPECT_NE(s.message().find(dir.File(d.names)), std::string::npos) << s.message();
+            EXPECT_NE(s.message().find("ブロック 1 の 3 番目"), std::string::npos) << s.message();
+            t->reset();
+            EXPECT_TRUE(testing::Snapshot(dir.path()) == before) << "a refused write changed files";
+        }
     }
 }
 
