@@ -18,6 +18,7 @@
 #include "base/Coding.h"
 #include "jet/Foundation.h"
 #include "jet/paradox/tests/IndexCheck.h"
+#include "jet/paradox/tests/Interrupted.h"
 #include "jet/paradox/tests/TestDir.h"
 
 namespace jet::paradox {
@@ -35,19 +36,20 @@ Record Row(int k) {
             Value::Text(FromUtf8(std::string(k % 3 ? 5 : 200, 'm')))};
 }
 
-void MakeTable(const TestDir& dir) {
+void MakeTable(const std::string& dir, const std::u16string& name = u"T", int rows = 60) {
     TableSchema s;
     s.fields = {Field("番号", FieldType::kLong, 4), Field("名前", FieldType::kAlpha, 40),
                 Field("メモ", FieldType::kMemo, 11)};
     s.key_fields = 1;
     s.block_size = kBlock;
-    ASSERT_TRUE(Table::Create(Env::Default(), dir.path(), u"T", s).ok());
-    auto t = Table::Open(Env::Default(), dir.path(), u"T", Table::Access::kWrite);
+    ASSERT_TRUE(Table::Create(Env::Default(), dir, name, s).ok());
+    auto t = Table::Open(Env::Default(), dir, name, Table::Access::kWrite);
     ASSERT_TRUE(t.ok());
-    std::vector<Record> rows;
-    for (int k = 1; k <= 60; ++k) rows.push_back(Row(k));
-    ASSERT_TRUE(testing::AppendRows(**t, rows).ok());
+    std::vector<Record> all;
+    for (int k = 1; k <= rows; ++k) all.push_back(Row(k));
+    ASSERT_TRUE(testing::AppendRows(**t, all).ok());
 }
+void MakeTable(const TestDir& dir) { MakeTable(dir.path()); }
 
 void Patch(const std::string& path, std::uint64_t offset, const std::vector<std::uint8_t>& bytes) {
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -78,6 +80,53 @@ void Pipe(const std::string& path) {
 void Folder(const std::string& path) {
     Replace(path, [](const char* p) { std::filesystem::create_directory(p); });
 }
+std::string FolderOf(const std::string& path) {
+    return std::filesystem::path(path).parent_path().string();
+}
+// Puts the table's files back as copies (new files, as a restore from a backup makes them), after
+// an interrupted delete left its journal for the files that were there.
+void RestoredAfterACrash(const std::string& journal) {
+    const std::string dir = FolderOf(journal);
+    TestDir backup;
+    testing::CopyFiles(dir, backup.path());
+    testing::LeaveJournalOfDeleteAll(dir);
+    for (const char* name : {"T.DB", "T.PX", "T.MB"}) {
+        std::filesystem::copy_file(backup.File(name), dir + "/" + name + ".restored");
+        std::filesystem::rename(dir + "/" + name + ".restored", dir + "/" + name);
+    }
+}
+// Records 1 and 2 of the first block change places, as a writer that does not sort leaves them.
+void OutOfKeyOrder(const std::string& db) {
+    auto bytes = testing::Slurp(db);
+    std::vector<std::uint8_t> first(bytes.begin() + RecordAt(1, 0), bytes.begin() + RecordAt(1, 1));
+    std::vector<std::uint8_t> second(bytes.begin() + RecordAt(1, 1),
+                                     bytes.begin() + RecordAt(1, 2));
+    Patch(db, RecordAt(1, 0), second);
+    Patch(db, RecordAt(1, 1), first);
+}
+std::vector<Record> FirstTwoSwapped(std::vector<Record> rows) {
+    std::swap(rows[0], rows[1]);
+    return rows;
+}
+// The table's files move to a folder of their own; the .DB is reached through a symbolic link.
+void ThroughASymbolicLink(const std::string& db) {
+    const std::string real = FolderOf(db) + "/real";
+    std::filesystem::create_directory(real);
+    for (const char* name : {"T.DB", "T.PX", "T.MB"})
+        std::filesystem::rename(FolderOf(db) + "/" + name, real + "/" + name);
+    std::filesystem::create_symlink(real + "/T.DB", db);
+}
+void WithAHardLink(const std::string& db) {
+    std::filesystem::create_directory(FolderOf(db) + "/other");
+    std::filesystem::create_hard_link(db, FolderOf(db) + "/other/T.DB");
+}
+// A table t of its own beside T, as a copy from a case-sensitive folder brings it.
+void WithATwinInLowerCase(const std::string& db) {
+    TestDir elsewhere;
+    MakeTable(elsewhere.path(), u"t", 5);
+    for (const char* name : {"t.DB", "t.PX", "t.MB"})
+        std::filesystem::copy_file(elsewhere.File(name), FolderOf(db) + "/" + name);
+}
 // Drops the zeros that pad the file's last block, as other writers leave it.
 void Unpad(const std::string& path) {
     const auto bytes = testing::Slurp(path);
@@ -93,6 +142,8 @@ struct Damage {
     std::function<void(const std::string& path)> apply;
     Code write = Code::kCorrupt;  // what an insert gives (kOk: the row is added)
     Code read = Code::kCorrupt;   // what the open and scan give (kOk: every row, exactly)
+    // The rows as stored, when a state stores them in another order.
+    std::function<std::vector<Record>(std::vector<Record>)> stored = [](auto rows) { return rows; };
 };
 
 std::vector<Damage> Cases() {
@@ -171,6 +222,17 @@ std::vector<Damage> Cases() {
         {"named pipe for the journal", "T.DB.j2p-journal", Pipe, Code::kIoError, Code::kIoError},
         {"named pipe for the lock", "T.DB.j2p-lock", Pipe, Code::kIoError, Code::kIoError},
         {"folder for the memo file", "T.MB", Folder, Code::kIoError, Code::kIoError},
+        // Folders as users' folders get: restored, written by other programs, linked, copied.
+        {"journal of other files (the table restored after a crash)", "T.DB.j2p-journal",
+         RestoredAfterACrash, Code::kCorrupt, Code::kOk},
+        {"keyed table stored out of key order", "T.DB", OutOfKeyOrder, Code::kCorrupt, Code::kOk,
+         FirstTwoSwapped},
+        {"table through a symbolic link, its files beside the real one", "T.DB",
+         ThroughASymbolicLink, Code::kOk, Code::kOk},
+        {"table with a second name (a hard link)", "T.DB", WithAHardLink, Code::kUnsupported,
+         Code::kOk},
+        {"table beside one whose name differs only in case", "T.DB", WithATwinInLowerCase,
+         Code::kOk, Code::kOk},
     };
 }
 
@@ -212,7 +274,7 @@ TEST(Corrupt, EachStateReadsExactlyOrFailsNamingTheFile) {
                 auto rows = testing::ReadAll(**t);
                 read = rows.status();
                 if (rows.ok()) {
-                    EXPECT_EQ(rows->rows, want);
+                    EXPECT_EQ(rows->rows, d.stored(want));
                 }
             }
             EXPECT_EQ(read.code(), d.read) << read.message();
@@ -224,12 +286,23 @@ TEST(Corrupt, EachStateReadsExactlyOrFailsNamingTheFile) {
                 names_file(write);
                 t->reset();
                 EXPECT_EQ(testing::Snapshot(dir.path()), before) << "a refused write changed files";
-            } else if (d.read == Code::kOk) {
-                auto rows = testing::ReadAll(**t);
-                ASSERT_TRUE(rows.ok()) << rows.status().message();
-                std::vector<Record> now = want;
-                now.push_back(added);
-                EXPECT_EQ(rows->rows, now);
+            } else {
+                if (d.read == Code::kOk) {
+                    auto rows = testing::ReadAll(**t);
+                    ASSERT_TRUE(rows.ok()) << rows.status().message();
+                    std::vector<Record> now = d.stored(want);
+                    now.push_back(added);
+                    EXPECT_EQ(rows->rows, now);
+                }
+                // Only the table's own files took the row; no file was made or removed.
+                auto after = testing::Snapshot(dir.path());
+                for (auto& [name, bytes] : after) {
+                    if ((name == "T.DB" || name == "T.PX" || name == "T.MB") &&
+                        bytes.rfind("-> ", 0) != 0 && before.count(name)) {
+                        bytes = before.at(name);
+                    }
+                }
+                EXPECT_TRUE(after == before) << "a write changed another file";
             }
         });
     }

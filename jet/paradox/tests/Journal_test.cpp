@@ -9,8 +9,8 @@
 #include <fstream>
 #include <map>
 
-#include "base/testing/FaultInjectionEnv.h"
 #include "jet/paradox/tests/IndexCheck.h"
+#include "jet/paradox/tests/Interrupted.h"
 #include "jet/paradox/tests/TestDir.h"
 
 namespace jet::paradox {
@@ -49,28 +49,6 @@ std::map<std::string, std::vector<std::uint8_t>> Files(const std::string& dir) {
     return out;
 }
 
-// Runs a DELETE of every row, crashing at successive calls until a crash leaves its journal
-// behind (the crash came after the journal was made durable and before it was removed).
-void LeaveJournalOfDeleteAll(const std::string& dir) {
-    TestDir golden;
-    testing::CopyFiles(dir, golden.path());
-    for (std::int64_t n = 1; n < 500; ++n) {
-        for (const auto& e : std::filesystem::directory_iterator(dir))
-            std::filesystem::remove(e.path());
-        testing::CopyFiles(golden.path(), dir);
-        FaultInjectionEnv env(Env::Default());
-        env.FailAt(n, true);
-        {
-            auto t = Table::Open(&env, dir, u"T", Table::Access::kWrite);
-            if (t.ok()) (void)(*t)->DeleteAll();
-        }
-        env.ClearFault();
-        ASSERT_TRUE(env.DropUnsyncedData().ok());
-        if (std::filesystem::exists(dir + "/" + kJournal)) return;
-    }
-    FAIL() << "no crash left a journal";
-}
-
 // Puts the files of `from` in place of those of `to`: as new files, or written over the old ones.
 void Restore(const std::string& from, const std::string& to, bool over_the_old_files) {
     for (const char* name : {"T.DB", "T.PX", "T.MB"}) {
@@ -99,7 +77,7 @@ TEST(Journal, AJournalOfOtherFilesIsNeitherPlayedBackNorRemoved) {
         TestDir dir, backup;
         MakeTable(dir.path(), 1, 200);
         MakeTable(backup.path(), 1000, 50);
-        LeaveJournalOfDeleteAll(dir.path());
+        testing::LeaveJournalOfDeleteAll(dir.path());
         Restore(backup.path(), dir.path(), over_the_old_files);
         const auto before = Files(dir.path());
         const auto backup_rows = Rows(backup.path());
