@@ -1,9 +1,11 @@
 // Damaged and odd files: each state breaks or changes one thing in a valid table (header, field
 // descriptors, block chain, record counts, memo pointers, text bytes; a companion missing, cut
-// short, unpadded, or something other than a file in its place) and expects, from the open and
-// the scan, either every row exactly or a clear error naming the file, never a crash, a hang or
-// a read past a buffer; a write then either works (and the table reads back with its row) or
-// fails naming the file and changes nothing in the folder.
+// short, unpadded, or something other than a file in its place) or puts it in a state users'
+// folders get into (restored after a crash, written by a program that does not sort, reached
+// through a link, beside a table whose name differs only in case, on a full disk), and expects,
+// from the open and the scan, either every row exactly or a clear error naming the file, never a
+// crash, a hang or a read past a buffer; a write then either works (the table reads back with its
+// row, and no other file changed) or fails naming the file and changes nothing in the folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,8 +16,11 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iostream>
+#include <memory>
 
 #include "base/Coding.h"
+#include "base/testing/SmallDisk.h"
 #include "jet/Foundation.h"
 #include "jet/paradox/tests/IndexCheck.h"
 #include "jet/paradox/tests/Interrupted.h"
@@ -24,6 +29,7 @@
 namespace jet::paradox {
 namespace {
 
+using base::testing::SmallDisk;
 using testing::Field;
 using testing::TestDir;
 
@@ -82,6 +88,9 @@ void Folder(const std::string& path) {
 }
 std::string FolderOf(const std::string& path) {
     return std::filesystem::path(path).parent_path().string();
+}
+bool FillDisk(const std::string& path, std::uint64_t left) {
+    return SmallDisk::FillDisk(FolderOf(path), left);
 }
 // Puts the table's files back as copies (new files, as a restore from a backup makes them), after
 // an interrupted delete left its journal for the files that were there.
@@ -144,6 +153,7 @@ struct Damage {
     Code read = Code::kCorrupt;   // what the open and scan give (kOk: every row, exactly)
     // The rows as stored, when a state stores them in another order.
     std::function<std::vector<Record>(std::vector<Record>)> stored = [](auto rows) { return rows; };
+    bool small_disk = false;  // the table lies on a file system of 1 MiB
 };
 
 std::vector<Damage> Cases() {
@@ -233,17 +243,20 @@ std::vector<Damage> Cases() {
          Code::kOk},
         {"table beside one whose name differs only in case", "T.DB", WithATwinInLowerCase,
          Code::kOk, Code::kOk},
+        // Room for the journal but not for the memo the row brings.
+        {"disk full", "T.MB", [](const std::string& p) { ASSERT_TRUE(FillDisk(p, 4096)); },
+         Code::kDiskFull, Code::kOk, [](auto rows) { return rows; }, true},
     };
 }
 
 // Runs one state's statements; should they block (on a named pipe), the pipes are opened from
 // the other side so that the test fails instead of hanging.
-void WithoutHanging(const TestDir& dir, const std::function<void()>& run) {
+void WithoutHanging(const std::string& dir, const std::function<void()>& run) {
     auto done = std::async(std::launch::async, run);
     if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) return done.get();
     ADD_FAILURE() << "blocked";
     std::vector<int> fds;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
         if (e.is_fifo()) fds.push_back(::open(e.path().c_str(), O_RDWR | O_NONBLOCK));
     }
     done.get();
@@ -257,17 +270,28 @@ TEST(Corrupt, EachStateReadsExactlyOrFailsNamingTheFile) {
                           Value::Text(FromUtf8(std::string(300, 'n')))};
     for (const Damage& d : Cases()) {
         SCOPED_TRACE(d.what);
-        TestDir dir;
-        MakeTable(dir);
-        const std::string path = dir.File(d.file);
+        TestDir plain;
+        std::unique_ptr<SmallDisk> disk;
+        if (d.small_disk) {
+            disk = std::make_unique<SmallDisk>("1m");
+            if (!disk->mounted()) {
+                std::cout << "skipped \"" << d.what
+                          << "\": cannot mount a tmpfs here: " << disk->why() << "\n";
+                continue;
+            }
+        }
+        const std::string folder = disk ? disk->path() : plain.path();
+        MakeTable(folder);
+        const std::string path = folder + "/" + d.file;
         d.apply(path);
-        const auto before = testing::Snapshot(dir.path());
+        const auto before = testing::Snapshot(folder);
+        const std::uint64_t free = disk ? disk->free_bytes() : 0;
         auto names_file = [&](const Status& s) {
             EXPECT_NE(s.message().find(path), std::string::npos) << s.message();
         };
-        WithoutHanging(dir, [&] {
+        WithoutHanging(folder, [&] {
             Status read;
-            auto t = Table::Open(Env::Default(), dir.path(), u"T", Table::Access::kWrite);
+            auto t = Table::Open(Env::Default(), folder, u"T", Table::Access::kWrite);
             if (!t.ok()) {
                 read = t.status();
             } else {
@@ -285,7 +309,10 @@ TEST(Corrupt, EachStateReadsExactlyOrFailsNamingTheFile) {
             if (!write.ok()) {
                 names_file(write);
                 t->reset();
-                EXPECT_EQ(testing::Snapshot(dir.path()), before) << "a refused write changed files";
+                EXPECT_TRUE(testing::Snapshot(folder) == before) << "a refused write changed files";
+                if (disk) {
+                    EXPECT_EQ(disk->free_bytes(), free) << "the space is not free again";
+                }
             } else {
                 if (d.read == Code::kOk) {
                     auto rows = testing::ReadAll(**t);
@@ -295,7 +322,7 @@ TEST(Corrupt, EachStateReadsExactlyOrFailsNamingTheFile) {
                     EXPECT_EQ(rows->rows, now);
                 }
                 // Only the table's own files took the row; no file was made or removed.
-                auto after = testing::Snapshot(dir.path());
+                auto after = testing::Snapshot(folder);
                 for (auto& [name, bytes] : after) {
                     if ((name == "T.DB" || name == "T.PX" || name == "T.MB") &&
                         bytes.rfind("-> ", 0) != 0 && before.count(name)) {

@@ -5,19 +5,16 @@
 // its .PX in step, no journal left over, and still writable.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
-#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 
 #include "base/testing/FaultInjectionEnv.h"
+#include "base/testing/SmallDisk.h"
 #include "jet/Foundation.h"
 #include "jet/paradox/tests/IndexCheck.h"
 #include "jet/paradox/tests/TestDir.h"
@@ -292,48 +289,7 @@ TEST(CrashLoop, AFullDiskAtAnyPointGivesBackEverythingAppended) {
     }
 }
 
-// A real file system of 20 MiB (tmpfs) mounted on a temporary folder, where the tests may run as
-// root; unmounted with everything in it afterwards.
-class SmallDisk {
-  public:
-    SmallDisk() {
-        if (::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, "size=20m") == 0) {
-            mounted_ = true;
-        } else {
-            why_ = std::strerror(errno);
-        }
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool mounted() const { return mounted_; }
-    const std::string& why() const { return why_; }
-    const std::string& path() const { return dir_.path(); }
-    std::uint64_t free_bytes() const {
-        struct statvfs st;
-        return ::statvfs(dir_.path().c_str(), &st) == 0
-                   ? static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize
-                   : 0;
-    }
-    // Takes all but `left` bytes of the free space.
-    void Fill(std::uint64_t left) {
-        const std::uint64_t free = free_bytes();
-        ASSERT_GT(free, left);
-        std::ofstream f(dir_.File("filler"), std::ios::binary);
-        const std::string mib(1 << 20, 'f');
-        std::uint64_t todo = free - left;
-        for (; todo >= mib.size(); todo -= mib.size()) f.write(mib.data(), mib.size());
-        f.write(mib.data(), static_cast<std::streamsize>(todo));
-    }
-
-  private:
-    TestDir dir_;
-    bool mounted_ = false;
-    std::string why_;
-};
+using base::testing::SmallDisk;
 
 // Rows with memos of `memo` bytes, keys first, first + step, ...
 std::vector<Record> MemoRows(int first, int step, int count, std::size_t memo) {
@@ -353,8 +309,8 @@ Status Append(const std::string& dir, const std::vector<Record>& rows) {
 TEST(DiskFull, ARealFullDiskGivesBackTheSpaceAndLeavesTheTableAsItWas) {
     // The disk fills while the rows and memos are appended (50,000 rows with 1 KiB memos do not
     // fit in 20 MiB), or while the journal is written (the appended rows fit, but the journal of
-    // the existing blocks they split, one row in each of the 541 blocks, does not). Either way the write fails naming the file,
-    // every file gets its old size back, and the space is free again.
+    // the existing blocks they split, one row in each of the 541 blocks, does not). Either way the
+    // write fails naming the file, every file gets its old size back, and the space is free again.
     struct Case {
         const char* what;
         int existing;  // rows 0, 2, 4, ... before the write
@@ -383,7 +339,7 @@ TEST(DiskFull, ARealFullDiskGivesBackTheSpaceAndLeavesTheTableAsItWas) {
             const auto big = Sizes(dry.path());
             const std::uint64_t appended = big.at("T.DB") - small.at("T.DB") + big.at("T.MB") -
                                            small.at("T.MB") + big.at("T.PX");
-            disk.Fill(appended + small.at("T.DB") / 2);
+            ASSERT_TRUE(disk.Fill(appended + small.at("T.DB") / 2));
         }
         const auto sizes = Sizes(disk.path());
         const auto rows = State(disk.path());
