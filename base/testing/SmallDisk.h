@@ -1,6 +1,7 @@
 // SmallDisk: for tests of a full disk, a real file system of a chosen size (tmpfs) mounted on a
-// fresh temporary folder, where the tests may run as root; unmounted with everything in it when
-// the object goes away. Where no tmpfs can be mounted, mounted() is false and why() says why.
+// fresh temporary folder (or on a given one, hiding what it holds until the end), where the tests
+// may run as root; unmounted with everything in it when the object goes away. Where no tmpfs can
+// be mounted, mounted() is false and why() says why.
 #pragma once
 
 #include <sys/mount.h>
@@ -18,29 +19,30 @@ namespace base::testing {
 
 class SmallDisk {
   public:
-    explicit SmallDisk(const std::string& size = "20m") {
+    explicit SmallDisk(const std::string& size = "20m", const std::string& at = "")
+        : at_(at.empty() ? dir_.path() : at) {
         const std::string options = "size=" + size;
-        if (::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, options.c_str()) == 0) {
+        if (::mount("tmpfs", at_.c_str(), "tmpfs", 0, options.c_str()) == 0) {
             mounted_ = true;
         } else {
             why_ = std::strerror(errno);
         }
     }
     ~SmallDisk() {
-        if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
     }
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
 
     bool mounted() const { return mounted_; }
     const std::string& why() const { return why_; }
-    const std::string& path() const { return dir_.path(); }
-    std::string File(const std::string& name) const { return dir_.File(name); }
+    const std::string& path() const { return at_; }
+    std::string File(const std::string& name) const { return at_ + "/" + name; }
 
-    std::uint64_t free_bytes() const { return FreeBytes(dir_.path()); }
+    std::uint64_t free_bytes() const { return FreeBytes(at_); }
     // Takes all but `left` bytes of the free space with the file "filler"; false when there is
     // not that much free.
-    bool Fill(std::uint64_t left) const { return FillDisk(dir_.path(), left); }
+    bool Fill(std::uint64_t left) const { return FillDisk(at_, left); }
 
     // The same for the file system that holds `dir`.
     static std::uint64_t FreeBytes(const std::string& dir) {
@@ -63,6 +65,7 @@ class SmallDisk {
 
   private:
     TempDir dir_;
+    std::string at_;
     bool mounted_ = false;
     std::string why_;
 };

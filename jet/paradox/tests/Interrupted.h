@@ -12,10 +12,10 @@
 
 namespace jet::paradox::testing {
 
-// Runs a DELETE of every row of table T in `dir`, crashing at successive calls until a crash
-// leaves its journal behind (the crash came after the journal was made durable and before it
-// was removed). The table's other files are as that crash left them.
-inline void LeaveJournalOfDeleteAll(const std::string& dir) {
+// Runs a DELETE of every row of table `table` (T unless told) in `dir`, crashing at successive
+// calls until a crash leaves its journal behind (the crash came after the journal was made durable
+// and before it was removed). The table's other files are as that crash left them.
+inline void LeaveJournalOfDeleteAll(const std::string& dir, const std::string& table = "T") {
     TestDir golden;
     CopyFiles(dir, golden.path());
     for (std::int64_t n = 1; n < 500; ++n) {
@@ -25,12 +25,12 @@ inline void LeaveJournalOfDeleteAll(const std::string& dir) {
         FaultInjectionEnv env(Env::Default());
         env.FailAt(n, true);
         {
-            auto t = Table::Open(&env, dir, u"T", Table::Access::kWrite);
+            auto t = Table::Open(&env, dir, FromUtf8(table), Table::Access::kWrite);
             if (t.ok()) (void)(*t)->DeleteAll();
         }
         env.ClearFault();
         ASSERT_TRUE(env.DropUnsyncedData().ok());
-        if (std::filesystem::exists(dir + "/T.DB.j2p-journal")) return;
+        if (std::filesystem::exists(dir + "/" + table + ".DB.j2p-journal")) return;
     }
     FAIL() << "no crash left a journal";
 }

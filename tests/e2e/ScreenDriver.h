@@ -1,0 +1,79 @@
+// ScreenDriver: what the end-to-end tests of the main window share: real input events through
+// the X server (xdotool), screenshots into the artifact folder, the rows of a Paradox file read
+// with pxlib and the rows the grid shows, each row as its cells joined by '|'.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+#include "app/Unit1.h"
+#include "tests/e2e/ParadoxOracle.h"
+
+namespace e2e {
+
+inline QString Env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+
+// The source rows from the sample's CSV (first line: the column list).
+inline QStringList SourceRows(const QString& csvPath) {
+    QFile file(csvPath);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList rows;
+    bool header = true;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (header || line.trimmed().isEmpty()) {
+            header = false;
+            continue;
+        }
+        rows << QString::fromUtf8(line.trimmed()).split(u',').join(u'|');
+    }
+    return rows;
+}
+
+// Runs xdotool with `args` and lets the events arrive.
+inline void XDo(const QStringList& args) {
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0)
+        << args.join(' ').toStdString();
+    QTest::qWait(100);
+}
+
+inline void ClickAt(QWidget* widget, QPoint local) {
+    const QPoint p = widget->mapToGlobal(local);
+    XDo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+         QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+inline void Screenshot(const QString& name) {
+    const QString dir = Env("J2P_E2E_ARTIFACTS");
+    QDir().mkpath(dir);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(dir + u'/' + name, "PNG");
+}
+
+// The rows of a Paradox table file, read with pxlib; `error` receives pxlib's complaint.
+inline QStringList FileRows(const QString& path, QString* error = nullptr) {
+    const ParadoxContents table = ReadParadoxTable(path);
+    if (error) *error = table.error;
+    QStringList rows;
+    for (const QStringList& row : table.rows) rows << row.join(u'|');
+    return rows;
+}
+
+inline QStringList GridRows(TForm1* form) {
+    const DBGridModel& m = form->DBGrid1->View()->Model();
+    QStringList rows;
+    if (!m.ShowsRecords()) return rows;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m.columnCount(); ++c) cells << m.index(r, c).data().toString();
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+}  // namespace e2e
