@@ -1,16 +1,20 @@
 // The program's statements on Paradox folders in the states that users' folders get into: a
 // companion file missing, a named pipe where the Jet file should be, the table reached through a
-// symbolic or a hard link, tables whose names differ only in case. Each gives exact data or an
-// error naming the file, and a refused statement changes no file anywhere.
+// symbolic or a hard link, tables whose names differ only in case, a journal left for files
+// restored since, a keyed table that another program stored out of key order. Each gives exact data
+// or an error naming the file, and a refused statement changes no file anywhere.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "jet/Foundation.h"
+#include "jet/paradox/tests/IndexCheck.h"
+#include "jet/paradox/tests/Interrupted.h"
 #include "jet/paradox/tests/TestDir.h"
 #include "jet/provider/tests/SessionFixture.h"
 
@@ -76,6 +80,30 @@ TEST_F(ParadoxFilesTest, EachStateGivesExactDataOrAnErrorNamingTheFile) {
          Export(), Code::kOk, ""},
         {"the same table through a link", [&] { fs::create_symlink(para, data_ + "/Alias.DB"); },
          u"INSERT INTO Alias SELECT * FROM ParaTest", Code::kUnsupported, "Alias"},
+        {"a journal of files restored since",
+         [&] {
+             // A delete that a crash interrupted, then the files back from a backup.
+             paradox::testing::CopyFiles(data_, other);
+             paradox::testing::LeaveJournalOfDeleteAll(data_, "ParaTest");
+             for (const char* name : {"ParaTest.DB", "ParaTest.PX"}) {
+                 fs::copy_file(other + "/" + name, data_ + "/" + name + ".restored");
+                 fs::rename(data_ + "/" + name + ".restored", data_ + "/" + name);
+             }
+         },
+         Export(), Code::kCorrupt, data_ + "/ParaTest.DB.j2p-journal"},
+        {"a keyed table stored out of key order",
+         [&] {
+             // Records 1 and 2 change places, as a writer that does not sort leaves them.
+             Ok(Export());
+             auto db = paradox::testing::Slurp(para);
+             const std::size_t first = 0x800 + 6, size = 72;
+             std::swap_ranges(db.begin() + first, db.begin() + first + size,
+                              db.begin() + first + size);
+             std::ofstream(para, std::ios::binary | std::ios::trunc)
+                 .write(reinterpret_cast<const char*>(db.data()),
+                        static_cast<std::streamsize>(db.size()));
+         },
+         u"INSERT INTO ParaTest VALUES (4, '穀類', '玄米', 350)", Code::kCorrupt, para},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
