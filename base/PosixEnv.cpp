@@ -2,8 +2,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <stdlib.h>
 #include <sched.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "base/Env.h"
+#include "base/ValueText.h"
 
 namespace base {
 
@@ -22,14 +23,14 @@ namespace {
 
 Status Errno(const std::string& what, const std::string& path, int err) {
     if (err == ENOSPC || err == EDQUOT) {
-        return Status(Code::kDiskFull, "ディスクの空き容量が足りません: " + path);
+        return Status(Code::kDiskFull, "ディスクの空き容量が足りません: " + Quoted(path));
     }
-    if (err == ENOENT) return Status(Code::kNotFound, "ファイルが見つかりません: " + path);
+    if (err == ENOENT) return Status(Code::kNotFound, "ファイルが見つかりません: " + Quoted(path));
     if (err == EACCES || err == EPERM || err == EROFS) {
-        return Status(Code::kIoError, "ファイルにアクセスできません: " + path);
+        return Status(Code::kIoError, "ファイルにアクセスできません: " + Quoted(path));
     }
     return Status(Code::kIoError,
-                  what + "に失敗しました: " + path + " (" + std::strerror(err) + ")");
+                  what + "に失敗しました: " + Quoted(path) + " (" + std::strerror(err) + ")");
 }
 
 FileType TypeOf(mode_t mode) {
@@ -56,7 +57,7 @@ Result<int> OpenRegular(const std::string& path, int flags, const char* what, in
     if (fd < 0) {
         *err = errno;
         if (*err == EEXIST) {
-            return Status(Code::kInvalidArgument, "ファイルが既に存在します: " + path);
+            return Status(Code::kInvalidArgument, "ファイルが既に存在します: " + Quoted(path));
         }
         if ((*err == ENXIO || *err == EISDIR) && ::stat(path.c_str(), &st) == 0) {
             return NotARegularFile(path, TypeOf(st.st_mode));
@@ -248,7 +249,7 @@ class PosixEnv final : public Env {
             int err = errno;
             if (err == EBADF && kind == LockKind::kExclusive) {
                 ::close(fd);
-                return Status(Code::kReadOnly, "書き込みのためにロックできません: " + path);
+                return Status(Code::kReadOnly, "書き込みのためにロックできません: " + Quoted(path));
             }
             if (err != EAGAIN && err != EACCES && err != EINTR) {
                 ::close(fd);
@@ -257,7 +258,7 @@ class PosixEnv final : public Env {
             if (std::chrono::steady_clock::now() >= deadline) {
                 ::close(fd);
                 return Status(Code::kInUse,
-                              "ロックファイルはほかのプロセスがロックしています: " + path);
+                              "ロックファイルはほかのプロセスがロックしています: " + Quoted(path));
             }
             std::this_thread::sleep_for(pause);
             if (pause < std::chrono::milliseconds(50)) pause *= 2;
@@ -301,7 +302,7 @@ Status File::ReadExact(std::uint64_t offset, void* buf, std::size_t n) {
     std::size_t got = 0;
     RETURN_IF_ERROR(ReadAt(offset, buf, n, &got));
     if (got != n) {
-        return Status(Code::kCorrupt, "ファイルが途中で切れています: " + path());
+        return Status(Code::kCorrupt, "ファイルが途中で切れています: " + Quoted(path()));
     }
     return Status::Ok();
 }

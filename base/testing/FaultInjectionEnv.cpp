@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "base/ValueText.h"
+
 namespace base {
 
 namespace {
@@ -74,8 +76,8 @@ Status FaultInjectionEnv::Tick(const std::string& what, const std::string& path)
     if (fail_at_ > 0 && (calls_ == fail_at_ || (persistent_ && calls_ > fail_at_))) {
         fault_hit_ = true;
         if (code_ == Code::kDiskFull)
-            return Status(code_, "ディスクの空き容量が足りません (試験): " + path);
-        return Status(code_, what + "に失敗しました (試験で起こした障害): " + path);
+            return Status(code_, "ディスクの空き容量が足りません (試験): " + Quoted(path));
+        return Status(code_, what + "に失敗しました (試験で起こした障害): " + Quoted(path));
     }
     return Status::Ok();
 }
@@ -91,7 +93,7 @@ Status FaultInjectionEnv::TickWrite(const std::string& path, std::uint64_t size,
     RETURN_IF_ERROR(Tick("書き込み", path));
     if (full_at_ > 0 && calls_ >= full_at_ && end > size) {
         fault_hit_ = true;
-        return Status(Code::kDiskFull, "ディスクの空き容量が足りません (試験): " + path);
+        return Status(Code::kDiskFull, "ディスクの空き容量が足りません (試験): " + Quoted(path));
     }
     return Status::Ok();
 }

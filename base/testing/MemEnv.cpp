@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "base/ValueText.h"
+
 namespace base {
 
 struct MemEnv::Node {
@@ -64,11 +66,11 @@ bool Inside(const std::string& key, const std::string& dir) {
 }
 
 Status Missing(const std::string& path) {
-    return Status(Code::kNotFound, "ファイルが見つかりません: " + path);
+    return Status(Code::kNotFound, "ファイルが見つかりません: " + Quoted(path));
 }
 
 Status Failed(const std::string& what, const std::string& path, const char* why) {
-    return Status(Code::kIoError, what + "に失敗しました: " + path + " (" + why + ")");
+    return Status(Code::kIoError, what + "に失敗しました: " + Quoted(path) + " (" + why + ")");
 }
 
 }  // namespace
@@ -89,7 +91,7 @@ class MemEnv::MemFile final : public File {
         std::lock_guard<std::mutex> lock(env_->mu_);
         if (!writable_) return Failed("書き込み", path(), "読み取り専用で開かれています");
         if (offset + n > env_->max_file_size_) {
-            return Status(Code::kDiskFull, "ディスクの空き容量が足りません: " + path());
+            return Status(Code::kDiskFull, "ディスクの空き容量が足りません: " + Quoted(path()));
         }
         std::string& d = node_->data;
         if (d.size() < offset + n) d.resize(offset + n, '\0');
@@ -105,7 +107,7 @@ class MemEnv::MemFile final : public File {
         std::lock_guard<std::mutex> lock(env_->mu_);
         if (!writable_) return Failed("切り詰め", path(), "読み取り専用で開かれています");
         if (size > env_->max_file_size_) {
-            return Status(Code::kDiskFull, "ディスクの空き容量が足りません: " + path());
+            return Status(Code::kDiskFull, "ディスクの空き容量が足りません: " + Quoted(path()));
         }
         node_->data.resize(size, '\0');
         return Status::Ok();
@@ -178,7 +180,8 @@ Status MemEnv::MakeSpecial(const std::string& path, FileType type) {
     const std::string key = Normalise(path);
     std::shared_ptr<Node> parent = Find(ParentOf(key));
     if (!parent || parent->type != FileType::kDirectory) return Missing(path);
-    if (Find(key)) return Status(Code::kInvalidArgument, "ファイルが既に存在します: " + path);
+    if (Find(key))
+        return Status(Code::kInvalidArgument, "ファイルが既に存在します: " + Quoted(path));
     auto node = std::make_shared<Node>();
     node->type = type;
     node->inode = next_inode_++;
@@ -201,7 +204,7 @@ Result<std::unique_ptr<File>> MemEnv::Open(const std::string& path, OpenMode mod
     const std::string key = Normalise(path);
     const bool create = mode == OpenMode::kCreate || mode == OpenMode::kCreateNew;
     if (mode == OpenMode::kCreateNew && Find(key)) {
-        return Status(Code::kInvalidArgument, "ファイルが既に存在します: " + path);
+        return Status(Code::kInvalidArgument, "ファイルが既に存在します: " + Quoted(path));
     }
     ASSIGN_OR_RETURN(std::shared_ptr<Node> node, FileAt(key, path, create));
     if (mode == OpenMode::kCreate) node->data.clear();
@@ -333,7 +336,8 @@ Result<std::unique_ptr<FileLock>> MemEnv::Lock(const std::string& path, LockKind
         return !node->exclusive_lock && (kind == LockKind::kShared || node->shared_locks == 0);
     };
     if (!unlocked_.wait_for(lock, std::chrono::milliseconds(std::max(timeout_ms, 0)), free)) {
-        return Status(Code::kInUse, "ロックファイルはほかのプロセスがロックしています: " + path);
+        return Status(Code::kInUse,
+                      "ロックファイルはほかのプロセスがロックしています: " + Quoted(path));
     }
     if (kind == LockKind::kShared) {
         ++node->shared_locks;
