@@ -3,6 +3,7 @@
 // exception only where the data-access components meet the program.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,27 +54,45 @@ class [[nodiscard]] Status {
     std::string message_;
 };
 
-// A value of type T, or the Status that explains why there is none.
+// A value of type T, or the Status that explains why there is none. A Result is never made from
+// an ok Status (that would be a success without a value): debug builds assert it, and release
+// builds turn such a Status into a kInternal failure, so that the fault is reported, not hidden.
 template <typename T>
 class [[nodiscard]] Result {
   public:
-    Result(T value) : v_(std::move(value)) {}         // NOLINT: implicit by design
-    Result(Status status) : v_(std::move(status)) {}  // NOLINT: must not be ok
+    Result(T value) : v_(std::move(value)) {}                  // NOLINT: implicit by design
+    Result(Status status) : v_(Failure(std::move(status))) {}  // NOLINT: implicit by design
 
     bool ok() const { return std::holds_alternative<T>(v_); }
     const Status& status() const {
         static const Status kOkStatus;
         return ok() ? kOkStatus : std::get<Status>(v_);
     }
-    T& value() & { return std::get<T>(v_); }
-    const T& value() const& { return std::get<T>(v_); }
-    T&& value() && { return std::get<T>(std::move(v_)); }
+    // The value; only when ok().
+    T& value() & {
+        assert(ok());
+        return std::get<T>(v_);
+    }
+    const T& value() const& {
+        assert(ok());
+        return std::get<T>(v_);
+    }
+    T&& value() && {
+        assert(ok());
+        return std::get<T>(std::move(v_));
+    }
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
 
   private:
+    static Status Failure(Status status) {
+        assert(!status.ok() && "a Result made from an ok Status");
+        if (status.ok()) return Status(Code::kInternal, "内部エラー: 値のない成功が返されました");
+        return status;
+    }
+
     std::variant<T, Status> v_;
 };
 

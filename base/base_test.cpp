@@ -1,5 +1,5 @@
-// Calendar arithmetic and strict code-page conversion, the code pages checked mapping by mapping
-// against the C library's iconv.
+// Result's refusal of an ok Status, calendar arithmetic, and strict code-page conversion with the
+// code pages checked mapping by mapping against the C library's iconv.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -7,10 +7,24 @@
 
 #include "base/CodePageTables.h"
 #include "base/DateTime.h"
+#include "base/Status.h"
 #include "base/TextCodec.h"
 
 namespace base {
 namespace {
+
+// A success without a value is a fault of the code that returned it: debug builds stop on it,
+// release builds report it as an internal error rather than hand out a missing value.
+TEST(Result, RefusesAnOkStatus) {
+    auto make = [] { return Result<int>(Status::Ok()); };
+#ifdef NDEBUG
+    Result<int> r = make();
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.status().code(), Code::kInternal);
+#else
+    EXPECT_DEATH((void)make(), "ok Status");
+#endif
+}
 
 TEST(DateTime, CivilDaysRoundTrip) {
     struct Case {

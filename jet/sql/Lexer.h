@@ -19,7 +19,7 @@ enum class TokenKind : std::uint8_t {
     kString,     // '...' or "..." with the doubled quote undone
     kNumber,     // digits with an optional fraction and exponent, text as written
     kDate,       // #...#, text between the hashes
-    kSymbol,     // one of ( ) , ; * . + - = ?
+    kSymbol,     // one of ( ) , ; * . + - = ? and the operators / & < > ^ \ (one character)
     kEnd,
 };
 

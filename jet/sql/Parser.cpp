@@ -1,6 +1,7 @@
 // Recursive-descent parser over the token list.
 #include "jet/sql/Parser.h"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -31,40 +32,23 @@ bool IsReserved(std::u16string_view word) {
 
 std::string Utf8(std::u16string_view s) { return ToUtf8(s); }
 
+// One statement over the token list: one method a production of the grammar in Parser.h, each
+// consuming its tokens or returning the error at the first token that does not fit. The list
+// always ends with the kEnd token, so that looking ahead never runs off it.
 class Parser {
   public:
     Parser(std::u16string_view text, std::vector<Token> tokens)
-        : text_(text), toks_(std::move(tokens)) {}
+        : text_(text), toks_(std::move(tokens)) {
+        assert(!toks_.empty() && toks_.back().kind == TokenKind::kEnd);
+    }
 
     Result<Statement> Run() {
-        const Token& t = Peek();
-        Result<Statement> r = Status(Code::kInternal, "");
-        if (IsKeyword(t, "SELECT")) {
-            auto s = ParseSelect();
-            if (!s.ok()) return s.status();
-            r = Statement(std::move(s).value());
-        } else if (IsKeyword(t, "INSERT")) {
-            r = ParseInsert();
-        } else if (IsKeyword(t, "DELETE")) {
-            r = ParseDelete();
-        } else if (IsKeyword(t, "CREATE")) {
-            r = ParseCreate();
-        } else if (IsKeyword(t, "DROP")) {
-            r = ParseDrop();
-        } else if (IsKeyword(t, "UPDATE") || IsKeyword(t, "ALTER") || IsKeyword(t, "TRANSFORM") ||
-                   IsKeyword(t, "PARAMETERS")) {
-            return UnsupportedError(text_, t.pos, Utf8(t.text) + " 文は実行できません");
-        } else if (t.kind == TokenKind::kEnd) {
-            return SyntaxError(text_, t.pos, "SQL 文が空です");
-        } else {
-            return SyntaxError(
-                text_, t.pos,
-                "SELECT、INSERT、DELETE、CREATE TABLE、DROP TABLE のいずれかで始まる文が必要です");
-        }
-        if (!r.ok()) return r;
+        ASSIGN_OR_RETURN(Statement statement, ParseStatement());
         if (IsSymbol(Peek(), u';')) Advance();
         const Token& end = Peek();
         if (end.kind != TokenKind::kEnd) {
+            // A clause Jet SQL has but this provider does not run is told apart from plain
+            // garbage, so that the user learns that the statement itself is not wrong.
             if (IsKeyword(end, "WHERE") || IsKeyword(end, "ORDER") || IsKeyword(end, "GROUP") ||
                 IsKeyword(end, "HAVING") || IsKeyword(end, "UNION")) {
                 // ORDER BY and GROUP BY are named with their BY.
@@ -74,10 +58,30 @@ class Parser {
             }
             return SyntaxError(text_, end.pos, "文の終わりの後に余分な語があります");
         }
-        return r;
+        return statement;
     }
 
   private:
+    Result<Statement> ParseStatement() {
+        const Token& t = Peek();
+        if (IsKeyword(t, "SELECT")) {
+            ASSIGN_OR_RETURN(SelectStatement select, ParseSelect());
+            return Statement(std::move(select));
+        }
+        if (IsKeyword(t, "INSERT")) return ParseInsert();
+        if (IsKeyword(t, "DELETE")) return ParseDelete();
+        if (IsKeyword(t, "CREATE")) return ParseCreate();
+        if (IsKeyword(t, "DROP")) return ParseDrop();
+        if (IsKeyword(t, "UPDATE") || IsKeyword(t, "ALTER") || IsKeyword(t, "TRANSFORM") ||
+            IsKeyword(t, "PARAMETERS")) {
+            return UnsupportedError(text_, t.pos, Utf8(t.text) + " 文は実行できません");
+        }
+        if (t.kind == TokenKind::kEnd) return SyntaxError(text_, t.pos, "SQL 文が空です");
+        return SyntaxError(
+            text_, t.pos,
+            "SELECT、INSERT、DELETE、CREATE TABLE、DROP TABLE のいずれかで始まる文が必要です");
+    }
+
     const Token& Peek(std::size_t ahead = 0) const {
         std::size_t k = at_ + ahead;
         return k < toks_.size() ? toks_[k] : toks_.back();
@@ -170,7 +174,9 @@ class Parser {
             return src;
         }
         Advance();
-        // The connect text: the driver name, then ';'-separated key=value settings.
+        // The connect text: the driver name, then ';'-separated key=value settings. A setting
+        // other than DATABASE (a password, say) is refused rather than ignored, since ignoring it
+        // would run the statement on other terms than the user wrote.
         std::u16string_view connect = next.text;
         std::size_t semi = connect.find(u';');
         std::u16string_view driver = Trim(connect.substr(0, semi));
@@ -204,6 +210,8 @@ class Parser {
             return UnsupportedError(text_, next.pos,
                                     "IN のドライバ「" + Utf8(driver) + "」には対応していません");
         }
+        // The path and DATABASE are two ways of naming the folder; when both are given and
+        // differ, either guess could write into the wrong folder.
         if (!path_tok.text.empty() && has_database && database != path_tok.text) {
             return SyntaxError(text_, next.pos, "IN のフォルダーが二通りに指定されています");
         }
@@ -409,6 +417,11 @@ class Parser {
             }
             return Value::Double(d);
         }
+        // Without an exponent the literal is kept exactly, as the decimal it is written as: a
+        // value that reaches a key or a currency field must not be rounded through a double.
+        // Leading zeros do not count towards the 38 digits a decimal holds; every digit after
+        // the point counts towards the scale, which is checked before it grows, since it is held
+        // in a byte that would wrap round and silently move the point.
         Decimal dec;
         dec.negative = negative;
         int digits = 0;
@@ -419,16 +432,21 @@ class Parser {
                 seen_point = true;
                 continue;
             }
+            assert(ch >= '0' && ch <= '9');  // the lexer's number: digits and one point
             if (ch != '0') significant = true;
             if (significant) ++digits;
             if (digits > 38) {
                 return SyntaxError(text_, pos, "数値「" + s + "」の桁数が多すぎます (38 桁まで)");
             }
             dec.mantissa = dec.mantissa * 10 + static_cast<unsigned>(ch - '0');
-            if (seen_point) ++dec.scale;
+            if (seen_point) {
+                if (dec.scale == 38)
+                    return SyntaxError(text_, pos, "数値「" + s + "」の小数の桁数が多すぎます");
+                ++dec.scale;
+            }
         }
-        if (dec.scale > 38)
-            return SyntaxError(text_, pos, "数値「" + s + "」の小数の桁数が多すぎます");
+        // An integer stays an integer while it fits; a larger one becomes an exact decimal
+        // rather than a double that would lose its last digits.
         if (!has_point && dec.mantissa <= static_cast<unsigned __int128>(INT64_MAX)) {
             auto v = static_cast<std::int64_t>(dec.mantissa);
             return Value::Int(negative ? -v : v);
@@ -462,6 +480,7 @@ class Parser {
         skip_blanks();
         std::int64_t days = kOleEpochDays;
         std::int64_t ms = 0;
+        // A separator of a date anywhere means a date comes first; otherwise it is a time alone.
         bool has_date = s.find_first_of("-/") != std::string::npos;
         if (has_date) {
             int y, m, d;
@@ -471,6 +490,8 @@ class Parser {
             ++k;
             if (!number(2, &d)) return bad();
             if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31) return bad();
+            // The day count takes day 31 of any month; only the way back shows whether the day
+            // exists (2023-02-29 does not), and a day that does not is refused, not moved on.
             CivilDate cd{y, m, d};
             days = DaysFromCivil(cd);
             CivilDate back = CivilFromDays(days);
@@ -527,6 +548,9 @@ class Parser {
         CreateTableStatement create;
         ASSIGN_OR_RETURN(create.table, ParseTableRef());
         RETURN_IF_ERROR(ExpectSymbol(u'('));
+        // The primary key is given once: by the columns marked PRIMARY KEY (together one key of
+        // those columns in their order) or by one key element. Both at once would leave open
+        // which key is meant, so that is an error wherever the second one stands.
         bool table_key = false;
         while (true) {
             if (IsKeyword(Peek(), "CONSTRAINT") || IsKeyword(Peek(), "PRIMARY")) {
@@ -669,6 +693,7 @@ class Parser {
             return SyntaxError(text_, t.pos, "大きさには整数が必要です");
         }
         Advance();
+        // Nine digits at most: the number fits an int, so std::stoi cannot throw.
         return std::stoi(Utf8(t.text));
     }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/DateTime.h"
 #include "base/TextCodec.h"
 #include "jet/Foundation.h"
 
@@ -131,6 +132,47 @@ TEST(ParserTest, CreateTableWithTypesAndKeys) {
     EXPECT_EQ(d.table.source.kind, Source::Kind::kParadoxFolder);
 }
 
+// The productions of the grammar in Parser.h that the tests above do not reach, each in a
+// statement that must parse, with the part it shows.
+TEST(ParserTest, TheRestOfTheGrammarParses) {
+    auto ins = ParseAs<InsertStatement>(
+        u"INSERT INTO t VALUES (yes, On, no, OFF, +7, #13:05#, #1999/12/31#, .5, 0.5e-1), (?), "
+        u"(?)");
+    ASSERT_EQ(ins.values.size(), 3u);
+    std::vector<Value> v;
+    for (const Operand& o : ins.values[0]) v.push_back(o.literal);
+    const std::vector<Value> want = {
+        Value::Bool(true),
+        Value::Bool(true),
+        Value::Bool(false),
+        Value::Bool(false),
+        Value::Int(7),
+        Value::Timestamp(kOleEpochDays * kMsPerDay + (13 * 60 + 5) * 60'000),
+        Value::Timestamp(DaysFromCivil({1999, 12, 31}) * kMsPerDay),
+        Value::Dec(Decimal{5, 1, false}),
+        Value::Double(0.05),
+    };
+    EXPECT_EQ(v, want);
+    EXPECT_EQ(ins.values[2][0].parameter, 1);
+    EXPECT_EQ(ins.parameter_count, 2);
+
+    auto c = ParseAs<CreateTableStatement>(
+        u"CREATE TABLE t (a INT NULL CONSTRAINT k PRIMARY KEY, b CHAR(5) PRIMARY KEY NOT NULL, "
+        u"n NUMERIC(12))");
+    EXPECT_EQ(c.primary_key, (std::vector<std::u16string>{u"a", u"b"}));
+    EXPECT_FALSE(c.columns[0].not_null);
+    EXPECT_TRUE(c.columns[1].not_null);
+    EXPECT_EQ(c.columns[2].size, 12);
+    EXPECT_FALSE(c.columns[2].scale.has_value());
+
+    auto k = ParseAs<CreateTableStatement>(u"CREATE TABLE t (a LONG, b LONG, PRIMARY KEY (b, a));");
+    EXPECT_EQ(k.primary_key, (std::vector<std::u16string>{u"b", u"a"}));
+
+    auto sel = ParseAs<SelectStatement>(u"SELECT * FROM t IN 'd' [Paradox 7.x;DATABASE=d]");
+    EXPECT_EQ(sel.from.source.kind, Source::Kind::kParadoxFolder);
+    EXPECT_EQ(sel.from.source.path, u"d");
+}
+
 TEST(ParserTest, ErrorsSayWhatAndWhere) {
     struct Case {
         std::u16string text;
@@ -182,9 +224,22 @@ TEST(ParserTest, ErrorsSayWhatAndWhere) {
         {u"CREATE TABLE t (a LONG(4))", Code::kSyntax, "大きさ"},
         {u"CREATE TABLE t (a LONG PRIMARY KEY, PRIMARY KEY (a))", Code::kSyntax, "主キー"},
         {u"CREATE INDEX i ON t (a)", Code::kUnsupported, "CREATE"},
+        {u"DROP INDEX i ON t", Code::kUnsupported, "DROP"},
+        {u"TRANSFORM Sum(a) SELECT b FROM t PIVOT c", Code::kUnsupported, "TRANSFORM"},
+        {u"PARAMETERS p LONG; SELECT * FROM t", Code::kUnsupported, "PARAMETERS"},
+        {u"SELECT * FROM t LEFT JOIN s ON t.a = s.a", Code::kUnsupported, "LEFT … JOIN"},
         {u"SELECT * FROM t ;;", Code::kSyntax, "余分"},
         {u"SELECT 1abc FROM t", Code::kSyntax, "数値の直後"},
         {u"SELECT a FROM t @", Code::kSyntax, "使えない文字"},
+        // 256 digits after the point: the scale must not wrap round to 0 and make this 5.
+        {u"INSERT INTO t VALUES (0." + std::u16string(255, u'0') + u"5)", Code::kSyntax,
+         "小数の桁数"},
+        // One digit after the point more than a decimal holds, all but the last of them zeros.
+        {u"INSERT INTO t VALUES (0." + std::u16string(38, u'0') + u"1)", Code::kSyntax,
+         "小数の桁数"},
+        {u"SELECT * FROM t IN 'a' [Paradox 5.x;DATABASE=b]", Code::kSyntax, "二通り"},
+        {u"CREATE TABLE t (a LONG CONSTRAINT c NOT NULL)", Code::kSyntax, "PRIMARY"},
+        {u"CREATE TABLE t (PRIMARY KEY (a))", Code::kSyntax, "列の定義"},
     };
     for (const Case& c : cases) {
         auto r = Parse(c.text);
