@@ -118,7 +118,7 @@ class ScanCursor final : public RowCursor {
         Status s = shape_->records->Decode(block_.record(slot_, h.record_size), row, blobs_.get(),
                                            db_->path());
         if (!s.ok()) return status_ = s;
-        bookmark = (static_cast<Bookmark>(current_) << 16) | static_cast<Bookmark>(slot_);
+        bookmark = MakeBookmark(current_, slot_);
         ++slot_;
         return true;
     }

@@ -16,6 +16,7 @@
 #include "base/Status.h"
 #include "base/Value.h"
 #include "jet/Foundation.h"
+#include "jet/paradox/Bookmark.h"
 
 namespace jet::paradox {
 
@@ -58,7 +59,6 @@ struct TableSchema {
 };
 
 using Record = std::vector<Value>;  // one Value per field, in field order
-using Bookmark = std::uint64_t;     // stable for a row until the row is changed or deleted
 
 // Value mapping between the fields and base::Value: Alpha/Memo/FormattedMemo -> kText;
 // Short/Long/AutoIncrement -> kInt; Number -> kDouble; Currency -> kDouble (the field holds a

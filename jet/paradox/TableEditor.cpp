@@ -8,12 +8,6 @@
 
 namespace jet::paradox {
 
-namespace {
-Bookmark MakeBookmark(std::uint16_t block, int slot) {
-    return (static_cast<Bookmark>(block) << 16) | static_cast<Bookmark>(slot);
-}
-}  // namespace
-
 Status TableEditor::Corrupt(const std::string& what) const {
     return errors::CorruptTable(path_, what);
 }
@@ -345,10 +339,19 @@ Result<Bookmark> TableEditor::InsertKeyed(const std::uint8_t* rec) {
     return MakeBookmark(target, lo);
 }
 
+std::optional<TableEditor::Place> TableEditor::PlaceOf(Bookmark bm) const {
+    const std::optional<RowPlace> at = SplitBookmark(bm);
+    if (!at) return std::nullopt;
+    const int i = IndexOf(at->block);
+    if (i < 0 || at->slot >= chain_[i].count) return std::nullopt;
+    return Place{i, at->slot};
+}
+
 Result<bool> TableEditor::Read(Bookmark bm, std::vector<std::uint8_t>& rec) {
-    const int i = IndexOf(static_cast<std::uint16_t>(bm >> 16));
-    const int slot = static_cast<int>(bm & 0xFFFF);
-    if (i < 0 || (bm >> 32) != 0 || slot >= chain_[i].count) return false;
+    const std::optional<Place> at = PlaceOf(bm);
+    if (!at) return false;
+    const int i = at->index;
+    const int slot = at->slot;
     DataBlock b;
     RETURN_IF_ERROR(tx_.Read(chain_[i].block, b));
     rec.assign(b.record(slot, h_.record_size), b.record(slot, h_.record_size) + h_.record_size);
@@ -392,9 +395,10 @@ Status TableEditor::Each(const std::function<Result<bool>(Bookmark, const std::u
 
 Status TableEditor::Remove(Bookmark bm) {
     const int rs = h_.record_size;
-    const int i = IndexOf(static_cast<std::uint16_t>(bm >> 16));
-    const int slot = static_cast<int>(bm & 0xFFFF);
-    if (i < 0 || slot >= chain_[i].count) return errors::BadBookmark(path_);
+    const std::optional<Place> at = PlaceOf(bm);
+    if (!at) return errors::BadBookmark(path_);
+    const int i = at->index;
+    const int slot = at->slot;
     ASSIGN_OR_RETURN(DataBlock * b, Touch(chain_[i].block));
     const int cnt = chain_[i].count;
     std::memmove(b->record(slot, rs), b->record(slot + 1, rs),
@@ -417,9 +421,10 @@ Status TableEditor::Remove(Bookmark bm) {
 
 Status TableEditor::Overwrite(Bookmark bm, const std::uint8_t* rec) {
     const int rs = h_.record_size;
-    const int i = IndexOf(static_cast<std::uint16_t>(bm >> 16));
-    const int slot = static_cast<int>(bm & 0xFFFF);
-    if (i < 0 || slot >= chain_[i].count) return errors::BadBookmark(path_);
+    const std::optional<Place> at = PlaceOf(bm);
+    if (!at) return errors::BadBookmark(path_);
+    const int i = at->index;
+    const int slot = at->slot;
     ASSIGN_OR_RETURN(DataBlock * b, Touch(chain_[i].block));
     std::memcpy(b->record(slot, rs), rec, rs);
     if (slot == 0) chain_[i].first_key.assign(reinterpret_cast<const char*>(rec), key_bytes_);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,13 @@ class TableEditor {
     Status DropEmpty(int i);
     Status RefreshLastKey();
     int IndexOf(std::uint16_t block) const;
+    // A record of the chain: its chain index and its slot in that block.
+    struct Place {
+        int index;
+        int slot;
+    };
+    // Where a bookmark points in the chain; nullopt when it names no record of it.
+    std::optional<Place> PlaceOf(Bookmark bm) const;
     int BlockFor(const std::uint8_t* key) const;  // chain index whose range holds key
     Status Corrupt(const std::string& what) const;
 

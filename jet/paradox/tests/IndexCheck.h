@@ -32,7 +32,7 @@ inline void ExpectIndexInStep(const std::string& dir, const std::string& base) {
     ASSERT_TRUE(rows.ok()) << rows.status().message();
     std::vector<IndexEntry> want;
     for (std::size_t i = 0; i < rows->rows.size(); ++i) {
-        const auto block = static_cast<std::uint16_t>(rows->bookmarks[i] >> 16);
+        const std::uint16_t block = SplitBookmark(rows->bookmarks[i])->block;
         if (want.empty() || want.back().block != block) {
             IndexEntry e;
             e.block = block;

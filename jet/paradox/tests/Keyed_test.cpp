@@ -2,7 +2,7 @@
 // the .PX in step after every change, duplicate keys refused naming the value, the grid's
 // optimistic writes (update and delete by bookmark with the values read) refused with kConflict
 // when the row changed or vanished, and tables that other programs stored out of key order read
-// as stored but never written.
+// as stored but never written; bookmarks that name no row are not followed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,7 +104,7 @@ TEST(Keyed, BatchInAnyOrderComesOutSortedWithIndexInStep) {
         testing::ExpectIndexInStep(dir.path(), "ParaTest");
         // Rows out of order are sorted before they go in: the blocks stay (nearly) full.
         std::set<Bookmark> blocks;
-        for (Bookmark b : read->bookmarks) blocks.insert(b >> 16);
+        for (Bookmark b : read->bookmarks) blocks.insert(SplitBookmark(b)->block);
         EXPECT_LE(blocks.size(), want.size() / 7 + 5) << "blocks used";
     }
 }
@@ -319,6 +319,46 @@ TEST(Keyed, SingleInsertsSplitBlocksAndKeepOrder) {
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(Keys(*read), keys);
     testing::ExpectIndexInStep(dir.path(), "ParaTest");
+}
+
+// A bookmark is checked before it is followed: one that names no row of the table (block 0, bits
+// above the block's, a block outside the chain, a slot past the block's last record) is never
+// read, and the row is found by its key as when it moved.
+TEST(Keyed, ABookmarkThatNamesNoRowIsNotFollowed) {
+    EXPECT_FALSE(SplitBookmark(0).has_value());
+    EXPECT_FALSE(SplitBookmark(MakeBookmark(1, 0) | (Bookmark{1} << 32)).has_value());
+    const std::optional<RowPlace> last = SplitBookmark(MakeBookmark(0xFFFF, 0xFFFF));
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->block, 0xFFFF);
+    EXPECT_EQ(last->slot, 0xFFFF);
+
+    TestDir dir;
+    ASSERT_TRUE(
+        Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema(1, 1024)).ok());
+    auto t = OpenWrite(dir);
+    std::vector<Record> rows;
+    for (int i = 1; i <= 30; ++i) rows.push_back(Row(i * 10));
+    ASSERT_TRUE(testing::AppendRows(*t, rows).ok());
+    auto read = testing::ReadAll(*t);
+    ASSERT_TRUE(read.ok());
+    const RowPlace first = *SplitBookmark(read->bookmarks[0]);
+    const Bookmark forged[] = {
+        0,
+        read->bookmarks[0] | (Bookmark{1} << 40),
+        MakeBookmark(0xFFFF, 0),
+        MakeBookmark(first.block, 0xFFFF),
+    };
+    std::int64_t n = 0;
+    for (const Bookmark bm : forged) {
+        SCOPED_TRACE(n);
+        const Record changed = FoodRow(10, u"野菜", Name(++n), 1.0);
+        auto up = t->Update(bm, testing::ReadAll(*t)->rows[0], changed);
+        ASSERT_TRUE(up.ok()) << up.status().message();
+        EXPECT_EQ(*up, read->bookmarks[0]);
+        EXPECT_TRUE(testing::ReadAll(*t)->rows[0] == changed);
+    }
+    ASSERT_TRUE(t->Delete(MakeBookmark(0xFFFF, 0), testing::ReadAll(*t)->rows[0]).ok());
+    EXPECT_EQ(t->row_count(), 29);
 }
 
 TEST(Keyed, OptimisticUpdateAndDelete) {
