@@ -19,7 +19,7 @@
 #include "db/TADOQuery.h"
 #include "forms/TDataSource.h"
 #include "tests/support/GridTesting.h"
-#include "tests/support/ParadoxOracle.h"
+#include "tests/support/PxOracle.h"
 
 namespace {
 

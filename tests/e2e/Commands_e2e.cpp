@@ -20,7 +20,7 @@
 #include "forms/Platform.h"
 #include "forms/TApplication.h"
 #include "forms/testing/BoxWatcher.h"
-#include "tests/e2e/ParadoxOracle.h"
+#include "tests/support/PxOracle.h"
 
 namespace {
 
@@ -62,10 +62,14 @@ void Screenshot(const QString& name) {
 }
 
 QStringList FileRows(const QString& path) {
-    const ParadoxContents table = ReadParadoxTable(path);
-    EXPECT_TRUE(table.error.isEmpty()) << table.error.toStdString();
+    const PxTable table = ReadTableWithPxlib(path.toStdString());
+    EXPECT_TRUE(table.error.empty()) << table.error;
     QStringList rows;
-    for (const QStringList& row : table.rows) rows << row.join(u'|');
+    for (const auto& row : table.rows) {
+        QStringList cells;
+        for (const auto& cell : row) cells << QString::fromStdString(cell.value_or(""));
+        rows << cells.join(u'|');
+    }
     return rows;
 }
 

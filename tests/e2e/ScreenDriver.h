@@ -14,7 +14,7 @@
 #include <QWidget>
 
 #include "app/Unit1.h"
-#include "tests/e2e/ParadoxOracle.h"
+#include "tests/support/PxOracle.h"
 
 namespace e2e {
 
@@ -57,10 +57,14 @@ inline void Screenshot(const QString& name) {
 
 // The rows of a Paradox table file, read with pxlib; `error` receives pxlib's complaint.
 inline QStringList FileRows(const QString& path, QString* error = nullptr) {
-    const ParadoxContents table = ReadParadoxTable(path);
-    if (error) *error = table.error;
+    const PxTable table = ReadTableWithPxlib(path.toStdString());
+    if (error) *error = QString::fromStdString(table.error);
     QStringList rows;
-    for (const QStringList& row : table.rows) rows << row.join(u'|');
+    for (const auto& row : table.rows) {
+        QStringList cells;
+        for (const auto& cell : row) cells << QString::fromStdString(cell.value_or(""));
+        rows << cells.join(u'|');
+    }
     return rows;
 }
 
