@@ -2,6 +2,7 @@
 #include "db/TDataSet.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "db/EDatabaseError.h"
 #include "db/TDataLink.h"
@@ -34,6 +35,8 @@ void TDataSet::SetActive(bool value) {
 
 void TDataSet::Open() {
     if (Active()) return;
+    // The result is fetched into locals first: when OpenCursor throws, the dataset is still the
+    // closed one it was, with nothing half set up.
     std::vector<provider::ColumnInfo> columns;
     RecordStore rows;
     OpenCursor(columns, rows);
@@ -49,11 +52,14 @@ void TDataSet::Open() {
     eof_ = rows_.count() == 0;
     modified_ = false;
     LoadCurrent();
+    AssertInvariants();
     Notify(Event::kActive);
 }
 
 void TDataSet::Close() {
     if (!Active()) return;
+    // The dataset is inactive before the subclass lets go of its result and before the links
+    // hear of it, so that nothing they call reads rows that are being released.
     ReleaseCursor();
     CloseCursor();
     Notify(Event::kActive);
@@ -69,7 +75,8 @@ void TDataSet::ReleaseCursor() {
     current_ = -1;
     bof_ = eof_ = true;
     fields_.clear();
-    rows_ = RecordStore();
+    rows_ = RecordStore();  // a new store, not a cleared one: its arena memory goes back now
+    AssertInvariants();
 }
 
 TField* TDataSet::Fields(int index) const {
@@ -123,6 +130,7 @@ void TDataSet::SetRecNo(int value) {
     CheckActive();
     CheckBrowseMode();
     if (rows_.count() == 0) return;
+    // A number past either end goes to that end, as a move by that distance would.
     const int target = std::clamp(value - 1, 0, rows_.count() - 1);
     MoveBy(target - current_);
 }
@@ -134,6 +142,7 @@ void TDataSet::First() {
     current_ = rows_.count() > 0 ? 0 : -1;
     bof_ = true;
     eof_ = rows_.count() == 0;
+    AssertInvariants();
     if (current_ != before) {
         LoadCurrent();
         Notify(Event::kScroll, current_ - before);
@@ -147,6 +156,7 @@ void TDataSet::Last() {
     current_ = rows_.count() - 1;
     eof_ = true;
     bof_ = rows_.count() == 0;
+    AssertInvariants();
     if (current_ != before) {
         LoadCurrent();
         Notify(Event::kScroll, current_ - before);
@@ -160,9 +170,13 @@ int TDataSet::MoveBy(int distance) {
         bof_ = eof_ = true;
         return 0;
     }
+    // Summed in 64 bits: a distance of INT_MAX from any record must stop at the last one, not
+    // wrap round to a negative index.
     const long long want = static_cast<long long>(current_) + distance;
     const int target = static_cast<int>(std::clamp<long long>(want, 0, rows_.count() - 1));
     const int moved = target - current_;
+    // Bof and Eof say that the last move was cut short at that end (or started there), which is
+    // how a `while (!Eof()) Next();` loop ends; a move that went the whole way clears both.
     bof_ = eof_ = false;
     if (distance > 0 && moved < distance) eof_ = true;
     if (distance < 0 && moved > distance) bof_ = true;
@@ -171,6 +185,7 @@ int TDataSet::MoveBy(int distance) {
         LoadCurrent();
         Notify(Event::kScroll, moved);
     }
+    AssertInvariants();
     return moved;
 }
 
@@ -198,6 +213,7 @@ void TDataSet::Edit() {
     if (state_ == dsEdit || state_ == dsInsert) return;
     CheckActive();
     CheckCanModify();
+    // An empty dataset has no record to edit: typing into it starts a new one instead.
     if (rows_.count() == 0) {
         Insert();
         return;
@@ -205,11 +221,13 @@ void TDataSet::Edit() {
     buffer_ = current_values_;
     modified_ = false;
     state_ = dsEdit;
+    AssertInvariants();
     Notify(Event::kEditing);
 }
 
 void TDataSet::Insert() {
     CheckActive();
+    // A pending edit of another record is posted (or cancelled) before the new one begins.
     CheckBrowseMode();
     CheckCanModify();
     StartInsert(current_ < 0 ? 0 : current_);
@@ -227,7 +245,9 @@ void TDataSet::StartInsert(int position) {
     insert_pos_ = position;
     modified_ = false;
     state_ = dsInsert;
+    // The new record is the current one, at neither end of the rows.
     bof_ = eof_ = false;
+    AssertInvariants();
     Notify(Event::kEditing);
     Notify(Event::kDataSet);
 }
@@ -251,12 +271,16 @@ void TDataSet::Post() {
     CheckActive();
     refused_field_ = -1;
     if (state_ == dsBrowse) return;
+    // The controls first write what is still in their editors into the buffer, so that the
+    // post sees the user's last keystrokes.
     Notify(Event::kUpdateData);
     if (state_ == dsEdit && !modified_) {
         // Nothing changed: nothing to write.
     } else {
         CheckRequiredFields();
-        // The writer says which field it refused; the record stays in edit or insert mode.
+        // The cursor changes only after the writer returned: a writer that throws has written
+        // nothing, so the cursor keeps the stored row, and the record stays in edit or insert
+        // mode with the user's values. The writer says which field it refused.
         try {
             if (state_ == dsEdit) {
                 const provider::Bookmark bm =
@@ -264,6 +288,8 @@ void TDataSet::Post() {
                 rows_.Replace(current_, buffer_, bm);
                 current_values_ = buffer_;
             } else {
+                // The row as stored (an AutoIncrement filled in, say) goes into the cursor, not
+                // the values typed; a writer that gives none back stored them as they were.
                 provider::Row stored;
                 const provider::Bookmark bm = WriteInsert(buffer_, stored);
                 if (stored.size() != fields_.size()) stored = buffer_;
@@ -280,6 +306,7 @@ void TDataSet::Post() {
     state_ = dsBrowse;
     modified_ = false;
     buffer_.clear();
+    AssertInvariants();
     Notify(Event::kEditing);
     Notify(Event::kDataSet);
 }
@@ -292,18 +319,22 @@ void TDataSet::Cancel() {
     modified_ = false;
     buffer_.clear();
     if (inserting) {
+        // The record that stood where the new one was shown becomes current again (the last
+        // one when the new record was appended).
         current_ = std::min(insert_pos_, rows_.count() - 1);
         insert_pos_ = -1;
         bof_ = current_ <= 0;
         eof_ = rows_.count() == 0;
         LoadCurrent();
     }
+    AssertInvariants();
     Notify(Event::kEditing);
     Notify(Event::kDataSet);
 }
 
 void TDataSet::Delete() {
     CheckActive();
+    // The record being inserted is not stored yet: deleting it is discarding it.
     if (state_ == dsInsert) {
         Cancel();
         return;
@@ -312,6 +343,8 @@ void TDataSet::Delete() {
         throw EDatabaseError(Prefix() + QStringLiteral("空のデータセットでは操作を実行できません"));
     }
     CheckCanModify();
+    // Written first, with the values as read, so that a refused delete (the row changed or went
+    // since) leaves the cursor and the edit as they were.
     WriteDelete(rows_.BookmarkAt(current_), current_values_);
     const bool was_editing = state_ == dsEdit;
     state_ = dsBrowse;
@@ -321,6 +354,7 @@ void TDataSet::Delete() {
     if (current_ >= rows_.count()) current_ = rows_.count() - 1;
     bof_ = eof_ = rows_.count() == 0;
     LoadCurrent();
+    AssertInvariants();
     if (was_editing) Notify(Event::kEditing);
     Notify(Event::kDataSet);
 }
@@ -328,6 +362,7 @@ void TDataSet::Delete() {
 void TDataSet::CheckBrowseMode() {
     CheckActive();
     if (state_ != dsEdit && state_ != dsInsert) return;
+    // Asked before deciding: an editor's pending text makes the record modified.
     Notify(Event::kUpdateData);
     if (modified_) {
         Post();
@@ -343,6 +378,8 @@ void TDataSet::DisableControls() {
 void TDataSet::EnableControls() {
     if (disable_count_ == 0) return;
     if (--disable_count_ > 0) return;
+    // The links heard nothing meanwhile, so they are told once, with the one event that makes
+    // them reread everything they show.
     if (disabled_active_ != Active()) {
         Notify(Event::kActive);
     } else if (Active()) {
@@ -361,6 +398,8 @@ base::Value TDataSet::ViewValue(int row, int field) const {
     if (!Active() || field < 0 || field >= FieldCount() || row < 0 || row >= ViewRowCount()) {
         return base::Value();
     }
+    // The new record is shown at its insert position, so the stored rows below it stand one
+    // row further down in the view than in the cursor.
     if (state_ == dsInsert) {
         if (row == insert_pos_) return buffer_[static_cast<size_t>(field)];
         if (row > insert_pos_) --row;
@@ -410,4 +449,32 @@ void TDataSet::Notify(Event event, int info, TField* field) {
                 break;
         }
     }
+}
+
+void TDataSet::AssertInvariants() const {
+#ifndef NDEBUG
+    const int count = rows_.count();
+    const std::size_t nfields = fields_.size();
+    if (state_ == dsInactive) {
+        assert(fields_.empty() && count == 0 && current_ == -1 && buffer_.empty());
+        assert(insert_pos_ == -1 && !modified_);
+        return;
+    }
+    assert((current_ == -1) == (count == 0) && current_ < count);
+    assert(current_ == -1 || current_values_.size() == nfields);
+    assert(rows_.columns() == static_cast<int>(nfields) || count == 0);
+    switch (state_) {
+        case dsBrowse:
+            assert(buffer_.empty() && !modified_ && insert_pos_ == -1);
+            break;
+        case dsEdit:
+            assert(current_ >= 0 && buffer_.size() == nfields && insert_pos_ == -1);
+            break;
+        case dsInsert:
+            assert(buffer_.size() == nfields && insert_pos_ >= 0 && insert_pos_ <= count);
+            break;
+        case dsInactive:
+            break;
+    }
+#endif
 }

@@ -128,7 +128,16 @@ class TDataSet : public TComponent {
     void ReleaseCursor();
     // The required fields of the record being posted hold values (throws EDatabaseError).
     void CheckRequiredFields();
+    // Debug builds: asserts the invariants below after every change of state or position.
+    void AssertInvariants() const;
 
+    // Invariants (between calls):
+    //  1. Inactive: no fields, no rows, no current record, no buffer.
+    //  2. Active: there is a current record exactly when there are rows (0 <= current_ < count),
+    //     and current_values_ holds it, one value a field.
+    //  3. Browse: no buffer and nothing modified. Edit: a current record, and buffer_ one value a
+    //     field. Insert: buffer_ one value a field, and 0 <= insert_pos_ <= count (insert_pos_ is
+    //     -1 in every other state).
     TDataSetState state_ = dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;
     RecordStore rows_;

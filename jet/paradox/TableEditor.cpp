@@ -2,6 +2,7 @@
 #include "jet/paradox/TableEditor.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "jet/paradox/ParadoxErrors.h"
@@ -70,6 +71,7 @@ Status TableEditor::Load() {
             ++i;
         }
     }
+    AssertChain();
     return RefreshLastKey();
 }
 
@@ -253,6 +255,7 @@ Status TableEditor::AppendRun(const std::uint8_t* recs, std::size_t n) {
     } else {
         last_key_.assign(reinterpret_cast<const char*>(last), key_bytes_);
     }
+    AssertLinks(static_cast<int>(chain_.size()) - 2, static_cast<int>(chain_.size()) - 1);
     return Status::Ok();
 }
 
@@ -336,6 +339,7 @@ Result<Bookmark> TableEditor::InsertKeyed(const std::uint8_t* rec) {
     tb->set_count(chain_[ti].count, rs);
     if (lo == 0) chain_[ti].first_key.assign(reinterpret_cast<const char*>(rec), key_bytes_);
     ++records_;
+    AssertLinks(bi, bi + 1);
     return MakeBookmark(target, lo);
 }
 
@@ -416,6 +420,7 @@ Status TableEditor::Remove(Bookmark bm) {
     } else if (slot == 0) {
         chain_[i].first_key.assign(reinterpret_cast<const char*>(b->record(0, rs)), key_bytes_);
     }
+    AssertLinks(i - 1, i);
     return RefreshLastKey();
 }
 
@@ -429,6 +434,46 @@ Status TableEditor::Overwrite(Bookmark bm, const std::uint8_t* rec) {
     std::memcpy(b->record(slot, rs), rec, rs);
     if (slot == 0) chain_[i].first_key.assign(reinterpret_cast<const char*>(rec), key_bytes_);
     return RefreshLastKey();
+}
+
+void TableEditor::AssertChain() const {
+#ifndef NDEBUG
+    std::vector<bool> in_chain(h_.file_blocks + 1u, false);
+    std::int64_t total = 0;
+    for (const Link& l : chain_) {
+        assert(l.block >= 1 && l.block <= h_.file_blocks && !in_chain[l.block]);
+        in_chain[l.block] = true;
+        total += l.count;
+    }
+    assert(total == records_);
+    if (!chain_.empty()) AssertLinks(0, static_cast<int>(chain_.size()) - 1);
+#endif
+}
+
+void TableEditor::AssertLinks(int first, int last) const {
+#ifndef NDEBUG
+    const int per_block = h_.RecordsPerBlock();
+    const int size = static_cast<int>(chain_.size());
+    first = std::max(first, 0);
+    last = std::min(last, size - 1);
+    for (int i = first; i <= last; ++i) {
+        const Link& l = chain_[static_cast<std::size_t>(i)];
+        assert(l.block >= 1 && l.block <= h_.file_blocks);
+        // Only a table's one block may be empty: an empty block inside the chain would end the
+        // key search early.
+        assert(l.count >= 0 && l.count <= per_block && (l.count > 0 || size == 1));
+        assert(l.first_key.size() == static_cast<std::size_t>(key_bytes_));
+        for (int j : {i - 1, i + 1}) {
+            if (key_bytes_ == 0 || j < 0 || j >= size) continue;
+            const Link& a = chain_[static_cast<std::size_t>(std::min(i, j))];
+            const Link& b = chain_[static_cast<std::size_t>(std::max(i, j))];
+            assert(std::memcmp(a.first_key.data(), b.first_key.data(), key_bytes_) < 0);
+        }
+    }
+#else
+    (void)first;
+    (void)last;
+#endif
 }
 
 void TableEditor::Clear() {

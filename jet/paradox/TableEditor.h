@@ -83,6 +83,13 @@ class TableEditor {
     std::optional<Place> PlaceOf(Bookmark bm) const;
     int BlockFor(const std::uint8_t* key) const;  // chain index whose range holds key
     Status Corrupt(const std::string& what) const;
+    // Debug builds: asserts what every edit keeps true of chain_: each block in it once and in
+    // the file, counts within a block's room that add up to records_, no empty block but a lone
+    // one, and (keyed) first keys rising along the chain. AssertChain checks the whole chain
+    // (once a write, at Load); AssertLinks the links first..last that an edit touched, against
+    // their neighbours, so that checking stays constant work per edit.
+    void AssertChain() const;
+    void AssertLinks(int first, int last) const;
 
     TableHeader& h_;
     WriteTransaction& tx_;
