@@ -8,6 +8,8 @@
 #include <new>
 #include <system_error>
 
+#include "base/PackedValues.h"
+
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{4} << 20;
@@ -17,144 +19,6 @@ constexpr std::size_t kChunk = std::size_t{4} << 20;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 using base::Value;
-using base::ValueType;
-
-unsigned char* PutVarint(unsigned char* out, std::uint64_t v) {
-    while (v >= 0x80) {
-        *out++ = static_cast<unsigned char>(v | 0x80);
-        v >>= 7;
-    }
-    *out++ = static_cast<unsigned char>(v);
-    return out;
-}
-
-std::uint64_t GetVarint(const unsigned char*& p) {
-    std::uint64_t v = 0;
-    int shift = 0;
-    while (*p & 0x80) {
-        v |= std::uint64_t{*p++ & 0x7Fu} << shift;
-        shift += 7;
-    }
-    v |= std::uint64_t{*p++} << shift;
-    return v;
-}
-
-std::uint64_t ZigZag(std::int64_t v) {
-    return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
-}
-std::int64_t UnZigZag(std::uint64_t v) {
-    return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
-}
-
-constexpr std::size_t kMaxVarint = 10;
-
-// The most bytes PutCell can write for `v`.
-std::size_t CellBound(const Value& v) {
-    switch (v.type) {
-        case ValueType::kText:
-            return 1 + kMaxVarint + v.text.size() * 2;
-        case ValueType::kBytes:
-        case ValueType::kGuid:
-            return 1 + kMaxVarint + v.bytes.size();
-        default:
-            return 1 + 18;  // a tag and at most a decimal's 18 bytes
-    }
-}
-
-// Writes one cell at `out` (which has room for CellBound(v) bytes); returns the end.
-unsigned char* PutCell(unsigned char* out, const Value& v) {
-    *out++ = static_cast<unsigned char>(v.type);
-    switch (v.type) {
-        case ValueType::kNull:
-            break;
-        case ValueType::kBool:
-            *out++ = v.i ? 1 : 0;
-            break;
-        case ValueType::kInt:
-        case ValueType::kCurrency:
-        case ValueType::kDate:
-        case ValueType::kTime:
-        case ValueType::kTimestamp:
-            out = PutVarint(out, ZigZag(v.i));
-            break;
-        case ValueType::kDouble:
-            std::memcpy(out, &v.d, 8);
-            out += 8;
-            break;
-        case ValueType::kDecimal:
-            std::memcpy(out, &v.dec.mantissa, 16);
-            out[16] = v.dec.scale;
-            out[17] = v.dec.negative ? 1 : 0;
-            out += 18;
-            break;
-        case ValueType::kText: {
-            out = PutVarint(out, v.text.size());
-            const std::size_t n = v.text.size() * 2;
-            if (n) std::memcpy(out, v.text.data(), n);
-            out += n;
-            break;
-        }
-        case ValueType::kBytes:
-        case ValueType::kGuid: {
-            out = PutVarint(out, v.bytes.size());
-            const std::size_t n = v.bytes.size();
-            if (n) std::memcpy(out, v.bytes.data(), n);
-            out += n;
-            break;
-        }
-    }
-    return out;
-}
-
-// Reads one cell into `v` (when given) and advances p past it.
-void GetCell(const unsigned char*& p, Value* v) {
-    const auto type = static_cast<ValueType>(*p++);
-    Value dummy;
-    Value& out = v ? *v : dummy;
-    out.type = type;
-    switch (type) {
-        case ValueType::kNull:
-            break;
-        case ValueType::kBool:
-            out.i = *p++;
-            break;
-        case ValueType::kInt:
-        case ValueType::kCurrency:
-        case ValueType::kDate:
-        case ValueType::kTime:
-        case ValueType::kTimestamp:
-            out.i = UnZigZag(GetVarint(p));
-            break;
-        case ValueType::kDouble:
-            if (v) std::memcpy(&out.d, p, 8);
-            p += 8;
-            break;
-        case ValueType::kDecimal:
-            if (v) {
-                std::memcpy(&out.dec.mantissa, p, 16);
-                out.dec.scale = p[16];
-                out.dec.negative = p[17] != 0;
-            }
-            p += 18;
-            break;
-        case ValueType::kText: {
-            const std::size_t n = GetVarint(p);
-            if (v) {
-                out.text.resize(n);
-                std::memcpy(out.text.data(), p, n * 2);
-            }
-            p += n * 2;
-            break;
-        }
-        case ValueType::kBytes:
-        case ValueType::kGuid: {
-            const std::size_t n = GetVarint(p);
-            if (v) out.bytes.assign(reinterpret_cast<const char*>(p), n);
-            p += n;
-            break;
-        }
-    }
-}
 
 }  // namespace
 
@@ -194,7 +58,7 @@ std::uint64_t RecordStore::Pack(const provider::Row& row) {
     const std::size_t given =
         row.size() < static_cast<size_t>(columns_) ? row.size() : static_cast<size_t>(columns_);
     std::size_t bound = static_cast<size_t>(columns_) - given;  // missing cells: one tag each
-    for (std::size_t c = 0; c < given; ++c) bound += CellBound(row[c]);
+    for (std::size_t c = 0; c < given; ++c) bound += base::PackedBound(row[c]);
     if (chunks_.empty() || used_in_last_ + bound > chunk_sizes_.back()) {
         const std::size_t size = bound > kChunk ? bound : kChunk;
         chunks_.push_back(TakeChunk(size));
@@ -204,8 +68,9 @@ std::uint64_t RecordStore::Pack(const provider::Row& row) {
     const std::uint64_t pos = (std::uint64_t{chunks_.size() - 1} << 32) | used_in_last_;
     unsigned char* const start = chunks_.back().get() + used_in_last_;
     unsigned char* p = start;
-    for (std::size_t c = 0; c < given; ++c) p = PutCell(p, row[c]);
-    for (std::size_t c = given; c < static_cast<size_t>(columns_); ++c) p = PutCell(p, kNull);
+    for (std::size_t c = 0; c < given; ++c) p = base::PackValue(p, row[c]);
+    for (std::size_t c = given; c < static_cast<size_t>(columns_); ++c)
+        p = base::PackValue(p, kNull);
     used_in_last_ += static_cast<std::size_t>(p - start);
     return pos;
 }
@@ -236,15 +101,15 @@ void RecordStore::Read(int index, provider::Row& row) const {
     const unsigned char* p = RowBytes(index);
     for (int c = 0; c < columns_; ++c) {
         row[static_cast<size_t>(c)] = Value();
-        GetCell(p, &row[static_cast<size_t>(c)]);
+        p = base::UnpackValue(p, &row[static_cast<size_t>(c)]);
     }
 }
 
 base::Value RecordStore::Cell(int index, int column) const {
     const unsigned char* p = RowBytes(index);
-    for (int c = 0; c < column; ++c) GetCell(p, nullptr);
+    for (int c = 0; c < column; ++c) p = base::UnpackValue(p, nullptr);
     Value v;
-    GetCell(p, &v);
+    base::UnpackValue(p, &v);
     return v;
 }
 

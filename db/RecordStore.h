@@ -1,7 +1,7 @@
-// RecordStore: the rows of a client cursor, kept compactly. Each row is packed into a byte
-// encoding (a tag per cell, variable-length integers, UTF-16 text) in large arena chunks, with
-// one position and one bookmark per row beside it; a million short rows take a few tens of bytes
-// each. Changing a row packs it anew (the old bytes are not reused).
+// RecordStore: the rows of a client cursor, kept compactly. Each row is packed in the byte form
+// of base/PackedValues (a tag per cell, variable-length integers, UTF-16 text) into large arena
+// chunks, with one position and one bookmark per row beside it; a million short rows take a few
+// tens of bytes each. Changing a row packs it anew (the old bytes are not reused).
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Converting a source on a helper thread, handed over in packed batches.
 #include "jet/provider/ConvertedRows.h"
 
-#include "jet/provider/PackedRow.h"
+#include "base/PackedValues.h"
 
 namespace jet {
 

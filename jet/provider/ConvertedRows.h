@@ -1,7 +1,7 @@
 // ConvertedRows: the rows of a source, converted for the target, produced on a helper thread
 // while the caller writes the rows converted before. The source is read ahead on a thread of
 // its own (PrefetchSource), so reading, converting and writing run side by side. Converted rows
-// cross to the caller packed into dense byte batches (PackedRow), reused from batch to batch:
+// cross to the caller packed into dense byte batches (base/PackedValues), reused batch to batch:
 // nothing is allocated per row once the stream runs. Rows come out in the source's order; the
 // first failure (of the source or of a conversion) comes after the rows before it, and nothing
 // after it is converted. Destroying the stream stops and joins its threads. The threads are

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "base/PackedValues.h"
 #include "jet/Foundation.h"
 #include "jet/provider/JetErrors.h"
-#include "jet/provider/PackedRow.h"
 
 namespace jet {
 

@@ -1,16 +1,16 @@
-// Rows handed between the copy's threads in packed form come back exactly: every value type,
-// every bit of a double, NULL apart from empty text, and buffers reused from a longer row.
-#include "jet/provider/PackedRow.h"
+// Rows in packed form come back exactly: every value type, every bit of a double, NULL apart
+// from empty text, and buffers reused from a longer row.
+#include "base/PackedValues.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace jet {
+namespace base {
 namespace {
 
-TEST(PackedRow, EveryValueTypeComesBackExactlyIntoReusedValues) {
+TEST(PackedValues, EveryValueTypeComesBackExactlyIntoReusedValues) {
     Decimal big;
     big.mantissa = (static_cast<unsigned __int128>(1) << 120) + 987654321;
     big.scale = 9;
@@ -50,4 +50,4 @@ TEST(PackedRow, EveryValueTypeComesBackExactlyIntoReusedValues) {
 }
 
 }  // namespace
-}  // namespace jet
+}  // namespace base
