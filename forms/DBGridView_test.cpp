@@ -1,5 +1,3 @@
-// The grid's widget driven through keys, clicks and focus changes on the offscreen platform,
-// over an in-memory source that keeps the record rules of a client-side dataset.
 // The grid driven through keys, clicks and focus changes on the offscreen platform, over a query
 // on a real Paradox table in a temporary folder; what reaches the file is read back with pxlib.
 #include "forms/DBGridView.h"
@@ -29,6 +27,7 @@ using jet::paradox::FieldType;
 // Lets events run until `cond` holds (a cell edit commits through a queued call); fails the test
 // after three seconds.
 #define WAIT_FOR(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(cond); }, 3000)) << #cond
+
 using Rows = std::vector<std::vector<std::string>>;
 
 class DBGridViewTest : public ::testing::Test {

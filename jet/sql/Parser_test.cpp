@@ -1,5 +1,6 @@
 // Parser and lexer: the statements the program sends, byte for byte, the forms of IN, names,
-// quotes, literals, and every kind of syntax error with its position.
+// quotes, literals, the productions of the grammar in Parser.h, and every kind of syntax error
+// and of unsupported Jet SQL with its position.
 #include "jet/sql/Parser.h"
 
 #include <gtest/gtest.h>
