@@ -2,6 +2,14 @@
 // helper threads are started. Production code uses Env::Default() (plain POSIX calls, threads of
 // the C++ library); tests wrap it to fail chosen calls, to drop data that was never synced the way
 // a crash or a power loss would, or to refuse every thread.
+//
+// Threads. An Env is safe for concurrent use: any of its methods may be called from several
+// threads at once with no locking by the caller. On one File, the reading calls (ReadAt,
+// ReadExact, Size, Id, path) may also come from several threads at once, since reads are
+// positional and there is no shared offset; the changing calls (WriteAt, Truncate, Sync) come
+// from one thread at a time, with no other call on that File running meanwhile. A FileLock and
+// a Thread belong to one thread at a time; destroying a Thread waits for its work, so it must not
+// be destroyed from within that work. Every Env of the tests keeps to the same contract.
 #pragma once
 
 #include <cstdint>
