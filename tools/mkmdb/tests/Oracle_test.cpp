@@ -2,7 +2,7 @@
 // mdb-schema and mdb-export, each run as a separate process. Values are compared after the
 // normalisation the oracle needs (its number formatting); where mdb-export is known to be wrong
 // (NULL against '', dates before 1899-12-30 or after about year 4600, memos over its 200,000-byte
-// buffer) the project's own reader is the judge instead (reader_test.cpp).
+// buffer) the project's own reader is the judge instead (Reader_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
