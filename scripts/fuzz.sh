@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (and the address and undefined-behaviour sanitizers)
-# into build-fuzz/ and runs them.
+# into build-fuzz/ and runs them. The build keeps the debug assertions (no NDEBUG), so that an
+# input breaking one of the code's invariants is found as a crash.
 #   scripts/fuzz.sh smoke           a short fixed number of runs per target on its seed corpus (part of ./test)
 #   scripts/fuzz.sh long [INPUTS]   every target in turn until it has run INPUTS inputs (default 10,000,000),
 #                                   spread over FUZZ_JOBS processes (default 4) that share the corpus kept in
@@ -13,7 +14,7 @@ gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
 if [ ! -f "$top/build-fuzz/CMakeCache.txt" ]; then
     CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" "${gen[@]}" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJ2P_FUZZ=ON >/dev/null
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DJ2P_FUZZ=ON >/dev/null
 fi
 cmake --build "$top/build-fuzz" --parallel "$(nproc)"
 case "$mode" in

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the tests of the code that runs on several threads (the in-memory Env, the threaded
 # copy, the scan in pieces, the read-ahead of the client cursor) with the thread sanitizer into
-# build-tsan/ and runs them; any data race fails the run. Part of ./test.
+# build-tsan/ and runs them; any data race fails the run. The debug assertions stay on (no
+# NDEBUG), so that the same runs check the code's invariants. Part of ./test.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
 if [ ! -f "$top/build-tsan/CMakeCache.txt" ]; then
     cmake -S "$top" -B "$top/build-tsan" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 fi
 tests=(base/base_mem_env_test jet/provider/jet_session_test jet/provider/jet_copy_faults_test
        jet/provider/jet_copy_strategies_test
