@@ -20,68 +20,22 @@
 #include "forms/Platform.h"
 #include "forms/TApplication.h"
 #include "forms/testing/BoxWatcher.h"
-#include "tests/support/PxOracle.h"
+#include "tests/e2e/ScreenDriver.h"
 
 namespace {
 
-QString Env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+using e2e::ClickAt;
+using e2e::Env;
+using e2e::GridRows;
+using e2e::Screenshot;
+using e2e::SourceRows;
+using e2e::XDo;
 
-// The source rows, "a|b|c|d" each, from the sample's CSV (first line: the column list).
-QStringList SourceRows(const QString& csvPath) {
-    QFile file(csvPath);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QStringList rows;
-    bool header = true;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (header || line.trimmed().isEmpty()) {
-            header = false;
-            continue;
-        }
-        rows << QString::fromUtf8(line.trimmed()).split(u',').join(u'|');
-    }
-    return rows;
-}
-
-// Runs xdotool with `args` (real events through the X server) and lets them arrive.
-void XDo(const QStringList& args) {
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0)
-        << args.join(' ').toStdString();
-    QTest::qWait(100);
-}
-
-void ClickAt(QWidget* widget, QPoint local) {
-    const QPoint p = widget->mapToGlobal(local);
-    XDo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
-         QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
-}
-
-void Screenshot(const QString& name) {
-    const QString dir = Env("J2P_E2E_ARTIFACTS");
-    QDir().mkpath(dir);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(dir + u'/' + name, "PNG");
-}
-
+// The file's rows; pxlib must read it whole.
 QStringList FileRows(const QString& path) {
-    const PxTable table = ReadTableWithPxlib(path.toStdString());
-    EXPECT_TRUE(table.error.empty()) << table.error;
-    QStringList rows;
-    for (const auto& row : table.rows) {
-        QStringList cells;
-        for (const auto& cell : row) cells << QString::fromStdString(cell.value_or(""));
-        rows << cells.join(u'|');
-    }
-    return rows;
-}
-
-QStringList GridRows(TForm1* form) {
-    const DBGridModel& m = form->DBGrid1->View()->Model();
-    QStringList rows;
-    if (!m.ShowsRecords()) return rows;
-    for (int r = 0; r < m.rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < m.columnCount(); ++c) cells << m.index(r, c).data().toString();
-        rows << cells.join(u'|');
-    }
+    QString error;
+    QStringList rows = e2e::FileRows(path, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     return rows;
 }
 
