@@ -24,21 +24,6 @@ caption='JET DB → Paradoxへエクスポート'
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-wait_exit() {  # wait_exit SECONDS: sets rc to the program's exit code, or "timeout"
-    local i
-    for i in $(seq $(($1 * 20))); do
-        if ! kill -0 "$app_pid" 2>/dev/null; then
-            rc=0
-            wait "$app_pid" || rc=$?
-            return
-        fi
-        sleep 0.05
-    done
-    kill -KILL "$app_pid" 2>/dev/null || true
-    wait "$app_pid" 2>/dev/null || true
-    rc=timeout
-}
-
 close_window() {  # close_window ID: Alt+F4, then the exit code must be 0
     xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4
     wait_exit 10

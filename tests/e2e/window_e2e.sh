@@ -27,21 +27,6 @@ start_program() {  # start_program FOLDER: runs the program with its current dir
     app_pid=$!
 }
 
-wait_exit() {  # wait_exit SECONDS: sets rc to the program's exit code, or "timeout"
-    local i
-    for i in $(seq $(($1 * 20))); do
-        if ! kill -0 "$app_pid" 2>/dev/null; then
-            rc=0
-            wait "$app_pid" || rc=$?
-            return
-        fi
-        sleep 0.05
-    done
-    kill -KILL "$app_pid" 2>/dev/null || true
-    wait "$app_pid" 2>/dev/null || true
-    rc=timeout
-}
-
 check_window() {  # check_window ID: client size, centred frame, no minimise or maximise
     local id=$1 frame x y w h fx fy fw fh ok=0 i
     read -r x y w h <<<"$(geometry "$id")"

@@ -3,7 +3,8 @@
 # window helpers the tests share.
 #   x11_start [wm]     start the server (and the window manager); sets DISPLAY
 #   x11_stop           stop what x11_start started (also run on exit)
-#   find_window NAME   id of the visible window whose title is exactly NAME (waits up to 10 s)
+#   find_window NAME   id of the visible window whose title is exactly NAME (waits up to 30 s)
+#   wait_exit SECONDS  waits for the program started in app_pid to end; rc is its exit code
 #   frame_of ID        the window manager's frame around client window ID
 #   geometry ID        "x y width height" of window ID, from xwininfo
 
@@ -44,9 +45,11 @@ x11_start() {
     fi
 }
 
+# Waits up to 30 s (a loaded machine can take that long to show a window) for a visible window
+# with exactly this name, and prints its id.
 find_window() {
     local name=$1 i id
-    for i in $(seq 200); do
+    for i in $(seq 600); do
         id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -1)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.05
@@ -61,4 +64,21 @@ frame_of() {
 geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
         /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
+
+# The caller's program, started in the background with its pid in app_pid: waits up to SECONDS
+# for it to end and sets rc to its exit code, or to "timeout" after killing it.
+wait_exit() {  # wait_exit SECONDS: sets rc to the program's exit code, or "timeout"
+    local i
+    for i in $(seq $(($1 * 20))); do
+        if ! kill -0 "$app_pid" 2>/dev/null; then
+            rc=0
+            wait "$app_pid" || rc=$?
+            return
+        fi
+        sleep 0.05
+    done
+    kill -KILL "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+    rc=timeout
 }
