@@ -38,11 +38,7 @@ class RecordCodec {
                       const std::string& detail) const;
 
   private:
-    // The shapes a batch mostly holds (NULL, text into Alpha through the conversion table, an
-    // integer into an integer field, a finite double into a Number or Currency field), encoded
-    // into out[0 .. size), which holds zeros; false leaves the value to EncodeField (which
-    // clears the field again and gives every error).
-    bool EncodeCommon(FieldType type, int size, const Value& v, std::uint8_t* out) const;
+    // Any value into field i at out (the field's bytes), with every error.
     Status EncodeField(int i, const Value& v, std::int64_t row_number, std::uint8_t* out,
                        BlobFile* blobs);
     Status DecodeField(int i, const std::uint8_t* p, Value& v, BlobFile* blobs,

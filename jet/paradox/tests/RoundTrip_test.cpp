@@ -99,6 +99,54 @@ TEST(RoundTrip, EveryTypeWithEdgeValues) {
     }
 }
 
+// Values of another type than the field's own, which the encoder's direct shapes leave to the
+// general conversions: each is stored exactly (and read back as the field's type).
+TEST(RoundTrip, ValuesOfOtherTypesConvertExactly) {
+    TestDir dir;
+    ASSERT_TRUE(Table::Create(Env::Default(), dir.path(), u"all", AllTypes()).ok());
+    struct Case {
+        const char* what;
+        int column;
+        Value value;
+        Value read_back;
+    };
+    const std::vector<Case> cases = {
+        {"whole double into a short", 2, Value::Double(-32767.0), Value::Int(-32767)},
+        {"whole double into a long", 3, Value::Double(2147483647.0), Value::Int(2147483647)},
+        {"bool into a long", 3, Value::Bool(true), Value::Int(1)},
+        {"integer into a number", 5, Value::Int(-9007199254740992LL),
+         Value::Double(-9007199254740992.0)},
+        {"integer into a currency", 4, Value::Int(12), Value::Double(12.0)},
+        {"empty text into an alpha", 0, Value::Text(u""), Value::Null()},
+        {"alpha of exactly its size", 0, Value::Text(u"あいうえお"), Value::Text(u"あいうえお")},
+    };
+    std::vector<Record> rows;
+    for (const Case& c : cases) {
+        Record row(17, Value::Null());
+        row[c.column] = c.value;
+        rows.push_back(std::move(row));
+    }
+    {
+        auto t = Table::Open(Env::Default(), dir.path(), u"all", Table::Access::kWrite);
+        ASSERT_TRUE(t.ok());
+        Status s = testing::AppendRows(**t, rows);
+        ASSERT_TRUE(s.ok()) << s.message();
+    }
+    auto read = testing::ReadTable(dir.path(), "all");
+    ASSERT_TRUE(read.ok()) << read.status().message();
+    ASSERT_EQ(read->rows.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        const Record& got = read->rows[k];
+        EXPECT_TRUE(got[cases[k].column] == cases[k].read_back);
+        for (int c = 0; c < 17; ++c) {
+            if (c != cases[k].column && c != 14) {
+                EXPECT_TRUE(got[c].is_null()) << "column " << c;
+            }
+        }
+    }
+}
+
 TEST(RoundTrip, JapaneseTextInCodePage932) {
     TestDir dir;
     TableSchema s;
