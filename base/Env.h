@@ -42,6 +42,10 @@ class File {
     virtual Status Truncate(std::uint64_t size) = 0;
     // Makes every write so far durable (fdatasync).
     virtual Status Sync() = 0;
+    // Asks for the bytes written at [offset, offset + n) to start going to the disk now, without
+    // waiting for them, so that a later Sync has less left to wait for. Only a hint: it changes
+    // no byte and promises nothing; Sync is still what makes them durable.
+    virtual void StartWriteBack(std::uint64_t /*offset*/, std::uint64_t /*n*/) {}
     // The file's identity (unknown unless the environment overrides this).
     virtual Result<FileId> Id() { return FileId{}; }
     // Reads exactly n bytes or fails with kCorrupt naming the file (a short read means truncation).

@@ -122,6 +122,11 @@ class PosixFile final : public File {
         if (::fdatasync(fd_) != 0) return Errno("同期", path(), errno);
         return Status::Ok();
     }
+    void StartWriteBack(std::uint64_t offset, std::uint64_t n) override {
+        // Queues the pages for writing without waiting for them (nor for their metadata).
+        (void)::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(n),
+                                SYNC_FILE_RANGE_WRITE);
+    }
     Result<FileId> Id() override {
         struct stat st;
         if (::fstat(fd_, &st) != 0) return Errno("情報の取得", path(), errno);

@@ -50,6 +50,10 @@ class FaultFile final : public File {
         RETURN_IF_ERROR(base_->Sync());
         return env_->SyncFile(node_);
     }
+    // A hint that changes nothing the model of the disk sees: no call counted, nothing synced.
+    void StartWriteBack(std::uint64_t offset, std::uint64_t n) override {
+        base_->StartWriteBack(offset, n);
+    }
     Result<FileId> Id() override {
         RETURN_IF_ERROR(env_->Tick("情報の取得", path()));
         return base_->Id();

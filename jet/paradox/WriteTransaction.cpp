@@ -250,6 +250,9 @@ Status WriteTransaction::WriteRun() {
     if (state_ == State::kOpen) Enter(State::kGrowing);
     db_end_ = std::max(db_end_, off + run_.size());
     Status s = db_->WriteAt(off, run_.data(), run_.size());
+    // The disk starts on the run while the next ones are made, so that the commit's sync waits
+    // only for the last of them rather than for the whole table.
+    if (s.ok()) db_->StartWriteBack(off, run_.size());
     run_.clear();
     return s;
 }
