@@ -254,7 +254,10 @@ Status ValueConverter::Convert(Value& in, Value& out) {
         out.type = ValueType::kNull;
         return Status::Ok();
     }
-    if (!Accepts(in.type, t)) return Mismatch("この型の値は入れられません");
+    if (in.type != accepted_) {
+        if (!Accepts(in.type, t)) return Mismatch("この型の値は入れられません");
+        accepted_ = in.type;
+    }
     switch (in.type) {
         case ValueType::kText:
             if (IsTextField(t)) {

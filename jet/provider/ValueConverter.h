@@ -49,6 +49,9 @@ class ValueConverter {
     const TextCodec* codec_;
     int max_bytes_per_unit_;
     bool primary_key_ = false;
+    // The value type Accepts last allowed into this field: a column's values share one type,
+    // so the check is one comparison per value after the first (kNull: none yet).
+    ValueType accepted_ = ValueType::kNull;
     std::string scratch_;
 };
 
