@@ -263,7 +263,7 @@ class TableImpl final : public Table {
         w.editor->StoreCounters();
         std::vector<std::uint8_t> px;
         const bool keyed = w.header.schema.key_fields > 0;
-        if (keyed) px = BuildPrimaryIndex(w.header, w.editor->Leaves());
+        if (keyed) px = w.editor->PrimaryIndexFile();
         RETURN_IF_ERROR(
             w.tx->Commit(w.header, keyed ? &px : nullptr, trim || w.header.num_records == 0));
         shape_->header = w.header;

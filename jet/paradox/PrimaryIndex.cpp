@@ -35,13 +35,21 @@ Status Corrupt(const std::string& path, const std::string& what) {
 
 std::vector<std::uint8_t> BuildPrimaryIndex(const TableHeader& h,
                                             const std::vector<IndexEntry>& leaves) {
+    return BuildPrimaryIndex(h, leaves.size(), [&leaves](std::size_t i) {
+        const IndexEntry& e = leaves[i];
+        return LeafEntry{reinterpret_cast<const std::uint8_t*>(e.key.data()), e.block, e.count};
+    });
+}
+
+std::vector<std::uint8_t> BuildPrimaryIndex(const TableHeader& h, std::size_t leaves,
+                                            const std::function<LeafEntry(std::size_t)>& leaf) {
     const int key = KeyBytes(h);
     const int rec = key + 6;
     const int bs = h.block_size;
     const int per_block = (bs - kBlockHeaderSize) / rec;
     // Blocks per level, the lowest first; the root level has one.
     std::vector<std::size_t> counts;
-    for (std::size_t n = leaves.size(); n > 0;) {
+    for (std::size_t n = leaves; n > 0;) {
         n = (n + per_block - 1) / per_block;
         counts.push_back(n);
         if (n == 1) break;
@@ -57,20 +65,28 @@ std::vector<std::uint8_t> BuildPrimaryIndex(const TableHeader& h,
     for (int l = levels - 1, at = 1; l >= 0; at += static_cast<int>(counts[l]), --l)
         first[l] = static_cast<std::size_t>(at);
     std::vector<std::uint8_t> out(kPxHeaderSize + blocks_total * bs, 0);
-    const std::vector<IndexEntry>* level = &leaves;
+    // The levels above the leaves are a 1/per_block fraction of the one below: those are
+    // held as IndexEntry values, the leaves are read where the caller keeps them.
     std::vector<IndexEntry> upper, below;
+    std::function<LeafEntry(std::size_t)> from_below = [&below](std::size_t i) {
+        const IndexEntry& e = below[i];
+        return LeafEntry{reinterpret_cast<const std::uint8_t*>(e.key.data()), e.block, e.count};
+    };
+    const std::function<LeafEntry(std::size_t)>* entry = &leaf;
+    std::size_t entries = leaves;
     std::uint32_t total = 0;
     for (int l = 0; l < levels; ++l) {
         upper.clear();
-        for (std::size_t i = 0, k = 0; i < level->size(); i += per_block, ++k) {
-            const std::size_t n = std::min<std::size_t>(per_block, level->size() - i);
+        for (std::size_t i = 0, k = 0; i < entries; i += per_block, ++k) {
+            const std::size_t n = std::min<std::size_t>(per_block, entries - i);
             const std::size_t number = first[l] + k;
             std::uint8_t* b = out.data() + kPxHeaderSize + (number - 1) * bs;
             std::uint32_t sum = 0;
+            const LeafEntry head = (*entry)(i);
             for (std::size_t j = 0; j < n; ++j) {
-                const IndexEntry& e = (*level)[i + j];
+                const LeafEntry e = j == 0 ? head : (*entry)(i + j);
                 std::uint8_t* r = b + kBlockHeaderSize + j * rec;
-                std::memcpy(r, e.key.data(), key);
+                std::memcpy(r, e.key, key);
                 PutShort(r + key, e.block);
                 PutShort(r + key + 2, e.count);
                 sum += e.count;
@@ -79,13 +95,14 @@ std::vector<std::uint8_t> BuildPrimaryIndex(const TableHeader& h,
                                  static_cast<std::int16_t>((static_cast<int>(n) - 1) * rec)));
             total += static_cast<std::uint32_t>(n);
             IndexEntry up;
-            up.key = (*level)[i].key;
+            up.key.assign(reinterpret_cast<const char*>(head.key), key);
             up.block = static_cast<std::uint16_t>(number);
             up.count = static_cast<std::uint16_t>(std::min<std::uint32_t>(sum, 0x7FFF));
             upper.push_back(std::move(up));
         }
         below.swap(upper);
-        level = &below;
+        entry = &from_below;
+        entries = below.size();
     }
     for (std::size_t k = 1; k <= blocks_total; ++k) {
         std::uint8_t* b = out.data() + kPxHeaderSize + (k - 1) * bs;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,18 @@ struct IndexEntry {
     std::uint16_t count = 0;
 };
 
-// The complete .PX file for a table with `header`'s key fields and these leaf entries.
+// One leaf entry as its holder keeps it: `key` points at the encoded key fields.
+struct LeafEntry {
+    const std::uint8_t* key = nullptr;
+    std::uint16_t block = 0;
+    std::uint16_t count = 0;
+};
+
+// The complete .PX file for a table with `header`'s key fields and `n` leaf entries in chain
+// order, the i-th given by leaf(i) (so that the caller need not copy its chain to build it).
+std::vector<std::uint8_t> BuildPrimaryIndex(const TableHeader& header, std::size_t n,
+                                            const std::function<LeafEntry(std::size_t)>& leaf);
+// The same from entries held as IndexEntry values.
 std::vector<std::uint8_t> BuildPrimaryIndex(const TableHeader& header,
                                             const std::vector<IndexEntry>& leaves);
 

@@ -9,6 +9,35 @@
 
 namespace jet::paradox {
 
+namespace {
+// The chain and its keys grow by this many blocks at a time. Doubling would leave up to half of
+// them unused, which at the largest tables is more than the rest of an append's memory.
+constexpr std::size_t kGrowthBlocks = 4096;
+}  // namespace
+
+const std::uint8_t* TableEditor::FirstKey(const Link& l) const {
+    assert(static_cast<std::size_t>(l.block + 1) * key_bytes_ <= keys_.size());
+    return keys_.data() + static_cast<std::size_t>(l.block) * key_bytes_;
+}
+
+void TableEditor::SetFirstKey(std::uint16_t block, const std::uint8_t* key) {
+    if (key_bytes_ == 0) return;
+    const std::size_t kb = static_cast<std::size_t>(key_bytes_);
+    const std::size_t end = (static_cast<std::size_t>(block) + 1) * kb;
+    if (keys_.size() < end) {
+        // `key` never points into keys_ here: only a block the chain already holds copies its
+        // key from another, and every such block has its place in keys_.
+        const std::size_t step = kGrowthBlocks * kb;
+        if (keys_.capacity() < end) keys_.reserve((end + step - 1) / step * step);
+        keys_.resize(end);
+    }
+    std::memmove(keys_.data() + end - kb, key, kb);
+}
+
+void TableEditor::RoomForLink() {
+    if (chain_.size() == chain_.capacity()) chain_.reserve(chain_.size() + kGrowthBlocks);
+}
+
 Status TableEditor::Corrupt(const std::string& what) const {
     return errors::CorruptTable(path_, what);
 }
@@ -50,8 +79,9 @@ Status TableEditor::Load() {
         }
         if (key_bytes_ > 0 && count > 0)
             greatest.assign(reinterpret_cast<const char*>(first + (count - 1) * rs), key_bytes_);
-        Link l{n, count, std::string(reinterpret_cast<const char*>(first), key_bytes_)};
-        chain_.push_back(std::move(l));
+        RoomForLink();
+        chain_.push_back({n, count});
+        SetFirstKey(n, first);
         records_ += count;
         prev = n;
         n = LoadLe16(head);
@@ -139,7 +169,7 @@ Status TableEditor::DropEmpty(int i) {
             a->set_prev(chain_[0].block);
         }
         chain_[0].count = chain_[1].count;
-        chain_[0].first_key = chain_[1].first_key;
+        SetFirstKey(chain_[0].block, FirstKey(chain_[1]));
         const std::uint16_t freed = chain_[1].block;
         chain_.erase(chain_.begin() + 1);
         return Free(freed);
@@ -197,7 +227,7 @@ int TableEditor::BlockFor(const std::uint8_t* key) const {
     // The last block whose first key is <= key (the first block when there is none).
     auto it = std::upper_bound(chain_.begin(), chain_.end(), key,
                                [this](const std::uint8_t* k, const Link& l) {
-                                   return std::memcmp(k, l.first_key.data(), key_bytes_) < 0;
+                                   return std::memcmp(k, FirstKey(l), key_bytes_) < 0;
                                });
     const int i = static_cast<int>(it - chain_.begin()) - 1;
     return i < 0 ? 0 : i;
@@ -223,7 +253,8 @@ Status TableEditor::AppendRun(const std::uint8_t* recs, std::size_t n) {
         DataBlock* b = nullptr;
         if (chain_.empty()) {
             ASSIGN_OR_RETURN(std::uint16_t first, Allocate(&b));
-            chain_.push_back({first, 0, {}});
+            RoomForLink();
+            chain_.push_back({first, 0});
         } else {
             Link& tail = chain_.back();
             ASSIGN_OR_RETURN(b, Touch(tail.block));
@@ -234,7 +265,8 @@ Status TableEditor::AppendRun(const std::uint8_t* recs, std::size_t n) {
                 b->set_next(next);
                 nb->set_prev(old);
                 RETURN_IF_ERROR(tx_.Flush(old));
-                chain_.push_back({next, 0, {}});
+                RoomForLink();
+                chain_.push_back({next, 0});
                 b = nb;
             }
         }
@@ -242,7 +274,7 @@ Status TableEditor::AppendRun(const std::uint8_t* recs, std::size_t n) {
         Link& tail = chain_.back();
         const std::size_t k = std::min(n, static_cast<std::size_t>(per_block - tail.count));
         std::memcpy(b->record(tail.count, rs), recs, k * rs);
-        if (tail.count == 0) tail.first_key.assign(reinterpret_cast<const char*>(recs), key_bytes_);
+        if (tail.count == 0) SetFirstKey(tail.block, recs);
         tail.count += static_cast<int>(k);
         b->set_count(tail.count, rs);
         records_ += static_cast<std::int64_t>(k);
@@ -295,7 +327,8 @@ Result<Bookmark> TableEditor::InsertKeyed(const std::uint8_t* rec) {
             a->set_prev(n);
         }
         b->set_next(n);
-        chain_.insert(chain_.begin() + bi + 1, Link{n, 0, {}});
+        RoomForLink();
+        chain_.insert(chain_.begin() + bi + 1, Link{n, 0});
         target = n;
         ti = bi + 1;
         tb = nb;
@@ -320,10 +353,9 @@ Result<Bookmark> TableEditor::InsertKeyed(const std::uint8_t* rec) {
         b->set_next(n);
         b->set_count(half, rs);
         chain_[bi].count = half;
-        chain_.insert(
-            chain_.begin() + bi + 1,
-            Link{n, cnt - half,
-                 std::string(reinterpret_cast<const char*>(nb->record(0, rs)), key_bytes_)});
+        RoomForLink();
+        chain_.insert(chain_.begin() + bi + 1, Link{n, cnt - half});
+        SetFirstKey(n, nb->record(0, rs));
         if (lo > half) {
             target = n;
             ti = bi + 1;
@@ -337,7 +369,7 @@ Result<Bookmark> TableEditor::InsertKeyed(const std::uint8_t* rec) {
     std::memcpy(tb->record(lo, rs), rec, rs);
     ++chain_[ti].count;
     tb->set_count(chain_[ti].count, rs);
-    if (lo == 0) chain_[ti].first_key.assign(reinterpret_cast<const char*>(rec), key_bytes_);
+    if (lo == 0) SetFirstKey(chain_[ti].block, rec);
     ++records_;
     AssertLinks(bi, bi + 1);
     return MakeBookmark(target, lo);
@@ -418,7 +450,7 @@ Status TableEditor::Remove(Bookmark bm) {
     if (chain_[i].count == 0) {
         RETURN_IF_ERROR(DropEmpty(i));
     } else if (slot == 0) {
-        chain_[i].first_key.assign(reinterpret_cast<const char*>(b->record(0, rs)), key_bytes_);
+        SetFirstKey(chain_[i].block, b->record(0, rs));
     }
     AssertLinks(i - 1, i);
     return RefreshLastKey();
@@ -432,7 +464,7 @@ Status TableEditor::Overwrite(Bookmark bm, const std::uint8_t* rec) {
     const int slot = at->slot;
     ASSIGN_OR_RETURN(DataBlock * b, Touch(chain_[i].block));
     std::memcpy(b->record(slot, rs), rec, rs);
-    if (slot == 0) chain_[i].first_key.assign(reinterpret_cast<const char*>(rec), key_bytes_);
+    if (slot == 0) SetFirstKey(chain_[i].block, rec);
     return RefreshLastKey();
 }
 
@@ -484,12 +516,11 @@ void TableEditor::Clear() {
     h_.file_blocks = 0;
 }
 
-std::vector<IndexEntry> TableEditor::Leaves() const {
-    std::vector<IndexEntry> out;
-    out.reserve(chain_.size());
-    for (const Link& l : chain_)
-        out.push_back({l.first_key, l.block, static_cast<std::uint16_t>(l.count)});
-    return out;
+std::vector<std::uint8_t> TableEditor::PrimaryIndexFile() const {
+    return BuildPrimaryIndex(h_, chain_.size(), [this](std::size_t i) {
+        const Link& l = chain_[i];
+        return LeafEntry{FirstKey(l), l.block, static_cast<std::uint16_t>(l.count)};
+    });
 }
 
 void TableEditor::StoreCounters() {

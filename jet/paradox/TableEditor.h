@@ -52,17 +52,23 @@ class TableEditor {
     // Empties the table (every block becomes unused; the file is cut back after the commit).
     void Clear();
 
-    std::vector<IndexEntry> Leaves() const;
+    // The .PX file of the chain as it is now (keyed tables).
+    std::vector<std::uint8_t> PrimaryIndexFile() const;
     // Copies the chain's shape into the header's counters (and its raw bytes).
     void StoreCounters();
     std::int64_t records() const { return records_; }
 
   private:
+    // One block of the chain. Its first key is kept apart, in keys_, so that a chain of
+    // 65,535 blocks costs a few hundred KiB, not a string per block.
     struct Link {
         std::uint16_t block;
         int count;
-        std::string first_key;
     };
+    const std::uint8_t* FirstKey(const Link& l) const;
+    void SetFirstKey(std::uint16_t block, const std::uint8_t* key);
+    // Makes room for one more link, a step of blocks at a time (see the .cpp).
+    void RoomForLink();
     // The block, loaded for changing; a block of the chain taken for the first time has its
     // values checked (CheckValues).
     Result<DataBlock*> Touch(std::uint16_t n);
@@ -96,9 +102,10 @@ class TableEditor {
     std::string path_;
     int key_bytes_;
     std::vector<Link> chain_;
-    std::vector<int> blob_fields_;  // the memo and binary fields, by number
-    std::vector<bool> unchecked_;   // blocks of the chain whose values are still to be checked
-    std::string last_key_;          // key of the table's last record (keyed tables)
+    std::vector<std::uint8_t> keys_;  // the first key of block n at n * key_bytes_
+    std::vector<int> blob_fields_;    // the memo and binary fields, by number
+    std::vector<bool> unchecked_;     // blocks of the chain whose values are still to be checked
+    std::string last_key_;            // key of the table's last record (keyed tables)
     std::int64_t records_ = 0;
 };
 
