@@ -94,50 +94,61 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> Pieces(std::uint64_t offset
     return out;
 }
 
-std::string Frame(std::uint8_t kind, const std::string& payload) {
-    std::string s;
-    Put8(s, kind);
-    AppendLe32(s, static_cast<std::uint32_t>(payload.size()));
-    s += payload;
-    AppendLe64(s, Journal::Hash(Bytes(s), s.size()));
-    return s;
+// Appends one record to `out`: its kind, the length of its payload, the payload that `payload`
+// appends, and a hash of the three. Written in place: a change record holds the whole old .PX,
+// and each copy of it would add that much to the peak memory of a write.
+template <typename F>
+void AppendRecord(std::string& out, std::uint8_t kind, F&& payload) {
+    const std::size_t start = out.size();
+    Put8(out, kind);
+    AppendLe32(out, 0);  // the payload's length, once it is known
+    payload(out);
+    StoreLe32(out.data() + start + 1, static_cast<std::uint32_t>(out.size() - start - 5));
+    AppendLe64(out, Journal::Hash(Bytes(out) + start, out.size() - start));
 }
 
-std::string FileRecord(const std::vector<Journal::FileState>& files) {
-    std::string s;
-    Put8(s, static_cast<std::uint8_t>(files.size()));
-    for (const Journal::FileState& f : files) {
-        AppendLe16(s, static_cast<std::uint16_t>(f.name.size()));
-        s += f.name;
-        AppendLe64(s, f.size);
-        AppendLe64(s, f.id.device);
-        AppendLe64(s, f.id.inode);
-        AppendLe32(s, f.header_bytes);
-        AppendLe64(s, f.header_hash);
-    }
-    return Frame(kFileRecord, s);
-}
-
-std::string ChangeRecord(const std::vector<std::uint64_t>& live,
-                         const std::vector<Journal::Region>& regions) {
-    std::string s;
-    for (std::uint64_t size : live) AppendLe64(s, size);
-    AppendLe32(s, static_cast<std::uint32_t>(regions.size()));
-    for (const Journal::Region& r : regions) {
-        Put8(s, static_cast<std::uint8_t>(r.file));
-        AppendLe64(s, r.offset);
-        AppendLe32(s, static_cast<std::uint32_t>(r.old_bytes.size()));
-        s += r.old_bytes;
-        AppendLe32(s, static_cast<std::uint32_t>(r.new_size));
-        std::vector<std::uint64_t> hashes;
-        for (const auto& [b, e] : Pieces(r.offset, r.old_bytes.size(), r.new_size)) {
-            if (b >= r.offset + r.new_size) break;
-            hashes.push_back(Journal::Hash(r.new_bytes + (b - r.offset), e - b));
+void AppendFileRecord(std::string& out, const std::vector<Journal::FileState>& files) {
+    AppendRecord(out, kFileRecord, [&files](std::string& s) {
+        Put8(s, static_cast<std::uint8_t>(files.size()));
+        for (const Journal::FileState& f : files) {
+            AppendLe16(s, static_cast<std::uint16_t>(f.name.size()));
+            s += f.name;
+            AppendLe64(s, f.size);
+            AppendLe64(s, f.id.device);
+            AppendLe64(s, f.id.inode);
+            AppendLe32(s, f.header_bytes);
+            AppendLe64(s, f.header_hash);
         }
-        AppendLe32(s, static_cast<std::uint32_t>(hashes.size()));
-        for (std::uint64_t h : hashes) AppendLe64(s, h);
+    });
+}
+
+void AppendChangeRecord(std::string& out, const std::vector<std::uint64_t>& live,
+                        const std::vector<Journal::Region>& regions) {
+    // Room for all of it at once (a little more: every region's pieces counted generously).
+    std::size_t room = out.size() + 17 + 8 * live.size();
+    for (const Journal::Region& r : regions) {
+        room += 25 + r.old_bytes.size() +
+                8 * (std::max<std::size_t>(r.old_bytes.size(), r.new_size) / kSector + 3);
     }
-    return Frame(kChangeRecord, s);
+    out.reserve(room);
+    AppendRecord(out, kChangeRecord, [&live, &regions](std::string& s) {
+        for (std::uint64_t size : live) AppendLe64(s, size);
+        AppendLe32(s, static_cast<std::uint32_t>(regions.size()));
+        for (const Journal::Region& r : regions) {
+            Put8(s, static_cast<std::uint8_t>(r.file));
+            AppendLe64(s, r.offset);
+            AppendLe32(s, static_cast<std::uint32_t>(r.old_bytes.size()));
+            s += r.old_bytes;
+            AppendLe32(s, static_cast<std::uint32_t>(r.new_size));
+            std::vector<std::uint64_t> hashes;
+            for (const auto& [b, e] : Pieces(r.offset, r.old_bytes.size(), r.new_size)) {
+                if (b >= r.offset + r.new_size) break;
+                hashes.push_back(Journal::Hash(r.new_bytes + (b - r.offset), e - b));
+            }
+            AppendLe32(s, static_cast<std::uint32_t>(hashes.size()));
+            for (std::uint64_t h : hashes) AppendLe64(s, h);
+        }
+    });
 }
 
 // One record read back: false when it is cut short or its hash is wrong.
@@ -421,7 +432,9 @@ Result<std::unique_ptr<Journal>> Journal::Create(Env* env, const std::string& di
 Result<std::unique_ptr<Journal>> Journal::Start(Env* env, const std::string& dir,
                                                 const std::string& name,
                                                 std::vector<FileState> files) {
-    return Create(env, dir, name, std::string(kMagic, 8) + FileRecord(files), files.size());
+    std::string bytes(kMagic, 8);
+    AppendFileRecord(bytes, files);
+    return Create(env, dir, name, bytes, files.size());
 }
 
 Result<std::unique_ptr<Journal>> Journal::StartSealed(Env* env, const std::string& dir,
@@ -429,13 +442,15 @@ Result<std::unique_ptr<Journal>> Journal::StartSealed(Env* env, const std::strin
                                                       std::vector<FileState> files,
                                                       const std::vector<std::uint64_t>& live,
                                                       const std::vector<Region>& regions) {
-    return Create(env, dir, name,
-                  std::string(kMagic, 8) + FileRecord(files) + ChangeRecord(live, regions),
-                  files.size());
+    std::string bytes(kMagic, 8);
+    AppendFileRecord(bytes, files);
+    AppendChangeRecord(bytes, live, regions);
+    return Create(env, dir, name, bytes, files.size());
 }
 
 Status Journal::Seal(const std::vector<std::uint64_t>& live, const std::vector<Region>& regions) {
-    const std::string rec = ChangeRecord(live, regions);
+    std::string rec;
+    AppendChangeRecord(rec, live, regions);
     RETURN_IF_ERROR(file_->WriteAt(size_, rec.data(), rec.size()));
     size_ += rec.size();
     return file_->Sync();
