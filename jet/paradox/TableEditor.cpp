@@ -494,12 +494,12 @@ void TableEditor::AssertLinks(int first, int last) const {
         // Only a table's one block may be empty: an empty block inside the chain would end the
         // key search early.
         assert(l.count >= 0 && l.count <= per_block && (l.count > 0 || size == 1));
-        assert(l.first_key.size() == static_cast<std::size_t>(key_bytes_));
+        assert(key_bytes_ == 0 || FirstKey(l) != nullptr);
         for (int j : {i - 1, i + 1}) {
             if (key_bytes_ == 0 || j < 0 || j >= size) continue;
             const Link& a = chain_[static_cast<std::size_t>(std::min(i, j))];
             const Link& b = chain_[static_cast<std::size_t>(std::max(i, j))];
-            assert(std::memcmp(a.first_key.data(), b.first_key.data(), key_bytes_) < 0);
+            assert(std::memcmp(FirstKey(a), FirstKey(b), key_bytes_) < 0);
         }
     }
 #else
