@@ -1,7 +1,10 @@
 // CSV output of rowsets.
 #include "tools/jetsql/CsvWriter.h"
 
+#include <algorithm>
+#include <cassert>
 #include <charconv>
+#include <cstring>
 
 #include "base/TextCodec.h"
 #include "base/ValueText.h"
@@ -12,15 +15,18 @@ using base::Value;
 using base::ValueType;
 
 namespace {
+// Written out once the buffer holds this much; a row is always finished first, so the buffer
+// holds at most this plus one row.
 constexpr std::size_t kFlushAt = 1 << 20;
+// The most bytes the fixed-size values below take: an integer's sign and 19 digits; a byte's
+// two hex digits; a field separator or line end.
+constexpr std::size_t kIntRoom = 24;
 
-// UTF-16 to UTF-8 appended to `out`, each '"' doubled when `quote`; an unpaired surrogate is
-// written as U+FFFD. Written through a pointer into room made beforehand: at most three bytes
-// come of one UTF-16 unit (a doubled quote two, a surrogate pair four for its two units).
-void AppendUtf8(std::u16string_view s, std::string& out, bool quote) {
-    const std::size_t at = out.size();
-    out.resize(at + s.size() * 3);
-    char* p = out.data() + at;
+// UTF-16 to UTF-8 written from `p`, each '"' doubled when `quote`; an unpaired surrogate is
+// written as U+FFFD. Returns one past the last byte written. The caller makes room beforehand:
+// at most three bytes come of one UTF-16 unit (a doubled quote two, a surrogate pair four for
+// its two units).
+char* PutUtf8(std::u16string_view s, char* p, bool quote) {
     for (std::size_t k = 0; k < s.size(); ++k) {
         char32_t c = s[k];
         if (c < 0x80) {
@@ -46,82 +52,116 @@ void AppendUtf8(std::u16string_view s, std::string& out, bool quote) {
         }
         *p++ = static_cast<char>(0x80 | (c & 0x3F));
     }
-    out.resize(static_cast<std::size_t>(p - out.data()));
+    return p;
 }
 }  // namespace
 
+char* CsvWriter::Reserve(std::size_t n) {
+    if (cap_ - used_ < n) {
+        // Grown, never written out here: a flush happens only between rows, where its failure
+        // can be returned. Not zeroed, every byte up to used_ is written before it is read.
+        const std::size_t cap = std::max({cap_ * 2, used_ + n, kFlushAt + (kFlushAt >> 2)});
+        auto bigger = std::make_unique_for_overwrite<char[]>(cap);
+        if (used_ != 0) std::memcpy(bigger.get(), buf_.get(), used_);
+        buf_ = std::move(bigger);
+        cap_ = cap;
+    }
+    return buf_.get() + used_;
+}
+
+void CsvWriter::Append(std::string_view bytes) {
+    char* p = Reserve(bytes.size());
+    if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
+    used_ += bytes.size();
+}
+
 void CsvWriter::Quoted(std::u16string_view text) {
-    buf_.push_back('"');
-    AppendUtf8(text, buf_, true);
-    buf_.push_back('"');
+    char* const start = Reserve(text.size() * 3 + 2);
+    char* p = start;
+    *p++ = '"';
+    p = PutUtf8(text, p, true);
+    *p++ = '"';
+    used_ += static_cast<std::size_t>(p - start);
 }
 
 void CsvWriter::Field(const Value& v, const provider::ColumnInfo& column) {
     static const char kHex[] = "0123456789ABCDEF";
     switch (v.type) {
         case ValueType::kNull:
-            buf_ += null_text_;
-            break;
+            Append(null_text_);
+            return;
         case ValueType::kText:
             Quoted(v.text);
-            break;
+            return;
         case ValueType::kBool:
-            buf_.push_back(v.i ? '1' : '0');
-            break;
+            *Reserve(1) = v.i ? '1' : '0';
+            ++used_;
+            return;
         case ValueType::kInt: {
-            char digits[24];
-            const auto r = std::to_chars(digits, digits + sizeof digits, v.i);
-            buf_.append(digits, r.ptr);
-            break;
+            char* p = Reserve(kIntRoom);
+            used_ += static_cast<std::size_t>(std::to_chars(p, p + kIntRoom, v.i).ptr - p);
+            return;
         }
+        case ValueType::kBytes:
+        case ValueType::kGuid: {
+            char* p = Reserve(v.bytes.size() * 2);
+            for (unsigned char b : v.bytes) {
+                *p++ = kHex[b >> 4];
+                *p++ = kHex[b & 15];
+            }
+            used_ += v.bytes.size() * 2;
+            return;
+        }
+        default:
+            break;
+    }
+    scratch_.clear();
+    switch (v.type) {
         case ValueType::kDouble:
             if (column.type == provider::DataType::kSingle) {
-                base::AppendSingle(v.d, buf_);
+                base::AppendSingle(v.d, scratch_);
             } else {
-                base::AppendDouble(v.d, buf_);
+                base::AppendDouble(v.d, scratch_);
             }
             break;
         case ValueType::kCurrency:
-            base::AppendCurrency(v.i, buf_);
+            base::AppendCurrency(v.i, scratch_);
             break;
         case ValueType::kDecimal:
-            base::AppendDecimal(v.dec, buf_);
+            base::AppendDecimal(v.dec, scratch_);
             break;
         case ValueType::kDate:
-            base::AppendDate(v.i, buf_);
+            base::AppendDate(v.i, scratch_);
             break;
         case ValueType::kTime:
-            base::AppendTime(v.i, buf_);
+            base::AppendTime(v.i, scratch_);
             break;
         case ValueType::kTimestamp:
-            base::AppendTimestamp(v.i, buf_);
+            base::AppendTimestamp(v.i, scratch_);
             break;
-        case ValueType::kBytes:
-        case ValueType::kGuid:
-            for (unsigned char b : v.bytes) {
-                buf_.push_back(kHex[b >> 4]);
-                buf_.push_back(kHex[b & 15]);
-            }
+        default:
+            assert(false && "every value type is written above");
             break;
     }
+    Append(scratch_);
 }
 
 base::Status CsvWriter::Flush() {
-    if (!buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), out_) != buf_.size()) {
+    if (used_ != 0 && std::fwrite(buf_.get(), 1, used_, out_) != used_) {
         return base::Status(base::Code::kIoError,
                             "結果を書き出せません (出力先への書き込みに失敗しました)。");
     }
-    buf_.clear();
+    used_ = 0;
     return base::Status::Ok();
 }
 
 base::Status CsvWriter::WriteAll(provider::IRowset& rowset) {
     const auto& columns = rowset.Columns();
     for (std::size_t k = 0; k < columns.size(); ++k) {
-        if (k) buf_.push_back(',');
+        if (k) Append(",");
         Quoted(columns[k].name);
     }
-    buf_ += "\r\n";
+    Append("\r\n");
     provider::Row row;
     provider::Bookmark bm = 0;
     while (true) {
@@ -132,11 +172,14 @@ base::Status CsvWriter::WriteAll(provider::IRowset& rowset) {
         }
         if (!*more) break;
         for (std::size_t k = 0; k < columns.size(); ++k) {
-            if (k) buf_.push_back(',');
+            if (k) {
+                *Reserve(1) = ',';
+                ++used_;
+            }
             Field(row[k], columns[k]);
         }
-        buf_ += "\r\n";
-        if (buf_.size() >= kFlushAt) RETURN_IF_ERROR(Flush());
+        Append("\r\n");
+        if (used_ >= kFlushAt) RETURN_IF_ERROR(Flush());
     }
     RETURN_IF_ERROR(Flush());
     if (std::fflush(out_) != 0) {

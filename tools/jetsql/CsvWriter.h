@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,17 @@ class CsvWriter {
   private:
     void Field(const base::Value& v, const provider::ColumnInfo& column);
     void Quoted(std::u16string_view text);
+    void Append(std::string_view bytes);
+    // Room for at least `n` more bytes at the end of the buffer; returns where they start.
+    char* Reserve(std::size_t n);
     base::Status Flush();
 
     std::FILE* out_;
     std::string null_text_;
-    std::string buf_;
+    std::unique_ptr<char[]> buf_;  // bytes not yet written, buf_[0, used_)
+    std::size_t cap_ = 0;
+    std::size_t used_ = 0;
+    std::string scratch_;  // one value formatted by base's text helpers
 };
 
 }  // namespace jetsql
