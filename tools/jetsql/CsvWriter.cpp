@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "base/TextCodec.h"
@@ -26,6 +28,14 @@ constexpr std::size_t kIntRoom = 24;
 // written as U+FFFD. Returns one past the last byte written. The caller makes room beforehand:
 // at most three bytes come of one UTF-16 unit (a doubled quote two, a surrogate pair four for
 // its two units).
+// A whole number of at most five digits, written as an integer: the shortest round-trip form of
+// such a double (or float) is its plain digits, since the exponent form is never shorter than
+// five characters and the plain one wins a tie. Minus zero is left to the general path ("-0").
+bool IsSmallWhole(double d) {
+    return d > -100000.0 && d < 100000.0 &&
+           d == static_cast<double>(static_cast<std::int32_t>(d)) && !(d == 0.0 && std::signbit(d));
+}
+
 char* PutUtf8(std::u16string_view s, char* p, bool quote) {
     for (std::size_t k = 0; k < s.size(); ++k) {
         char32_t c = s[k];
@@ -114,6 +124,12 @@ void CsvWriter::Field(const Value& v, const provider::ColumnInfo& column) {
         }
         default:
             break;
+    }
+    if (v.type == ValueType::kDouble && IsSmallWhole(v.d)) {
+        char* p = Reserve(kIntRoom);
+        const auto whole = static_cast<std::int32_t>(v.d);
+        used_ += static_cast<std::size_t>(std::to_chars(p, p + kIntRoom, whole).ptr - p);
+        return;
     }
     scratch_.clear();
     switch (v.type) {

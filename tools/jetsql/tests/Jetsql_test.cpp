@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/DateTime.h"
+#include "base/ValueText.h"
 #include "jet/provider/tests/SessionFixture.h"
 
 namespace jet::testing {
@@ -146,6 +147,28 @@ TEST_F(JetSqlTest, ReadsJetTablesAsTheIndependentReaderDoes) {
     Outcome nulls =
         JetSql(dir_.path(), {"-0", "NULL", "SELECT 番号, 名前 FROM 種類 IN 'kinds.mdb'"});
     EXPECT_NE(nulls.out.find("\r\n3,NULL\r\n"), std::string::npos) << nulls.out;
+}
+
+// Whole numbers are written by a shorter path than other doubles: its bounds (five digits, minus
+// zero, the exponent form from 100000 on) must give what the general formatting gives.
+TEST_F(JetSqlTest, WritesDoublesAndSinglesInTheirShortestForm) {
+    const std::vector<double> values = {0.0,     -0.0,     1.0,      -1.0,      342.0,
+                                        99999.0, -99999.0, 100000.0, -100000.0, 123456.0,
+                                        1e15,    0.5,      -2.5,     99999.5,   1e-7};
+    std::vector<std::vector<Value>> rows;
+    std::string expected = "\"倍\",\"単\"\r\n";
+    for (double d : values) {
+        rows.push_back({Value::Double(d), Value::Double(d)});
+        base::AppendDouble(d, expected);
+        expected += ',';
+        base::AppendSingle(static_cast<float>(d), expected);  // as the column stores it
+        expected += "\r\n";
+    }
+    MakeJetFile(dir_.path() + "/reals.mdb", u"実数",
+                {{u"倍", mkmdb::JetType::kDouble, 0}, {u"単", mkmdb::JetType::kSingle, 0}}, rows);
+    Outcome r = JetSql(dir_.path(), {"SELECT * FROM 実数 IN 'reals.mdb'"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
 }
 
 TEST_F(JetSqlTest, CopiesAndReportsThroughTheDefaultConnection) {
