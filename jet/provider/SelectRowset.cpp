@@ -155,6 +155,7 @@ class SelectRowset final : public provider::IRowset {
             money_.push_back(table.source.kind != sql::Source::Kind::kJetFile &&
                              c.paradox_field.type == paradox::FieldType::kCurrency &&
                              c.info.type == provider::DataType::kCurrency);
+            any_money_ = any_money_ || money_.back();
         }
         if (updatable) change_ = std::make_unique<ParadoxRowChange>(access_, table, source_.get());
     }
@@ -163,7 +164,7 @@ class SelectRowset final : public provider::IRowset {
 
     Result<bool> Next(provider::Row& row, provider::Bookmark& bm) override {
         ASSIGN_OR_RETURN(bool more, source_->Next(row, bm));
-        if (more) {
+        if (more && any_money_) {
             for (std::size_t k = 0; k < money_.size(); ++k) {
                 if (money_[k]) PresentMoney(row[k]);
             }
@@ -180,6 +181,7 @@ class SelectRowset final : public provider::IRowset {
     std::unique_ptr<RowSource> source_;
     std::vector<provider::ColumnInfo> columns_;
     std::vector<bool> money_;
+    bool any_money_ = false;  // whether a column of money_ is set: most rowsets have none
     std::unique_ptr<ParadoxRowChange> change_;
 };
 
