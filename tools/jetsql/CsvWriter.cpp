@@ -66,17 +66,14 @@ char* PutUtf8(std::u16string_view s, char* p, bool quote) {
 }
 }  // namespace
 
-char* CsvWriter::Reserve(std::size_t n) {
-    if (cap_ - used_ < n) {
-        // Grown, never written out here: a flush happens only between rows, where its failure
-        // can be returned. Not zeroed, every byte up to used_ is written before it is read.
-        const std::size_t cap = std::max({cap_ * 2, used_ + n, kFlushAt + (kFlushAt >> 2)});
-        auto bigger = std::make_unique_for_overwrite<char[]>(cap);
-        if (used_ != 0) std::memcpy(bigger.get(), buf_.get(), used_);
-        buf_ = std::move(bigger);
-        cap_ = cap;
-    }
-    return buf_.get() + used_;
+void CsvWriter::Grow(std::size_t n) {
+    // Grown, never written out here: a flush happens only between rows, where its failure can be
+    // returned. Not zeroed, every byte up to used_ is written before it is read.
+    const std::size_t cap = std::max({cap_ * 2, used_ + n, kFlushAt + (kFlushAt >> 2)});
+    auto bigger = std::make_unique_for_overwrite<char[]>(cap);
+    if (used_ != 0) std::memcpy(bigger.get(), buf_.get(), used_);
+    buf_ = std::move(bigger);
+    cap_ = cap;
 }
 
 void CsvWriter::Append(std::string_view bytes) {

@@ -29,7 +29,11 @@ class CsvWriter {
     void Quoted(std::u16string_view text);
     void Append(std::string_view bytes);
     // Room for at least `n` more bytes at the end of the buffer; returns where they start.
-    char* Reserve(std::size_t n);
+    char* Reserve(std::size_t n) {
+        if (cap_ - used_ < n) Grow(n);
+        return buf_.get() + used_;
+    }
+    void Grow(std::size_t n);
     base::Status Flush();
 
     std::FILE* out_;
