@@ -24,10 +24,6 @@ constexpr std::size_t kFlushAt = 1 << 20;
 // two hex digits; a field separator or line end.
 constexpr std::size_t kIntRoom = 24;
 
-// UTF-16 to UTF-8 written from `p`, each '"' doubled when `quote`; an unpaired surrogate is
-// written as U+FFFD. Returns one past the last byte written. The caller makes room beforehand:
-// at most three bytes come of one UTF-16 unit (a doubled quote two, a surrogate pair four for
-// its two units).
 // A whole number of at most five digits, written as an integer: the shortest round-trip form of
 // such a double (or float) is its plain digits, since the exponent form is never shorter than
 // five characters and the plain one wins a tie. Minus zero is left to the general path ("-0").
@@ -36,6 +32,10 @@ bool IsSmallWhole(double d) {
            d == static_cast<double>(static_cast<std::int32_t>(d)) && !(d == 0.0 && std::signbit(d));
 }
 
+// UTF-16 to UTF-8 written from `p`, each '"' doubled when `quote`; an unpaired surrogate is
+// written as U+FFFD. Returns one past the last byte written. The caller makes room beforehand:
+// at most three bytes come of one UTF-16 unit (a doubled quote two, a surrogate pair four for
+// its two units).
 char* PutUtf8(std::u16string_view s, char* p, bool quote) {
     for (std::size_t k = 0; k < s.size(); ++k) {
         char32_t c = s[k];
