@@ -17,9 +17,6 @@
 
 #include "app/Unit1.h"
 #include "base/testing/DenyingEnv.h"
-#include "forms/Platform.h"
-#include "forms/TApplication.h"
-#include "forms/testing/BoxWatcher.h"
 #include "tests/e2e/ScreenDriver.h"
 
 namespace {
@@ -49,17 +46,9 @@ TEST(EndToEnd, ExportShowAndEditThroughTheScreen) {
     ASSERT_GT(source.size(), 100);
     ScopedChdir in((work + QStringLiteral("/bin")).toStdString());
 
-    int argc = 1;
-    char arg0[12] = "jet2paradox";
-    char* argv[2] = {arg0, nullptr};
-    Platform platform(argc, argv);
-    BoxWatcher boxes;
-    TForm1* Form1 = nullptr;
-    platform.Application()->CreateForm(Form1);
-    ASSERT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.toStdString();
-    Form1->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1->Widget()));
-    QTest::qWait(500);  // the frame is placed and corrected
+    e2e::ProgramWindow window;
+    ASSERT_NO_FATAL_FAILURE(e2e::OpenWindow(window));
+    TForm1* Form1 = window.form;
     ASSERT_TRUE(FileRows(table).isEmpty());
 
     QWidget* run = Form1->Button2->Widget();
@@ -96,11 +85,11 @@ TEST(EndToEnd, ExportShowAndEditThroughTheScreen) {
         << FileRows(table).value(0).toStdString();
     EXPECT_EQ(GridRows(Form1).value(0), expected[0]);
     Screenshot(QStringLiteral("after-edit.png"));
-    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.toStdString();
+    EXPECT_TRUE(window.boxes.Boxes().empty()) << window.boxes.Boxes()[0].text.toStdString();
 
     // Closed through the window manager: the close handler runs and the application ends.
     XDo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return platform.Application()->Terminated(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.platform.Application()->Terminated(); }, 5000));
     EXPECT_FALSE(Form1->ADOConnection1->Connected());
 }
 

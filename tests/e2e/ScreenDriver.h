@@ -1,6 +1,7 @@
-// ScreenDriver: what the end-to-end tests of the main window share: real input events through
-// the X server (xdotool), screenshots into the artifact folder, the rows of a Paradox file read
-// with pxlib and the rows the grid shows, each row as its cells joined by '|'.
+// ScreenDriver: what the end-to-end tests of the main window share: the window made as the
+// program makes it, real input events through the X server (xdotool), screenshots into the
+// artifact folder, the rows of a Paradox file read with pxlib and the rows the grid shows, each
+// row as its cells joined by '|'.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,9 +15,33 @@
 #include <QWidget>
 
 #include "app/Unit1.h"
+#include "forms/Platform.h"
+#include "forms/TApplication.h"
+#include "forms/testing/BoxWatcher.h"
 #include "tests/support/PxOracle.h"
 
 namespace e2e {
+
+// The program as its start puts it together, in the current folder: the platform (given only the
+// program's name), a watcher of the boxes it shows, and its main window once OpenWindow made it.
+struct ProgramWindow {
+    int argc = 1;
+    char arg0[12] = "jet2paradox";
+    char* argv[2] = {arg0, nullptr};
+    Platform platform{argc, argv};
+    BoxWatcher boxes;
+    TForm1* form = nullptr;
+};
+
+// Makes and shows the main window and waits until it is active and placed; a box shown on the
+// way fails the test.
+inline void OpenWindow(ProgramWindow& w) {
+    w.platform.Application()->CreateForm(w.form);
+    ASSERT_TRUE(w.boxes.Boxes().empty()) << w.boxes.Boxes()[0].text.toStdString();
+    w.form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form->Widget()));
+    QTest::qWait(500);  // the frame is placed and corrected
+}
 
 inline QString Env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
 

@@ -17,9 +17,6 @@
 #include "app/Unit1.h"
 #include "base/testing/DenyingEnv.h"
 #include "base/testing/SmallDisk.h"
-#include "forms/Platform.h"
-#include "forms/TApplication.h"
-#include "forms/testing/BoxWatcher.h"
 #include "jet/paradox/ParadoxTable.h"
 #include "jet/paradox/tests/Interrupted.h"
 #include "jet/paradox/tests/TestDir.h"
@@ -111,17 +108,10 @@ TEST(EndToEnd, TheStatesUsersMeetThroughTheThreeButtons) {
     ASSERT_GT(source.size(), 100);
     ScopedChdir in((work + QStringLiteral("/bin")).toStdString());
 
-    int argc = 1;
-    char arg0[12] = "jet2paradox";
-    char* argv[2] = {arg0, nullptr};
-    Platform platform(argc, argv);
-    BoxWatcher boxes;
-    TForm1* Form1 = nullptr;
-    platform.Application()->CreateForm(Form1);
-    ASSERT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.toStdString();
-    Form1->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1->Widget()));
-    QTest::qWait(500);
+    e2e::ProgramWindow window;
+    ASSERT_NO_FATAL_FAILURE(e2e::OpenWindow(window));
+    TForm1* Form1 = window.form;
+    BoxWatcher& boxes = window.boxes;
     StatesTest t(Form1, boxes, data);
     // Each box as it was shown, before it is answered.
     int box_number = 0;
