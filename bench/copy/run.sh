@@ -5,7 +5,8 @@
 # them), each figure timed against a baseline run alternately with it (bench/alternate: medians
 # of several rounds, and the spread of the per-round ratios, since the machine may be shared):
 #   goal 1   the copy of 1,000,000 rows against dd writing as many bytes with conv=fdatasync
-#            into the same folder (the disk's own limit);
+#            into the same folder (the disk's own limit), and beside it dd over an old file of
+#            that size, which frees the old blocks first as the DELETE does;
 #   goal 2   the same copy against mdb-export of the table, both pinned to one processor;
 #   goal 3   a copy of 10,000 rows, start-up included, against mdb-export of those rows;
 #   goal 4   the copy's peak memory at 100,000 and 1,000,000 rows and at the most rows ParaTest
@@ -53,16 +54,26 @@ bytes=$(($(stat -c %s "$big/ParaTest.DB") + $(stat -c %s "$big/ParaTest.PX")))
 cpu=$(($(nproc) - 1))
 
 # Goal 1: the disk's limit. dd writes a new file each time, as the copy's table grows a new one.
+# Beside it, dd over a file of as many bytes that is already there: it opens it truncating, so
+# it frees the old blocks first, as the copy's DELETE frees the old rows' blocks before the
+# INSERT writes new ones. That freeing is the filesystem's work (with online discard, a wait on
+# the device), which the goal's baseline does not pay.
 sync  # nothing left over from the step before to write back
+dd_new=(dd if=/dev/zero of="$big/dd.out" bs=1M count="$bytes" iflag=count_bytes conv=fdatasync
+    status=none)
+dd_over=("${dd_new[@]/#of=*/of=$big/dd-over.out}")
+"${dd_over[@]}"
 out=$("$alternate" --rounds 7 \
-    --run dd --setup "rm -f '$big/dd.out'" \
-    dd if=/dev/zero of="$big/dd.out" bs=1M count="$bytes" iflag=count_bytes conv=fdatasync \
-    status=none \
-    --run copy env -C "$big" "$jetsql" "$del" "$(insert "$mdb")")
-rm -f "$big/dd.out"
+    --run dd --setup "rm -f '$big/dd.out'" "${dd_new[@]}" \
+    --run copy env -C "$big" "$jetsql" "$del" "$(insert "$mdb")" \
+    --run over "${dd_over[@]}")
+rm -f "$big/dd.out" "$big/dd-over.out"
 r=$(line "ratio copy/dd" "$out")
+copy_s=$(field median "$(line "run copy" "$out")")
+over_s=$(field median "$(line "run over" "$out")")
 goal 1 "copy of 1,000,000 rows / dd of as many bytes (fdatasync)" "$(field median "$r")" "<=" 1.3 \
-    "[rounds $(field low "$r")-$(field high "$r"); copy $(field median "$(line "run copy" "$out")") s, dd $(field median "$(line "run dd" "$out")") s, $((bytes / 1048576)) MiB]"
+    "[rounds $(field low "$r")-$(field high "$r"); copy $copy_s s, dd $(field median "$(line "run dd" "$out")") s, $((bytes / 1048576)) MiB]"
+echo "         beside goal 1: dd over a file of as many bytes (its old blocks freed first) $over_s s; copy / that: $(awk -v a="$copy_s" -v b="$over_s" 'BEGIN { printf "%.3f", a / b }')"
 
 # Goal 2: one processor for both.
 sync  # nothing left over from the step before to write back
