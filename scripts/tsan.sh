@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the tests of the code that runs on several threads (the in-memory Env, the threaded
-# copy, the scan in pieces, the read-ahead of the client cursor) with the thread sanitizer into
-# build-tsan/ and runs them; any data race fails the run. The debug assertions stay on (no
-# NDEBUG), so that the same runs check the code's invariants. Part of ./test.
+# Builds the tests of the code that runs on several threads (the in-memory Env, the sync behind
+# a long append, the threaded copy, the scan in pieces, the read-ahead of the client cursor) with
+# the thread sanitizer into build-tsan/ and runs them; any data race fails the run. The debug
+# assertions stay on (no NDEBUG), so that the same runs check the code's invariants. Part of
+# ./test.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 gen=()
@@ -11,7 +12,7 @@ if [ ! -f "$top/build-tsan/CMakeCache.txt" ]; then
     cmake -S "$top" -B "$top/build-tsan" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 fi
-tests=(base/base_mem_env_test jet/provider/jet_session_test jet/provider/jet_copy_faults_test
+tests=(base/base_mem_env_test base/base_sync_ahead_test jet/provider/jet_session_test jet/provider/jet_copy_faults_test
        jet/provider/jet_copy_strategies_test
        jet/provider/jet_piecewise_rows_test jet/mdb/jet_mdb_pieces_test db/db_store_test)
 targets=(mkmdb)

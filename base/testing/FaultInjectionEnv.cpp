@@ -121,6 +121,7 @@ int FaultInjectionEnv::NodeOf(const std::string& path) {
 
 Status FaultInjectionEnv::SyncFile(int node) {
     std::lock_guard<std::recursive_mutex> lock(mu_);
+    ++syncs_;
     for (const auto& [path, id] : live_) {
         if (id != node) continue;
         ASSIGN_OR_RETURN(nodes_[node].durable, ReadWhole(base_, path));

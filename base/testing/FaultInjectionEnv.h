@@ -47,6 +47,11 @@ class FaultInjectionEnv final : public Env {
         std::lock_guard<std::recursive_mutex> lock(mu_);
         return fault_hit_;
     }
+    // File::Sync calls that reached the disk model so far (from any thread).
+    std::int64_t syncs() const {
+        std::lock_guard<std::recursive_mutex> lock(mu_);
+        return syncs_;
+    }
     void ResetCount() {
         std::lock_guard<std::recursive_mutex> lock(mu_);
         calls_ = 0;
@@ -93,6 +98,7 @@ class FaultInjectionEnv final : public Env {
     std::int64_t fail_at_ = 0;
     bool persistent_ = false;
     bool fault_hit_ = false;
+    std::int64_t syncs_ = 0;
     std::int64_t full_at_ = 0;
     Code code_ = Code::kIoError;
     int next_node_ = 1;

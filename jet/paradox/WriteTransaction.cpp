@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "base/SyncAhead.h"
 #include "jet/paradox/Companions.h"
 #include "jet/paradox/ParadoxErrors.h"
 #include "jet/paradox/TableFiles.h"
@@ -251,8 +252,18 @@ Status WriteTransaction::WriteRun() {
     db_end_ = std::max(db_end_, off + run_.size());
     Status s = db_->WriteAt(off, run_.data(), run_.size());
     // The disk starts on the run while the next ones are made, so that the commit's sync waits
-    // only for the last of them rather than for the whole table.
-    if (s.ok()) db_->StartWriteBack(off, run_.size());
+    // only for the last of them rather than for the whole table. Writing back alone does not
+    // flush the disk's cache, which costs as much again; once an append is long, a helper
+    // syncs behind it too. Both touch only bytes past the old end (invariant 3).
+    if (s.ok()) {
+        db_->StartWriteBack(off, run_.size());
+        const std::uint64_t grown = db_end_ - orig_db_size_;
+        if (!sync_ahead_tried_ && grown >= kSyncAheadBytes) {
+            sync_ahead_tried_ = true;
+            sync_ahead_ = base::SyncAhead::Start(env_, db_->path(), *db_, kSyncAheadBytes);
+        }
+        if (sync_ahead_) sync_ahead_->Wrote(grown);
+    }
     run_.clear();
     return s;
 }
@@ -271,6 +282,7 @@ Status WriteTransaction::Rollback() {
 
 Status WriteTransaction::RollbackSteps() {
     const bool journaled = state_ == State::kJournaled;
+    sync_ahead_.reset();
     // What was appended goes first, so that a full disk has room again for the rest.
     if (db_end_ > orig_db_size_) RETURN_IF_ERROR(db_->Truncate(orig_db_size_));
     bool removed = false;
@@ -333,6 +345,7 @@ Status WriteTransaction::CommitSteps(const TableHeader& header, const std::vecto
     // place and the .DB keeps one size while the change is journaled.
     RETURN_IF_ERROR(FlushNewIfMany(0));
     RETURN_IF_ERROR(WriteRun());
+    sync_ahead_.reset();  // the sync below does the rest
     // 1. What will be overwritten, as it is now, and what will take its place.
     std::vector<Journal::Region> regions;
     {

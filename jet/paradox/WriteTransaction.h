@@ -57,6 +57,10 @@
 #include "jet/paradox/Journal.h"
 #include "jet/paradox/TableHeader.h"
 
+namespace base {
+class SyncAhead;
+}
+
 namespace jet::paradox {
 
 struct TableFiles;
@@ -109,6 +113,8 @@ class WriteTransaction {
     State state() const { return state_; }
 
     static constexpr std::size_t kRunBytes = std::size_t{1} << 20;
+    // Once an append has grown the .DB by this much, a helper thread syncs behind it.
+    static constexpr std::uint64_t kSyncAheadBytes = std::uint64_t{8} << 20;
 
   private:
     class GrowthGuard;
@@ -152,6 +158,8 @@ class WriteTransaction {
     std::uint32_t ahead_first_ = 0;
     std::vector<std::uint8_t> spare_;  // the buffer of the block last handed over, for reuse
     std::vector<std::uint8_t> view_;   // what View read for a block outside ahead_
+    bool sync_ahead_tried_ = false;
+    std::unique_ptr<base::SyncAhead> sync_ahead_;  // syncs the appended blocks behind WriteRun
 };
 
 }  // namespace jet::paradox

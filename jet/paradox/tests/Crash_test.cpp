@@ -12,10 +12,12 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "base/testing/FaultInjectionEnv.h"
 #include "base/testing/SmallDisk.h"
 #include "jet/Foundation.h"
+#include "jet/paradox/WriteTransaction.h"
 #include "jet/paradox/tests/IndexCheck.h"
 #include "jet/paradox/tests/TestDir.h"
 
@@ -246,6 +248,57 @@ TEST(CrashLoop, KilledInTheMiddleOfALongAppend) {
         EXPECT_FALSE(std::filesystem::exists(dir.File("T.DB.j2p-journal")));
         testing::ExpectIndexInStep(dir.path(), "T");
     }
+}
+
+TEST(CrashLoop, ALongAppendSyncedAheadIsReferencedByNothingAfterACrash) {
+    // A long append has its new blocks synced behind it before the commit. A power loss then
+    // leaves them on disk past the header's end: the table must read as before, and the next
+    // write must cut them off.
+    TestDir dir;
+    TableSchema schema;
+    schema.fields = {Field("番号", FieldType::kLong, 4), Field("名前", FieldType::kAlpha, 40)};
+    schema.key_fields = 1;
+    schema.block_size = 1024;
+    ASSERT_TRUE(Table::Create(Env::Default(), dir.path(), u"T", schema).ok());
+    auto row = [](std::int64_t k) {
+        return Record{Value::Int(k), Value::Text(FromUtf8("名前" + std::to_string(k)))};
+    };
+    {
+        auto t = Table::Open(Env::Default(), dir.path(), u"T", Table::Access::kWrite);
+        ASSERT_TRUE(t.ok());
+        std::vector<Record> rows;
+        for (int k = 1; k <= 30; ++k) rows.push_back(row(k));
+        ASSERT_TRUE(testing::AppendRows(**t, rows).ok());
+    }
+    const auto before = State(dir.path());
+    const auto sizes = Sizes(dir.path());
+    FaultInjectionEnv env(Env::Default());
+    {
+        auto t = Table::Open(&env, dir.path(), u"T", Table::Access::kWrite);
+        ASSERT_TRUE(t.ok());
+        auto app = (*t)->BeginAppend();
+        ASSERT_TRUE(app.ok());
+        // 18 records a block: 20,000 blocks, well past the size at which syncing ahead starts.
+        for (int k = 1000; k < 1000 + 18 * 20000; ++k) ASSERT_TRUE((*app)->Add(row(k)).ok());
+        for (int i = 0; i < 1000 && env.syncs() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GT(env.syncs(), 0);          // nothing but the helper syncs before the commit
+        env.FailAt(env.calls() + 1, true);  // the power goes
+        EXPECT_FALSE((*app)->Commit().ok());
+    }
+    env.ClearFault();
+    ASSERT_TRUE(env.DropUnsyncedData().ok());
+    // At least what was appended when the first sync behind the append was asked for.
+    EXPECT_GE(Sizes(dir.path())["T.DB"], sizes.at("T.DB") + WriteTransaction::kSyncAheadBytes);
+    EXPECT_EQ(State(dir.path()), before);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("T.DB.j2p-journal")));
+    {
+        auto t = Table::Open(Env::Default(), dir.path(), u"T", Table::Access::kWrite);
+        ASSERT_TRUE(t.ok());
+        EXPECT_TRUE((*t)->Insert(row(31), nullptr).ok());
+    }
+    EXPECT_LE(Sizes(dir.path())["T.DB"], sizes.at("T.DB") + 1024);
+    testing::ExpectIndexInStep(dir.path(), "T");
 }
 
 TEST(CrashLoop, DiskFullLeavesTheTableAsItWas) {
