@@ -44,6 +44,11 @@ Result<std::vector<int>> TargetsByName(const paradox::TableSchema& schema,
 
 // Pages of a Jet table read, converted and encoded as one piece of work.
 constexpr std::uint32_t kPagesPerPiece = 8;
+// A Jet table of fewer pieces is copied on the statement's own thread even where there are
+// processors to spare: starting the workers and giving each its memory costs more than they
+// save on a table this small (measured: 113 pages, 10,000 rows of four columns, in line 10.6 ms
+// against 12.5 ms with eight workers; even at about 20,000 rows).
+constexpr std::size_t kThreadedPieces = 32;
 // Records encoded on the statement's own thread handed to the appender at a time.
 constexpr std::size_t kRunRecords = 256;
 
@@ -202,12 +207,21 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
     };
     // How the rows travel: pieces of a Jet table read, converted and encoded by workers
     // (threaded); read ahead on one thread and converted on another (two threads); or all on
-    // this thread, where the process has one processor, or for VALUES (in line).
+    // this thread, where the process has one processor, for a small table, or for VALUES (in
+    // line).
     Env& env = *access.env();
-    const bool threads = env.Processors() > 1;
+    bool threads = env.Processors() > 1;
     std::unique_ptr<mdb::PiecedScan> pieces;
-    if (source && threads && CanEncodeApart(*source, *appender)) {
-        ASSIGN_OR_RETURN(pieces, source->Pieces(kPagesPerPiece));
+    if (source && threads) {
+        // The pieces tell the table's size; a small table is read through the source itself,
+        // as on one processor. A source that cannot be encoded apart only asks for the size:
+        // its stream does not need the pieces, so their failure is not its own.
+        const bool apart = CanEncodeApart(*source, *appender);
+        Result<std::unique_ptr<mdb::PiecedScan>> got = source->Pieces(kPagesPerPiece);
+        if (!got.ok() && apart) return got.status();
+        if (got.ok()) pieces = std::move(*got);
+        if (pieces && pieces->piece_count() < kThreadedPieces) threads = false;
+        if (!threads || !apart) pieces.reset();
     }
     if (pieces) {
         // This thread only puts the finished records in place.

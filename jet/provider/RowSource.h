@@ -31,7 +31,8 @@ class RowSource {
     // True once Next has returned false or failed: the table's file and lock are let go.
     virtual bool finished() const = 0;
     // The same rows as a scan in pieces that several threads can read at once; null when the
-    // source cannot be read so (a Paradox table). For use instead of Next, not after it.
+    // source cannot be read so (a Paradox table). For use instead of Next, not after it;
+    // asking for them leaves Next where it was.
     virtual Result<std::unique_ptr<mdb::PiecedScan>> Pieces(std::uint32_t pages_per_piece) {
         (void)pages_per_piece;
         return std::unique_ptr<mdb::PiecedScan>();

@@ -1,8 +1,8 @@
 // The copy's three ways of moving rows, each where threads start and where none can: threaded
 // (pieces of the Jet table read, converted and encoded by workers), two threads (read ahead on one,
 // converted on another, for sources with long values) and in line (everything on the statement's
-// own thread, on one processor). Every way gives the same rows, and the same failure with the
-// same row number, leaving the table as it was.
+// own thread, on one processor, or for a small table). Every way gives the same rows, and the
+// same failure with the same row number, leaving the table as it was.
 #include <gtest/gtest.h>
 
 #include "base/testing/DenyingEnv.h"
@@ -12,7 +12,8 @@
 namespace jet::testing {
 namespace {
 
-constexpr int kRows = 2500;
+// Enough for the threaded ways: a smaller table is copied in line.
+constexpr int kRows = 20000;
 const std::u16string kShow = u"SELECT * FROM ParaTest";
 
 struct Strategy {
@@ -36,13 +37,14 @@ class CopyStrategies : public SessionTest {
         before_ = Rows(kShow);
     }
 
-    // A Jet file of kRows rows whose 食品名 and メモ hold the same text; `change` alters them.
+    // A Jet file of `count` rows whose 食品名 and メモ hold the same text; `change` alters them.
     std::string Source(const std::string& name,
-                       const std::function<void(int k, std::vector<Value>& row)>& change) {
+                       const std::function<void(int k, std::vector<Value>& row)>& change,
+                       int count = kRows) {
         std::vector<mkmdb::ColumnSpec> columns = FoodColumns();
         columns.push_back({u"メモ", mkmdb::JetType::kMemo, 0});
         std::vector<std::vector<Value>> rows;
-        for (int k = 1; k <= kRows; ++k) {
+        for (int k = 1; k <= count; ++k) {
             std::vector<Value> row =
                 Food(k, u"穀類", FromUtf8("食品 " + std::to_string(k)), k * 0.5);
             row.push_back(row[2]);
@@ -123,9 +125,10 @@ TEST_F(CopyStrategies, EveryWayGivesTheSameRowsAndErrors) {
                     if (in.error_names == nullptr) {
                         EXPECT_EQ(got.error, "");
                         ASSERT_EQ(got.rows.size(), before_.size() + kRows);
-                        EXPECT_EQ(got.rows[kRows],
-                                  (provider::Row{Value::Int(kRows), Value::Text(u"穀類"),
-                                                 Value::Text(u"食品 2500"), Value::Double(1250)}));
+                        EXPECT_EQ(
+                            got.rows[kRows],
+                            (provider::Row{Value::Int(kRows), Value::Text(u"穀類"),
+                                           Value::Text(u"食品 20000"), Value::Double(10000)}));
                     } else {
                         EXPECT_NE(got.error.find(in.error_names), std::string::npos) << got.error;
                         EXPECT_EQ(got.rows, before_);
@@ -134,6 +137,27 @@ TEST_F(CopyStrategies, EveryWayGivesTheSameRowsAndErrors) {
                 EXPECT_EQ(got, *first) << got.error;
             }
         }
+    }
+}
+
+// Threads cost more than they save on a small table: it is copied on the statement's thread
+// even where processors are free, with or without long values.
+TEST_F(CopyStrategies, ASmallTableStartsNoThread) {
+    const std::string jet = Source("small", nullptr, 1000);
+    for (const char16_t* column : {u"食品名", u"メモ"}) {
+        SCOPED_TRACE(ToUtf8(column));
+        DenyingEnv env;
+        env.processors = 8;
+        auto session = MakeJetSession(&env, {data_, false});
+        auto r =
+            Exec(u"INSERT INTO ParaTest (番号, 食品群, 食品名, キロカロリ) SELECT 番号, 食品群, " +
+                     std::u16string(column) + u", キロカロリ FROM 食品カロリ表" + In(jet),
+                 session.get());
+        ASSERT_TRUE(r.ok()) << r.status().message();
+        EXPECT_EQ(env.thread_starts.load(), 0);
+        EXPECT_EQ(Rows(kShow).size(), before_.size() + 1000);
+        Ok(u"DELETE FROM ParaTest");
+        Ok(u"INSERT INTO ParaTest VALUES (-1, '既存', '残る行', 1.5)");
     }
 }
 
