@@ -554,6 +554,9 @@ class AppenderImpl final : public Appender {
         Status Encode(const Record& row, std::uint8_t* out) override {
             return records_.Encode(row, 0, out, nullptr);
         }
+        bool EncodeShaped(const Value* const* row, std::uint8_t* out) override {
+            return records_.EncodeShaped(row, out);
+        }
 
       private:
         RecordCodec records_;

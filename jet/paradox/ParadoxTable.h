@@ -84,6 +84,10 @@ class RecordEncoder {
     // Encodes `row` into out[0 .. record_size()). A failure means that Add refuses the row too;
     // its message is Add's to give, as only the appender knows the row's number.
     virtual Status Encode(const Record& row, std::uint8_t* out) = 0;
+    // Encodes a row given as one pointer per field (null for NULL) whose values all have their
+    // fields' own shapes, into the bytes Encode would make of it; false when any value needs
+    // more than that (Encode then decides), leaving out[0 .. record_size()) unspecified.
+    virtual bool EncodeShaped(const Value* const* row, std::uint8_t* out) = 0;
 };
 
 // A batch of rows appended as one atomic write: nothing is visible to others, nor survives a

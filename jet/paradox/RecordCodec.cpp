@@ -101,6 +101,49 @@ int RecordCodec::key_bytes() const {
     return n;
 }
 
+// A copy sends millions of rows whose values already have their field's type: those shapes are
+// stored here with one test each, without the conversions, the scratch string and the messages
+// of EncodeField. Whatever does not match exactly (another value type, a value out of range, a
+// text that does not fit) is refused, and goes to EncodeField, which clears the field again,
+// converts what it can and gives every error, so both ways store the same bytes and refuse the
+// same values. The field's bytes must be zero beforehand.
+inline bool RecordCodec::StoreShaped(const FieldDef& f, const Value& v, std::uint8_t* p) const {
+    switch (f.type) {
+        case FieldType::kAlpha:
+            // EncodeInto stops at the field's end (-2) and at a character the code page lacks or
+            // a NUL, which would end the text for every reader (-1): testing each character as
+            // it is converted costs nothing extra, where a search for a NUL first would read
+            // every text twice. EncodeField names the fault.
+            return v.type == ValueType::kText && codec_.EncodeInto(v.text, p, f.size) >= 0;
+        // The sizes are fixed by the type (the header is refused otherwise); testing them lets
+        // the stores be of a constant width. The most negative value of each width would be all
+        // zeros, i.e. blank, so the ranges leave it out.
+        case FieldType::kLong:
+        case FieldType::kAutoIncrement:
+            if (v.type == ValueType::kInt && f.size == 4 && v.i >= -2147483647 &&
+                v.i <= 2147483647) {
+                StoreFlippedInt(p, v.i, 4);
+                return true;
+            }
+            return false;
+        case FieldType::kShort:
+            if (v.type == ValueType::kInt && f.size == 2 && v.i >= -32767 && v.i <= 32767) {
+                StoreFlippedInt(p, v.i, 2);
+                return true;
+            }
+            return false;
+        case FieldType::kNumber:
+        case FieldType::kCurrency:
+            if (v.type == ValueType::kDouble && f.size == 8 && std::isfinite(v.d)) {
+                StoreFlippedDouble(p, v.d);
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
 Status RecordCodec::Encode(const Record& row, std::int64_t row_number, std::uint8_t* out,
                            BlobFile* blobs) {
     const int n = static_cast<int>(h_.schema.fields.size());
@@ -108,60 +151,29 @@ Status RecordCodec::Encode(const Record& row, std::int64_t row_number, std::uint
         return errors::CountMismatch(table_, static_cast<std::size_t>(n), row.size());
     }
     // One clear of the whole record makes every NULL, every text's padding and every field
-    // the shapes below leave alone blank, so that no field needs a clear of its own.
+    // the shapes leave alone blank, so that no field needs a clear of its own.
     std::memset(out, 0, h_.record_size);
     const FieldDef* fields = h_.schema.fields.data();
     const int* offsets = h_.offsets.data();
     for (int i = 0; i < n; ++i) {
-        const FieldDef& f = fields[i];
         const Value& v = row[i];
         std::uint8_t* p = out + offsets[i];
-        // A copy sends millions of rows whose values already have their field's type: those
-        // shapes are stored here with one test each, without the conversions, the scratch
-        // string and the messages of EncodeField. Whatever does not match exactly (another
-        // value type, a value out of range, a text that does not fit) falls through to
-        // EncodeField, which clears the field again, converts what it can and gives every
-        // error, so both ways store the same bytes and refuse the same values.
-        if (v.type == ValueType::kNull) continue;
-        switch (f.type) {
-            case FieldType::kAlpha:
-                // EncodeInto stops at the field's end (-2) and at a character the code page
-                // lacks or a NUL, which would end the text for every reader (-1): testing
-                // each character as it is converted costs nothing extra, where a search for a
-                // NUL first would read every text twice. EncodeField names the fault.
-                if (v.type == ValueType::kText && codec_.EncodeInto(v.text, p, f.size) >= 0)
-                    continue;
-                break;
-            // The sizes are fixed by the type (the header is refused otherwise); testing
-            // them lets the stores be of a constant width. The most negative value of each
-            // width would be all zeros, i.e. blank, so the ranges leave it out.
-            case FieldType::kLong:
-            case FieldType::kAutoIncrement:
-                if (v.type == ValueType::kInt && f.size == 4 && v.i >= -2147483647 &&
-                    v.i <= 2147483647) {
-                    StoreFlippedInt(p, v.i, 4);
-                    continue;
-                }
-                break;
-            case FieldType::kShort:
-                if (v.type == ValueType::kInt && f.size == 2 && v.i >= -32767 && v.i <= 32767) {
-                    StoreFlippedInt(p, v.i, 2);
-                    continue;
-                }
-                break;
-            case FieldType::kNumber:
-            case FieldType::kCurrency:
-                if (v.type == ValueType::kDouble && f.size == 8 && std::isfinite(v.d)) {
-                    StoreFlippedDouble(p, v.d);
-                    continue;
-                }
-                break;
-            default:
-                break;
-        }
+        if (v.type == ValueType::kNull || StoreShaped(fields[i], v, p)) continue;
         RETURN_IF_ERROR(EncodeField(i, v, row_number, p, blobs));
     }
     return Status::Ok();
+}
+
+bool RecordCodec::EncodeShaped(const Value* const* row, std::uint8_t* out) const {
+    std::memset(out, 0, h_.record_size);
+    const FieldDef* fields = h_.schema.fields.data();
+    const int* offsets = h_.offsets.data();
+    const int n = static_cast<int>(h_.schema.fields.size());
+    for (int i = 0; i < n; ++i) {
+        const Value* v = row[i];
+        if (v != nullptr && !StoreShaped(fields[i], *v, out + offsets[i])) return false;
+    }
+    return true;
 }
 
 Status RecordCodec::EncodeKey(const Record& row, std::int64_t row_number, std::uint8_t* out) {

@@ -26,6 +26,12 @@ class RecordCodec {
     // go to `blobs` (which may be null when the table has no such field). `row_number` is the
     // 1-based number used in messages.
     Status Encode(const Record& row, std::int64_t row_number, std::uint8_t* out, BlobFile* blobs);
+    // Encodes a row given as one pointer per field (null for NULL) when every value already
+    // has its field's own shape: a text that fits an Alpha field, an integer in the range of a
+    // Long or Short field, a finite double for a Number or Money field. The bytes are those
+    // Encode writes for the same row. False, with out[0 .. record_size) unspecified, when any
+    // value needs more: Encode stores that row or names its fault.
+    bool EncodeShaped(const Value* const* row, std::uint8_t* out) const;
     // Decodes one record; `row` is resized to the field count and its Values are reused.
     Status Decode(const std::uint8_t* rec, Record& row, BlobFile* blobs, const std::string& path);
     // Encodes only the key fields of `row` into out (for lookups); same errors as Encode.
@@ -38,6 +44,8 @@ class RecordCodec {
                       const std::string& detail) const;
 
   private:
+    // A value of its field's own shape into the field's zeroed bytes at p; false for any other.
+    bool StoreShaped(const FieldDef& f, const Value& v, std::uint8_t* p) const;
     // Any value into field i at out (the field's bytes), with every error.
     Status EncodeField(int i, const Value& v, std::int64_t row_number, std::uint8_t* out,
                        BlobFile* blobs);

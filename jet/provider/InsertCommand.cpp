@@ -10,6 +10,7 @@
 #include "base/ValueText.h"
 #include "jet/Foundation.h"
 #include "jet/provider/ConvertedRows.h"
+#include "jet/provider/DirectEncoding.h"
 #include "jet/provider/JetErrors.h"
 #include "jet/provider/PiecewiseRows.h"
 #include "jet/provider/RowSource.h"
@@ -76,8 +77,9 @@ using ConvertRow = std::function<Status(std::vector<Value>&, std::int64_t, parad
 // read, converted and encoded in turn, the records handed to the appender in runs. A row the
 // encoder refuses goes to Add on its own, which refuses it with its number.
 Status CopyInLine(const std::function<Result<bool>(std::vector<Value>&)>& next,
-                  const ConvertRow& convert, paradox::Appender& appender, paradox::Record& record,
-                  Deadline& deadline, std::int64_t timeout_ms) {
+                  const ConvertRow& convert, const DirectEncoding& direct,
+                  paradox::Appender& appender, paradox::Record& record, Deadline& deadline,
+                  std::int64_t timeout_ms) {
     std::unique_ptr<paradox::RecordEncoder> encoder = appender.MakeEncoder();
     const std::size_t size = encoder ? encoder->record_size() : 0;
     std::vector<std::uint8_t> run(size * kRunRecords);
@@ -97,6 +99,10 @@ Status CopyInLine(const std::function<Result<bool>(std::vector<Value>&)>& next,
             return more.status();
         }
         if (!*more) break;
+        if (encoder && direct.useful() && direct.Encode(*encoder, row, run.data() + count * size)) {
+            if (++count == kRunRecords) RETURN_IF_ERROR(flush());
+            continue;
+        }
         if (Status s = convert(row, n, record); !s.ok()) {
             RETURN_IF_ERROR(flush());
             return s;
@@ -187,6 +193,14 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
         pairs.push_back(Pair{static_cast<int>(k), targets[k], std::move(converter)});
     }
 
+    // The rows whose values the conversion would leave as they are go to the encoder as read.
+    std::vector<DirectEncoding::Column> direct_columns;
+    for (const Pair& p : pairs) {
+        direct_columns.push_back(
+            {p.source, p.target, p.converter.KeptType(), p.converter.primary_key()});
+    }
+    const DirectEncoding direct(std::move(direct_columns), schema.fields.size());
+
     ASSIGN_OR_RETURN(auto appender, target->BeginAppend());
     paradox::Record record(schema.fields.size());
     // Converts one row; `in` is untouched on failure, so the message shows the value as read.
@@ -229,7 +243,8 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
         source.reset();
         PiecewiseRows rows(
             std::move(pieces), source_columns, schema.fields.size(), convert_row,
-            [&appender] { return appender->MakeEncoder(); }, env);
+            [&appender] { return appender->MakeEncoder(); }, env, 0,
+            direct.useful() ? &direct : nullptr);
         PiecewiseRows::Run run;
         while (true) {
             if (deadline.Expired()) return errors::Timeout(timeout_ms);
@@ -252,7 +267,7 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
         std::uint64_t bookmark = 0;
         RETURN_IF_ERROR(
             CopyInLine([&](std::vector<Value>& row) { return source->Next(row, bookmark); },
-                       convert_row, *appender, record, deadline, timeout_ms));
+                       convert_row, direct, *appender, record, deadline, timeout_ms));
     } else {
         auto values = insert.values.begin();
         RETURN_IF_ERROR(CopyInLine(
@@ -266,7 +281,7 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
                 }
                 return true;
             },
-            convert_row, *appender, record, deadline, timeout_ms));
+            convert_row, direct, *appender, record, deadline, timeout_ms));
     }
     if (deadline.Expired()) return errors::Timeout(timeout_ms);
     RETURN_IF_ERROR(appender->Commit());

@@ -20,12 +20,13 @@ constexpr int kMaxWorkers = 8;
 
 PiecewiseRows::PiecewiseRows(std::unique_ptr<mdb::PiecedScan> scan, std::size_t source_columns,
                              std::size_t columns, Convert convert, const MakeEncoder& make_encoder,
-                             Env& env, int workers)
+                             Env& env, int workers, const DirectEncoding* direct)
     : scan_(std::move(scan)),
       pieces_(scan_->piece_count()),
       source_columns_(source_columns),
       columns_(columns),
-      convert_(std::move(convert)) {
+      convert_(std::move(convert)),
+      direct_(direct != nullptr && direct->useful() ? direct : nullptr) {
     // One worker per processor: the caller's thread only places finished records and mostly
     // waits, so it needs no processor of its own.
     int n = workers > 0 ? workers : std::min(std::max(1, env.Processors()), kMaxWorkers);
@@ -101,15 +102,14 @@ void PiecewiseRows::Fill(Worker& w, std::size_t piece, Slot& slot) {
         }
         if (!*more) return;
         const std::size_t index = slot.rows++;
+        const std::size_t end = slot.records.size();
+        slot.records.resize(end + rs);
+        if (direct_ && direct_->Encode(*w.encoder, w.row, slot.records.data() + end)) continue;
         // The row number is the caller's to know: a message made here is thrown away.
         Status s = w.convert(w.row, 0, w.record);
-        if (s.ok()) {
-            const std::size_t end = slot.records.size();
-            slot.records.resize(end + rs);
-            s = w.encoder->Encode(w.record, slot.records.data() + end);
-            if (!s.ok()) slot.records.resize(end);
-        }
+        if (s.ok()) s = w.encoder->Encode(w.record, slot.records.data() + end);
         if (s.ok()) continue;
+        slot.records.resize(end);
         // The conversion may have moved values out of the row: read it again as stored, for the
         // caller to convert and report. The piece ends here: the caller's conversion fails the
         // same way, so nothing after this row is needed.

@@ -26,6 +26,7 @@
 #include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/paradox/ParadoxTable.h"
+#include "jet/provider/DirectEncoding.h"
 
 namespace jet {
 
@@ -40,10 +41,11 @@ class PiecewiseRows {
 
     // The scan reads `source_columns` columns; `columns` is the size of each converted record.
     // `workers` 0 picks a number from the processors the Env says the process may use. The
-    // encoders must not be null.
+    // encoders must not be null. With `direct` (which must outlive the stream), rows it can
+    // encode as read skip the conversion.
     PiecewiseRows(std::unique_ptr<mdb::PiecedScan> scan, std::size_t source_columns,
                   std::size_t columns, Convert convert, const MakeEncoder& make_encoder, Env& env,
-                  int workers = 0);
+                  int workers = 0, const DirectEncoding* direct = nullptr);
     ~PiecewiseRows();
     PiecewiseRows(const PiecewiseRows&) = delete;
     PiecewiseRows& operator=(const PiecewiseRows&) = delete;
@@ -87,6 +89,7 @@ class PiecewiseRows {
     const std::size_t source_columns_;
     const std::size_t columns_;
     Convert convert_;  // the caller's own, for the unfinished rows
+    const DirectEncoding* direct_;
     std::size_t record_size_ = 0;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::vector<Slot> slots_;

@@ -246,6 +246,28 @@ std::string ValueConverter::FieldTypeName(const paradox::FieldDef& f) {
     return "?";
 }
 
+ValueType ValueConverter::KeptType() const {
+    switch (field_.type) {
+        // CheckAlpha passes every text the encoder can store in the field: one without NUL
+        // whose code-page bytes fit (its estimate only ever says yes early). Without the codec
+        // it would refuse some of them.
+        case FieldType::kAlpha:
+            return codec_ != nullptr ? ValueType::kText : ValueType::kNull;
+        // FromInt keeps every integer within ±(2^15 - 1) or ±(2^31 - 1), the ranges the
+        // encoder stores.
+        case FieldType::kShort:
+        case FieldType::kLong:
+            return ValueType::kInt;
+        // FromDouble keeps every finite double (and an infinite one for Number, which the
+        // encoder leaves to Encode, whose refusal stands as before).
+        case FieldType::kNumber:
+        case FieldType::kCurrency:
+            return ValueType::kDouble;
+        default:
+            return ValueType::kNull;
+    }
+}
+
 Status ValueConverter::Convert(Value& in, Value& out) {
     const FieldType t = field_.type;
     if (in.type == ValueType::kNull) {

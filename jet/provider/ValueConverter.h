@@ -33,6 +33,14 @@ class ValueConverter {
     // column and the value.
     Status Convert(Value& in, Value& out);
 
+    // The one value type (besides NULL outside a primary key) that Convert hands on unchanged
+    // into this field whenever the record encoder can store the value as it is: a text into an
+    // Alpha field, an integer into a Long or Short field, a double into a Number or Money field.
+    // Rows of such values may be encoded as read, skipping the conversion; kNull when there is
+    // no such type for this field.
+    ValueType KeptType() const;
+    bool primary_key() const { return primary_key_; }
+
     // "Alpha(20)", "Long", "Number", ... for messages.
     static std::string FieldTypeName(const paradox::FieldDef& field);
 
