@@ -46,10 +46,11 @@ Result<std::vector<int>> TargetsByName(const paradox::TableSchema& schema,
 // Pages of a Jet table read, converted and encoded as one piece of work.
 constexpr std::uint32_t kPagesPerPiece = 8;
 // A Jet table of fewer pieces is copied on the statement's own thread even where there are
-// processors to spare: starting the workers and giving each its memory costs more than they
-// save on a table this small (measured: 113 pages, 10,000 rows of four columns, in line 10.6 ms
-// against 12.5 ms with eight workers; even at about 20,000 rows).
-constexpr std::size_t kThreadedPieces = 32;
+// processors to spare: starting the workers and giving each its memory costs about what they
+// save on a table this small (measured on 15 processors, the food table with its rows encoded as
+// read: 10,000 rows, 15 pieces, 10.5 ms in line against 10.2 ms with workers, on two thirds of the
+// processor time and 1.4 MiB less memory; 20,000 rows, 28 pieces, 13.1 against 11.9 ms).
+constexpr std::size_t kThreadedPieces = 16;
 // Records encoded on the statement's own thread handed to the appender at a time.
 constexpr std::size_t kRunRecords = 256;
 
