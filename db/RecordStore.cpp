@@ -1,54 +1,48 @@
 // Packing rows into arena chunks and unpacking them.
 #include "db/RecordStore.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <new>
-#include <system_error>
 
 #include "base/PackedValues.h"
 
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{4} << 20;
-// Chunks are aligned to, and sized in, the 2 MiB of a huge page, and offered to the kernel for
-// huge pages: filling a million rows then takes a few dozen page faults instead of many
-// thousands.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+static_assert(kChunk % kHugePageBytes == 0);
 
 using base::Value;
 
 }  // namespace
 
-RecordStore::RecordStore(int columns) : columns_(columns) {}
-
-void RecordStore::FreeChunk::operator()(unsigned char* p) const { std::free(p); }
+RecordStore::RecordStore(int columns, base::Env* env)
+    : columns_(columns), env_(env ? env : base::Env::Default()) {}
 
 RecordStore::Chunk RecordStore::NewChunk(std::size_t size) {
-    const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
-    void* p = std::aligned_alloc(kHugePage, rounded);
-    if (!p) throw std::bad_alloc();
-    (void)madvise(p, rounded, MADV_HUGEPAGE);  // a hint: without huge pages it works alike
-    return Chunk(static_cast<unsigned char*>(p));
+    return Chunk(static_cast<unsigned char*>(AllocateHugePages(size)));
 }
 
 RecordStore::Chunk RecordStore::TakeChunk(std::size_t size) {
     if (size != kChunk) return NewChunk(size);
-    Chunk c = next_.valid() ? next_.get() : NewChunk(size);
+    Chunk c;
+    if (ahead_) {
+        ahead_->touching.reset();  // waits for the helper
+        c = std::move(ahead_->chunk);
+        ahead_.reset();
+    } else {
+        c = NewChunk(size);
+    }
     // Large: a second chunk is needed, or the table said it holds many rows.
     constexpr std::size_t kManyRows = 65536;
     if (!chunks_.empty() || rows_.capacity() >= kManyRows) {
-        try {
-            next_ = std::async(std::launch::async, [] {
-                Chunk n = NewChunk(kChunk);
-                for (std::size_t at = 0; at < kChunk; at += 4096) n[at] = 0;
-                return n;
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: the next chunk is made when it is needed.
-        }
+        auto next = std::make_unique<Ahead>();
+        next->chunk = NewChunk(kChunk);
+        unsigned char* const p = next->chunk.get();
+        // Without a thread the chunk's pages are touched as the rows land in it.
+        next->touching = env_->StartThread([p] {
+            for (std::size_t at = 0; at < kChunk; at += 4096) p[at] = 0;
+        });
+        ahead_ = std::move(next);
     }
     return c;
 }
@@ -116,6 +110,6 @@ base::Value RecordStore::Cell(int index, int column) const {
 std::size_t RecordStore::MemoryUsed() const {
     std::size_t n = rows_.capacity() * sizeof(Slot);
     for (std::size_t s : chunk_sizes_) n += s;
-    if (next_.valid()) n += kChunk;
+    if (ahead_) n += kChunk;
     return n;
 }

@@ -6,15 +6,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <vector>
 
+#include "base/Env.h"
+#include "db/HugePages.h"
 #include "provider/Provider.h"
 
 class RecordStore {
   public:
-    explicit RecordStore(int columns = 0);
+    // `env` starts the helper thread of a large store (base::Env::Default() when null).
+    explicit RecordStore(int columns = 0, base::Env* env = nullptr);
     RecordStore(RecordStore&&) noexcept = default;
     RecordStore& operator=(RecordStore&&) noexcept = default;
 
@@ -44,24 +46,30 @@ class RecordStore {
     std::uint64_t Pack(const provider::Row& row);
     const unsigned char* RowBytes(int index) const;
 
-    int columns_;
     struct FreeChunk {
-        void operator()(unsigned char* p) const;
+        void operator()(unsigned char* p) const { std::free(p); }
     };
     using Chunk = std::unique_ptr<unsigned char[], FreeChunk>;
     static Chunk NewChunk(std::size_t size);
     Chunk TakeChunk(std::size_t size);
 
-    std::vector<Chunk> chunks_;
-    std::vector<std::size_t> chunk_sizes_;
-    std::size_t used_in_last_ = 0;
     // Once the store has grown large, the next chunk is allocated and its pages touched on a
     // helper thread while the current one fills, so that the kernel zeroes fresh memory beside
     // the fetch rather than in its way.
-    std::future<Chunk> next_;
+    struct Ahead {
+        Chunk chunk;
+        std::unique_ptr<base::Thread> touching;  // after the chunk: it ends before the chunk goes
+    };
+
+    int columns_;
+    base::Env* env_;
+    std::vector<Chunk> chunks_;
+    std::vector<std::size_t> chunk_sizes_;
+    std::size_t used_in_last_ = 0;
+    std::unique_ptr<Ahead> ahead_;
     struct Slot {
         std::uint64_t pos;  // chunk index << 32 | offset in the chunk
         provider::Bookmark bookmark;
     };
-    std::vector<Slot> rows_;
+    std::vector<Slot, HugePageAllocator<Slot>> rows_;
 };

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/testing/DenyingEnv.h"
+
 namespace {
 
 using base::Value;
@@ -64,23 +66,31 @@ TEST(RecordStore, ChangesInPlaceAndRowsLargerThanAChunk) {
 }
 
 TEST(RecordStore, EveryRowOfAStoreOfManyChunksReadsBack) {
-    // Chunks after the first are made ahead on a helper thread; each row must still land in
-    // its own place, whether the size was announced or not.
+    // Chunks after the first are made ahead on a helper thread started through the Env; each
+    // row must still land in its own place, whether the size was announced or not, and when no
+    // thread can be had.
     for (const bool reserve : {true, false}) {
-        RecordStore store(2);
-        if (reserve) store.Reserve(200'000);
-        std::u16string text;
-        for (int k = 0; k < 200'000; ++k) {
-            text.assign(static_cast<size_t>(k % 50 + 1), static_cast<char16_t>(u'あ' + k % 70));
-            store.Append({Value::Int(k), Value::Text(text)}, static_cast<provider::Bookmark>(k));
-        }
-        ASSERT_GT(store.MemoryUsed(), std::size_t{12} << 20);  // more than two chunks
-        for (int k = 0; k < store.count(); ++k) {
-            const Value v = store.Cell(k, 1);
-            ASSERT_EQ(store.Cell(k, 0).i, k);
-            ASSERT_EQ(v.text.size(), static_cast<size_t>(k % 50 + 1)) << k;
-            ASSERT_EQ(v.text.back(), static_cast<char16_t>(u'あ' + k % 70)) << k;
-            ASSERT_EQ(store.BookmarkAt(k), static_cast<provider::Bookmark>(k));
+        for (const bool threads : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "reserve " << reserve << ", threads " << threads);
+            DenyingEnv env;
+            env.no_threads = !threads;
+            RecordStore store(2, &env);
+            if (reserve) store.Reserve(200'000);
+            std::u16string text;
+            for (int k = 0; k < 200'000; ++k) {
+                text.assign(static_cast<size_t>(k % 50 + 1), static_cast<char16_t>(u'あ' + k % 70));
+                store.Append({Value::Int(k), Value::Text(text)},
+                             static_cast<provider::Bookmark>(k));
+            }
+            ASSERT_GT(store.MemoryUsed(), std::size_t{12} << 20);  // more than two chunks
+            EXPECT_GT(env.thread_starts.load(), 0);
+            for (int k = 0; k < store.count(); ++k) {
+                const Value v = store.Cell(k, 1);
+                ASSERT_EQ(store.Cell(k, 0).i, k);
+                ASSERT_EQ(v.text.size(), static_cast<size_t>(k % 50 + 1)) << k;
+                ASSERT_EQ(v.text.back(), static_cast<char16_t>(u'あ' + k % 70)) << k;
+                ASSERT_EQ(store.BookmarkAt(k), static_cast<provider::Bookmark>(k));
+            }
         }
     }
 }
