@@ -38,9 +38,7 @@ std::int64_t UnZigZag(std::uint64_t v) {
     return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
 }
 
-}  // namespace
-
-std::size_t PackedBound(const Value& v) {
+[[gnu::always_inline]] inline std::size_t BoundOf(const Value& v) {
     switch (v.type) {
         case ValueType::kText:
             return 1 + kMaxVarint + v.text.size() * 2;
@@ -52,7 +50,7 @@ std::size_t PackedBound(const Value& v) {
     }
 }
 
-unsigned char* PackValue(unsigned char* out, const Value& v) {
+[[gnu::always_inline]] inline unsigned char* Put(unsigned char* out, const Value& v) {
     *out++ = static_cast<unsigned char>(v.type);
     switch (v.type) {
         case ValueType::kNull:
@@ -92,6 +90,23 @@ unsigned char* PackValue(unsigned char* out, const Value& v) {
             out += n;
             break;
         }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::size_t PackedBound(const Value& v) { return BoundOf(v); }
+
+unsigned char* PackValue(unsigned char* out, const Value& v) { return Put(out, v); }
+
+unsigned char* PackValues(unsigned char* out, const unsigned char* limit, const Value* values,
+                          std::size_t n) {
+    // One pass: each value is checked for room as it comes, so that a row is read once however
+    // it ends (a row that does not fit is packed again elsewhere, which is rare).
+    for (std::size_t c = 0; c < n; ++c) {
+        if (static_cast<std::size_t>(limit - out) < BoundOf(values[c])) return nullptr;
+        out = Put(out, values[c]);
     }
     return out;
 }

@@ -20,6 +20,12 @@ std::size_t PackedBound(const Value& v);
 // Writes `v` at `out`, which has room for PackedBound(v) bytes; returns the end of what it wrote.
 unsigned char* PackValue(unsigned char* out, const Value& v);
 
+// Writes the `n` values at `values` one after another from `out`, as long as each fits before
+// `limit`; returns the end of what it wrote, or null when they do not all fit (the bytes written
+// up to there are then of no use).
+unsigned char* PackValues(unsigned char* out, const unsigned char* limit, const Value* values,
+                          std::size_t n);
+
 // Reads the value written at `p` into `*v` (its text and bytes buffers reused), or only steps
 // over it when `v` is null; returns the position after it.
 const unsigned char* UnpackValue(const unsigned char* p, Value* v);

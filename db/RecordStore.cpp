@@ -1,6 +1,7 @@
 // Packing rows into arena chunks and unpacking them.
 #include "db/RecordStore.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,23 +50,31 @@ RecordStore::Chunk RecordStore::TakeChunk(std::size_t size) {
 
 std::uint64_t RecordStore::Pack(const provider::Row& row) {
     static const Value kNull;
-    const std::size_t given =
-        row.size() < static_cast<size_t>(columns_) ? row.size() : static_cast<size_t>(columns_);
-    std::size_t bound = static_cast<size_t>(columns_) - given;  // missing cells: one tag each
-    for (std::size_t c = 0; c < given; ++c) bound += base::PackedBound(row[c]);
-    if (chunks_.empty() || used_in_last_ + bound > chunk_sizes_.back()) {
+    const std::size_t columns = static_cast<std::size_t>(columns_);
+    const std::size_t given = row.size() < columns ? row.size() : columns;
+    // Packed straight into the last chunk, each value checked for room as it goes; only a row
+    // that does not fit there is measured, and packed again into a new chunk that holds it.
+    const auto pack_into_last = [&]() -> unsigned char* {
+        unsigned char* const chunk = chunks_.back().get();
+        const unsigned char* const limit = chunk + chunk_sizes_.back();
+        unsigned char* end = base::PackValues(chunk + used_in_last_, limit, row.data(), given);
+        for (std::size_t c = given; end && c < columns; ++c)
+            end = base::PackValues(end, limit, &kNull, 1);  // missing cells are NULL
+        return end;
+    };
+    unsigned char* end = chunks_.empty() ? nullptr : pack_into_last();
+    if (!end) {
+        std::size_t bound = (columns - given) * base::PackedBound(kNull);
+        for (std::size_t c = 0; c < given; ++c) bound += base::PackedBound(row[c]);
         const std::size_t size = bound > kChunk ? bound : kChunk;
         chunks_.push_back(TakeChunk(size));
         chunk_sizes_.push_back(size);
         used_in_last_ = 0;
+        end = pack_into_last();
+        assert(end);
     }
     const std::uint64_t pos = (std::uint64_t{chunks_.size() - 1} << 32) | used_in_last_;
-    unsigned char* const start = chunks_.back().get() + used_in_last_;
-    unsigned char* p = start;
-    for (std::size_t c = 0; c < given; ++c) p = base::PackValue(p, row[c]);
-    for (std::size_t c = given; c < static_cast<size_t>(columns_); ++c)
-        p = base::PackValue(p, kNull);
-    used_in_last_ += static_cast<std::size_t>(p - start);
+    used_in_last_ = static_cast<std::size_t>(end - chunks_.back().get());
     return pos;
 }
 

@@ -1,5 +1,5 @@
 // Rows in packed form come back exactly: every value type, every bit of a double, NULL apart
-// from empty text, and buffers reused from a longer row.
+// from empty text, and buffers reused from a longer row; packing up to a limit stays within it.
 #include "base/PackedValues.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +47,29 @@ TEST(PackedValues, EveryValueTypeComesBackExactlyIntoReusedValues) {
     p = UnpackRow(p, second.size(), back);
     for (std::size_t c = 0; c < second.size(); ++c) EXPECT_TRUE(back[c] == second[c]) << c;
     EXPECT_EQ(p, bytes.data() + bytes.size());
+}
+
+TEST(PackedValues, PackingUpToALimitNeverWritesPastIt) {
+    const std::vector<Value> row = {Value::Int(-300), Value::Text(u"穀類"), Value::Double(0.5),
+                                    Value::Bytes("ab"), Value::Null()};
+    std::size_t bound = 0;
+    for (const Value& v : row) bound += PackedBound(v);
+    // Every room from none to the bound: the values either come back whole or are refused, and
+    // the guard bytes after the limit stay as they were. The bound always holds them.
+    for (std::size_t room = 0; room <= bound; ++room) {
+        SCOPED_TRACE(room);
+        std::vector<unsigned char> buf(room + 16, 0xAB);
+        unsigned char* end = PackValues(buf.data(), buf.data() + room, row.data(), row.size());
+        for (std::size_t k = room; k < buf.size(); ++k) ASSERT_EQ(buf[k], 0xAB);
+        if (room == bound) {
+            ASSERT_NE(end, nullptr);
+        }
+        if (!end) continue;
+        std::vector<Value> back;
+        const char* p = UnpackRow(reinterpret_cast<const char*>(buf.data()), row.size(), back);
+        EXPECT_EQ(p, reinterpret_cast<const char*>(end));
+        for (std::size_t c = 0; c < row.size(); ++c) EXPECT_TRUE(back[c] == row[c]) << c;
+    }
 }
 
 }  // namespace

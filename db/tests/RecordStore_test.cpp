@@ -55,14 +55,16 @@ TEST(RecordStore, ChangesInPlaceAndRowsLargerThanAChunk) {
     store.Remove(3);
     const std::u16string huge(3 << 20, u'長');  // 6 MiB of text, more than one chunk
     store.Append({Value::Int(99), Value::Text(huge)}, 8);
+    store.Append({Value::Int(100)}, 9);  // a short row: the cells it lacks are NULL
 
     std::vector<std::int64_t> ints;
     for (int r = 0; r < store.count(); ++r) ints.push_back(store.Cell(r, 0).i);
-    EXPECT_EQ(ints, (std::vector<std::int64_t>{-1, 0, 10, 3, 4, 99}));
+    EXPECT_EQ(ints, (std::vector<std::int64_t>{-1, 0, 10, 3, 4, 99, 100}));
     EXPECT_TRUE(store.Cell(2, 1).is_null());
     EXPECT_EQ(store.BookmarkAt(2), 100u);
     EXPECT_EQ(store.Cell(5, 1).text, huge);
     EXPECT_EQ(store.Cell(4, 1).text, u"x");
+    EXPECT_TRUE(store.Cell(6, 1).is_null());
 }
 
 TEST(RecordStore, EveryRowOfAStoreOfManyChunksReadsBack) {
