@@ -38,16 +38,9 @@ std::int64_t UnZigZag(std::uint64_t v) {
     return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
 }
 
-[[gnu::always_inline]] inline std::size_t BoundOf(const Value& v) {
-    switch (v.type) {
-        case ValueType::kText:
-            return 1 + kMaxVarint + v.text.size() * 2;
-        case ValueType::kBytes:
-        case ValueType::kGuid:
-            return 1 + kMaxVarint + v.bytes.size();
-        default:
-            return 1 + 18;  // a tag and at most a decimal's 18 bytes
-    }
+// At least PackedBound(v), whatever v's type.
+std::size_t QuickBound(const Value& v) {
+    return 1 + 18 + kMaxVarint + v.text.size() * 2 + v.bytes.size();
 }
 
 [[gnu::always_inline]] inline unsigned char* Put(unsigned char* out, const Value& v) {
@@ -76,10 +69,13 @@ std::int64_t UnZigZag(std::uint64_t v) {
             out += 18;
             break;
         case ValueType::kText: {
-            out = PutVarint(out, v.text.size());
-            const std::size_t n = v.text.size() * 2;
-            if (n) std::memcpy(out, v.text.data(), n);
-            out += n;
+            const std::size_t n = v.text.size();
+            out = PutVarint(out, n);
+            // Moved a unit at a time: most texts are a few characters, for which this loop (which
+            // the compiler widens) beats a call that first sorts out the size.
+            const char16_t* src = v.text.data();
+            for (std::size_t k = 0; k < n; ++k) std::memcpy(out + 2 * k, src + k, 2);
+            out += 2 * n;
             break;
         }
         case ValueType::kBytes:
@@ -96,17 +92,30 @@ std::int64_t UnZigZag(std::uint64_t v) {
 
 }  // namespace
 
-std::size_t PackedBound(const Value& v) { return BoundOf(v); }
+std::size_t PackedBound(const Value& v) {
+    switch (v.type) {
+        case ValueType::kText:
+            return 1 + kMaxVarint + v.text.size() * 2;
+        case ValueType::kBytes:
+        case ValueType::kGuid:
+            return 1 + kMaxVarint + v.bytes.size();
+        default:
+            return 1 + 18;  // a tag and at most a decimal's 18 bytes
+    }
+}
 
 unsigned char* PackValue(unsigned char* out, const Value& v) { return Put(out, v); }
 
 unsigned char* PackValues(unsigned char* out, const unsigned char* limit, const Value* values,
                           std::size_t n) {
-    // One pass: each value is checked for room as it comes, so that a row is read once however
-    // it ends (a row that does not fit is packed again elsewhere, which is rare).
+    // One pass, each value checked for room as it comes against a bound that needs no look at
+    // its type: the most a tag, a length and any payload take, its text and bytes counted
+    // whatever the type (a reused Value may keep a stale buffer; that only makes the bound
+    // larger).
     for (std::size_t c = 0; c < n; ++c) {
-        if (static_cast<std::size_t>(limit - out) < BoundOf(values[c])) return nullptr;
-        out = Put(out, values[c]);
+        const Value& v = values[c];
+        if (static_cast<std::size_t>(limit - out) < QuickBound(v)) return nullptr;
+        out = Put(out, v);
     }
     return out;
 }

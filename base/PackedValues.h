@@ -20,9 +20,10 @@ std::size_t PackedBound(const Value& v);
 // Writes `v` at `out`, which has room for PackedBound(v) bytes; returns the end of what it wrote.
 unsigned char* PackValue(unsigned char* out, const Value& v);
 
-// Writes the `n` values at `values` one after another from `out`, as long as each fits before
-// `limit`; returns the end of what it wrote, or null when they do not all fit (the bytes written
-// up to there are then of no use).
+// Writes the `n` values at `values` one after another from `out` while there is room before
+// `limit`; returns the end of what it wrote, or null when they may not fit (the bytes written up
+// to there are then of no use). It always succeeds when the room is at least 29 bytes a value
+// plus twice each value's text length and its bytes' length.
 unsigned char* PackValues(unsigned char* out, const unsigned char* limit, const Value* values,
                           std::size_t n);
 

@@ -49,32 +49,39 @@ RecordStore::Chunk RecordStore::TakeChunk(std::size_t size) {
 }
 
 std::uint64_t RecordStore::Pack(const provider::Row& row) {
+    const std::size_t columns = static_cast<std::size_t>(columns_);
+    // A whole row goes straight into the last chunk, each value checked for room as it goes.
+    if (row.size() >= columns && !chunks_.empty()) {
+        unsigned char* const chunk = chunks_.back().get();
+        if (unsigned char* end = base::PackValues(chunk + used_in_last_,
+                                                  chunk + chunk_sizes_.back(), row.data(), columns))
+            return Packed(end);
+    }
+    return PackMeasured(row);
+}
+
+std::uint64_t RecordStore::PackMeasured(const provider::Row& row) {
     static const Value kNull;
     const std::size_t columns = static_cast<std::size_t>(columns_);
     const std::size_t given = row.size() < columns ? row.size() : columns;
-    // Packed straight into the last chunk, each value checked for room as it goes; only a row
-    // that does not fit there is measured, and packed again into a new chunk that holds it.
-    const auto pack_into_last = [&]() -> unsigned char* {
-        unsigned char* const chunk = chunks_.back().get();
-        const unsigned char* const limit = chunk + chunk_sizes_.back();
-        unsigned char* end = base::PackValues(chunk + used_in_last_, limit, row.data(), given);
-        for (std::size_t c = given; end && c < columns; ++c)
-            end = base::PackValues(end, limit, &kNull, 1);  // missing cells are NULL
-        return end;
-    };
-    unsigned char* end = chunks_.empty() ? nullptr : pack_into_last();
-    if (!end) {
-        std::size_t bound = (columns - given) * base::PackedBound(kNull);
-        for (std::size_t c = 0; c < given; ++c) bound += base::PackedBound(row[c]);
+    std::size_t bound = (columns - given) * base::PackedBound(kNull);  // missing cells are NULL
+    for (std::size_t c = 0; c < given; ++c) bound += base::PackedBound(row[c]);
+    if (chunks_.empty() || chunk_sizes_.back() - used_in_last_ < bound) {
         const std::size_t size = bound > kChunk ? bound : kChunk;
         chunks_.push_back(TakeChunk(size));
         chunk_sizes_.push_back(size);
         used_in_last_ = 0;
-        end = pack_into_last();
-        assert(end);
     }
+    unsigned char* p = chunks_.back().get() + used_in_last_;
+    for (std::size_t c = 0; c < given; ++c) p = base::PackValue(p, row[c]);
+    for (std::size_t c = given; c < columns; ++c) p = base::PackValue(p, kNull);
+    return Packed(p);
+}
+
+std::uint64_t RecordStore::Packed(const unsigned char* end) {
     const std::uint64_t pos = (std::uint64_t{chunks_.size() - 1} << 32) | used_in_last_;
     used_in_last_ = static_cast<std::size_t>(end - chunks_.back().get());
+    assert(used_in_last_ <= chunk_sizes_.back());
     return pos;
 }
 

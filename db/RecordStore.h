@@ -43,7 +43,12 @@ class RecordStore {
     std::size_t MemoryUsed() const;
 
   private:
+    // Packs a row into the arena; returns its position.
     std::uint64_t Pack(const provider::Row& row);
+    // The way for a row that may not fit the last chunk, or lacks cells: measured first.
+    std::uint64_t PackMeasured(const provider::Row& row);
+    // Takes the bytes up to `end` in the last chunk as the row just packed; returns its position.
+    std::uint64_t Packed(const unsigned char* end);
     const unsigned char* RowBytes(int index) const;
 
     struct FreeChunk {

@@ -50,25 +50,31 @@ TEST(PackedValues, EveryValueTypeComesBackExactlyIntoReusedValues) {
 }
 
 TEST(PackedValues, PackingUpToALimitNeverWritesPastIt) {
-    const std::vector<Value> row = {Value::Int(-300), Value::Text(u"穀類"), Value::Double(0.5),
+    // The integer keeps a stale text, as a reused Value may.
+    Value stale_int = Value::Text(u"古い文字列");
+    stale_int.type = ValueType::kInt;
+    stale_int.i = -300;
+    const std::vector<Value> row = {stale_int, Value::Text(u"穀類"), Value::Double(0.5),
                                     Value::Bytes("ab"), Value::Null()};
-    std::size_t bound = 0;
-    for (const Value& v : row) bound += PackedBound(v);
-    // Every room from none to the bound: the values either come back whole or are refused, and
-    // the guard bytes after the limit stay as they were. The bound always holds them.
-    for (std::size_t room = 0; room <= bound; ++room) {
+    std::size_t enough = 0;
+    for (const Value& v : row) enough += 29 + v.text.size() * 2 + v.bytes.size();
+    // Every room from none to enough: the values either come back whole or are refused, and the
+    // guard bytes after the limit stay as they were.
+    for (std::size_t room = 0; room <= enough; ++room) {
         SCOPED_TRACE(room);
         std::vector<unsigned char> buf(room + 16, 0xAB);
         unsigned char* end = PackValues(buf.data(), buf.data() + room, row.data(), row.size());
         for (std::size_t k = room; k < buf.size(); ++k) ASSERT_EQ(buf[k], 0xAB);
-        if (room == bound) {
+        if (room == enough) {
             ASSERT_NE(end, nullptr);
         }
         if (!end) continue;
         std::vector<Value> back;
         const char* p = UnpackRow(reinterpret_cast<const char*>(buf.data()), row.size(), back);
         EXPECT_EQ(p, reinterpret_cast<const char*>(end));
-        for (std::size_t c = 0; c < row.size(); ++c) EXPECT_TRUE(back[c] == row[c]) << c;
+        EXPECT_EQ(back[0].type, ValueType::kInt);
+        EXPECT_EQ(back[0].i, -300);
+        for (std::size_t c = 1; c < row.size(); ++c) EXPECT_TRUE(back[c] == row[c]) << c;
     }
 }
 
