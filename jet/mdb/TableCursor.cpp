@@ -1,6 +1,8 @@
 // The row scan of a Jet table.
 #include "jet/mdb/TableCursor.h"
 
+#include <algorithm>
+
 #include "base/Coding.h"
 #include "jet/Foundation.h"
 #include "jet/mdb/DataPage.h"
@@ -9,8 +11,11 @@
 namespace jet::mdb {
 
 namespace {
-// Pages read with one call when they follow each other in the file.
-constexpr std::size_t kRunPages = 32;
+// At most this many bytes of pages are read with one call when they follow each other in the
+// file. Kept below 128 KiB: on the kernel measured a read of 128 KiB or more out of the page
+// cache cost four times as much per byte as one of 64 KiB, and a run this size still sits in
+// the processor's second-level cache while its rows are taken apart.
+constexpr std::size_t kRunBytes = std::size_t{64} << 10;
 // A row moved more than this many times over is taken for a loop of pointers.
 constexpr int kMaxMoves = 16;
 }  // namespace
@@ -92,11 +97,12 @@ Status TableCursor::ColumnError(const ColumnLayout& c, const std::string& what) 
 
 Result<bool> TableCursor::NextPage() {
     const std::uint32_t ps = f_.page_size;
+    const std::size_t run_pages = std::max<std::size_t>(1, kRunBytes / ps);
     while (next_page_ < pages_.size()) {
         const std::size_t k = next_page_++;
         if (k >= run_first_ + run_count_ || k < run_first_) {
             std::size_t n = 1;
-            while (n < kRunPages && k + n < pages_.size() && pages_[k + n] == pages_[k] + n) ++n;
+            while (n < run_pages && k + n < pages_.size() && pages_[k + n] == pages_[k] + n) ++n;
             buffer_.resize(n * ps);
             RETURN_IF_ERROR(
                 file_->pages().ReadRun(pages_[k], static_cast<std::uint32_t>(n), buffer_.data()));
