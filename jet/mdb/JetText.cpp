@@ -1,8 +1,6 @@
 // Decoding of Jet text values and names.
 #include "jet/mdb/JetText.h"
 
-#include <bit>
-#include <cstring>
 #include <string_view>
 
 #include "base/Coding.h"
@@ -13,8 +11,7 @@ namespace jet::mdb {
 JetTextDecoder::JetTextDecoder(const TextCodec* codec)
     : codec_(codec), table_(codec != nullptr ? std::make_unique<CodePageTable>(*codec) : nullptr) {}
 
-Status JetTextDecoder::Decode(const std::uint8_t* p, std::size_t n, std::u16string& out) {
-    // `out` is resized, not cleared first: only the part beyond its old length gets zeroed.
+Status JetTextDecoder::DecodeOther(const std::uint8_t* p, std::size_t n, std::u16string& out) {
     if (codec_ != nullptr) {
         if (table_->Decode(p, n, out)) return Status::Ok();
         out.clear();
@@ -43,14 +40,9 @@ Status JetTextDecoder::Decode(const std::uint8_t* p, std::size_t n, std::u16stri
         return Status::Ok();
     }
     if (n % 2 != 0) return Status(Code::kCorrupt, "UCS-2 の文字列の長さが奇数です");
+    // Plain text on a big-endian machine (a little-endian one copies it in Decode).
     out.resize(n / 2);
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(out.data(), p, n);
-    } else {
-        for (std::size_t k = 0; k < n / 2; ++k) {
-            out[k] = static_cast<char16_t>(LoadLe16(p + 2 * k));
-        }
-    }
+    for (std::size_t k = 0; k < n / 2; ++k) out[k] = static_cast<char16_t>(LoadLe16(p + 2 * k));
     return Status::Ok();
 }
 

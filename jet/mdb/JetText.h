@@ -3,8 +3,10 @@
 // bytes in the file's Windows code page.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -23,9 +25,22 @@ class JetTextDecoder {
 
     // Replaces `out` with the text of the n bytes at p. kCorrupt (message says what is wrong,
     // the caller adds where) on bytes that are no valid text.
-    Status Decode(const std::uint8_t* p, std::size_t n, std::u16string& out);
+    Status Decode(const std::uint8_t* p, std::size_t n, std::u16string& out) {
+        // Plain Jet 4 text, the usual case, is copied in line; the other forms, and every
+        // failure, are DecodeOther's. `out` is resized, not cleared first: only the part beyond
+        // its old length gets zeroed.
+        if (std::endian::native == std::endian::little && codec_ == nullptr && n % 2 == 0 &&
+            !(n >= 2 && p[0] == 0xFF && p[1] == 0xFE)) {
+            out.resize(n / 2);
+            std::memcpy(out.data(), p, n);
+            return Status::Ok();
+        }
+        return DecodeOther(p, n, out);
+    }
 
   private:
+    Status DecodeOther(const std::uint8_t* p, std::size_t n, std::u16string& out);
+
     const TextCodec* codec_;
     std::unique_ptr<CodePageTable> table_;
 };

@@ -28,7 +28,31 @@ class RowCracker {
     // The stored bytes of a non-null column; nullptr when they lie inside the row, else what is
     // wrong. A column the row does not hold yields n == 0 and *absent = true.
     const char* Slice(const ColumnLayout& c, const std::uint8_t** p, std::uint32_t* n,
-                      bool* absent) const;
+                      bool* absent) const {
+        *absent = false;
+        if (c.number >= row_cols_) {
+            *absent = true;
+            *n = 0;
+            return nullptr;
+        }
+        if (c.fixed) {
+            const std::uint32_t start = f_.row_count_size + c.fixed_offset;
+            if (start + c.def.size > fixed_end_) return "固定長列が行の範囲外です";
+            *p = row_ + start;
+            *n = c.def.size;
+            return nullptr;
+        }
+        if (c.var_index >= var_count_) {
+            *absent = true;
+            *n = 0;
+            return nullptr;
+        }
+        const std::uint32_t start = var_offsets_[c.var_index];
+        const std::uint32_t end = var_offsets_[c.var_index + 1];
+        *p = row_ + start;
+        *n = end - start;
+        return nullptr;
+    }
 
   private:
     const JetFormat& f_;

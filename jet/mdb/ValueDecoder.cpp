@@ -18,25 +18,15 @@ constexpr double kMaxOleDate = 2958466.0;
 ValueDecoder::ValueDecoder(PageFile& file, const JetFormat& format, const TextCodec* codec)
     : text_(codec), long_values_(file, format) {}
 
-Status ValueDecoder::Decode(const ColumnLayout& c, const std::uint8_t* p, std::uint32_t n,
-                            Value& v) {
+Status ValueDecoder::DecodeOther(const ColumnLayout& c, const std::uint8_t* p, std::uint32_t n,
+                                 Value& v) {
+    // Decode has taken the types it decodes in line whenever their bytes suffice: such a type
+    // arrives here only with too few bytes.
     if (n < c.width) {
         return Status(Code::kCorrupt,
                       "値の長さ (" + std::to_string(n) + " バイト) が型に合いません");
     }
     switch (c.def.type) {
-        case ColumnType::kByte:
-            v.type = ValueType::kInt;
-            v.i = p[0];
-            return Status::Ok();
-        case ColumnType::kInteger:
-            v.type = ValueType::kInt;
-            v.i = static_cast<std::int16_t>(LoadLe16(p));
-            return Status::Ok();
-        case ColumnType::kLong:
-            v.type = ValueType::kInt;
-            v.i = static_cast<std::int32_t>(LoadLe32(p));
-            return Status::Ok();
         case ColumnType::kCurrency:
             v.type = ValueType::kCurrency;
             v.i = static_cast<std::int64_t>(LoadLe64(p));
@@ -44,10 +34,6 @@ Status ValueDecoder::Decode(const ColumnLayout& c, const std::uint8_t* p, std::u
         case ColumnType::kSingle:
             v.type = ValueType::kDouble;
             v.d = LoadLeFloat(p);
-            return Status::Ok();
-        case ColumnType::kDouble:
-            v.type = ValueType::kDouble;
-            v.d = LoadLeDouble(p);
             return Status::Ok();
         case ColumnType::kDateTime: {
             const double ole = LoadLeDouble(p);
@@ -80,10 +66,6 @@ Status ValueDecoder::Decode(const ColumnLayout& c, const std::uint8_t* p, std::u
             v.dec.scale = c.def.scale;
             v.dec.negative = (p[0] & 0x80) != 0;
             return Status::Ok();
-        }
-        case ColumnType::kText: {
-            v.type = ValueType::kText;
-            return text_.Decode(p, n, v.text);
         }
         case ColumnType::kBinary:
             v.type = ValueType::kBytes;

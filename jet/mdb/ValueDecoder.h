@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Coding.h"
 #include "base/Status.h"
 #include "base/TextCodec.h"
 #include "base/Value.h"
@@ -23,9 +24,39 @@ class ValueDecoder {
 
     // Decodes the n bytes at p of a non-null column c into v. kCorrupt or kUnsupported with a
     // message saying what is wrong (the caller adds where).
-    Status Decode(const ColumnLayout& c, const std::uint8_t* p, std::uint32_t n, Value& v);
+    Status Decode(const ColumnLayout& c, const std::uint8_t* p, std::uint32_t n, Value& v) {
+        // The plain numbers and text, the bulk of most tables, are decoded in line; the other
+        // types, and every failure, are DecodeOther's.
+        if (n >= c.width) {
+            switch (c.def.type) {
+                case ColumnType::kByte:
+                    return Int(v, p[0]);
+                case ColumnType::kInteger:
+                    return Int(v, static_cast<std::int16_t>(LoadLe16(p)));
+                case ColumnType::kLong:
+                    return Int(v, static_cast<std::int32_t>(LoadLe32(p)));
+                case ColumnType::kDouble:
+                    v.type = ValueType::kDouble;
+                    v.d = LoadLeDouble(p);
+                    return Status::Ok();
+                case ColumnType::kText:
+                    v.type = ValueType::kText;
+                    return text_.Decode(p, n, v.text);
+                default:
+                    break;
+            }
+        }
+        return DecodeOther(c, p, n, v);
+    }
 
   private:
+    static Status Int(Value& v, std::int64_t i) {
+        v.type = ValueType::kInt;
+        v.i = i;
+        return Status::Ok();
+    }
+    Status DecodeOther(const ColumnLayout& c, const std::uint8_t* p, std::uint32_t n, Value& v);
+
     JetTextDecoder text_;
     LongValueReader long_values_;
     std::string scratch_;
