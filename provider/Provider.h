@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,17 @@ class IRowset {
     virtual const std::vector<ColumnInfo>& Columns() const = 0;
     // Fills `row` (one Value per column) and `bm`; returns false at the end.
     virtual Result<bool> Next(Row& row, Bookmark& bm) = 0;
+    // The next rows at once, as many calls of Next would give them: fills rows[0, n) and
+    // bookmarks[0, n) (bookmarks.size() == rows.size()) and sets n. Fewer rows than asked for
+    // with Ok means the stream has ended; a failure is returned with n the rows read before it.
+    virtual Status NextRows(std::span<Row> rows, std::span<Bookmark> bookmarks, std::size_t& n) {
+        for (n = 0; n < rows.size(); ++n) {
+            Result<bool> more = Next(rows[n], bookmarks[n]);
+            if (!more.ok()) return more.status();
+            if (!*more) break;
+        }
+        return Status::Ok();
+    }
     // How many rows the stream is expected to hold, for sizing the consumer's buffers; -1 when
     // unknown. A hint only: the stream may end earlier or later.
     virtual std::int64_t ExpectedRows() const { return -1; }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ class RowCursor {
     // another page comes in its original place. The Values' buffers are reused from call to call.
     // After a failure every further call returns the same failure.
     virtual Result<bool> Next(std::vector<Value>& row) = 0;
+    // The next rows at once, as many calls of Next would give them: fills rows[0, n) and sets n.
+    // Fewer rows than asked for with Ok means the end (checked as by Next); a failure is
+    // returned with n the rows read before it.
+    virtual Status NextRows(std::span<std::vector<Value>> rows, std::size_t& n) = 0;
 };
 
 // A scan cut into pieces of consecutive pages, for reading on several threads at once: reading

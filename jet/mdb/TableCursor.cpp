@@ -124,10 +124,23 @@ Result<bool> TableCursor::NextPage() {
 }
 
 Result<bool> TableCursor::Next(std::vector<Value>& row) {
+    std::size_t n = 0;
+    RETURN_IF_ERROR(NextRows(std::span(&row, 1), n));
+    return n == 1;
+}
+
+Status TableCursor::NextRows(std::span<std::vector<Value>> rows, std::size_t& n) {
+    n = 0;
     if (!failed_.ok()) return failed_;
-    Result<bool> r = Step(row);
-    if (!r.ok()) failed_ = r.status();
-    return r;
+    for (; n < rows.size(); ++n) {
+        Result<bool> more = Step(rows[n]);
+        if (!more.ok()) {
+            failed_ = more.status();
+            return failed_;
+        }
+        if (!*more) break;
+    }
+    return Status::Ok();
 }
 
 Result<bool> TableCursor::Step(std::vector<Value>& row) {

@@ -33,6 +33,7 @@ class TableCursor final : public RowCursor {
 
     // After a failure, every further call returns the same failure.
     Result<bool> Next(std::vector<Value>& row) override;
+    Status NextRows(std::span<std::vector<Value>> rows, std::size_t& n) override;
 
   private:
     TableCursor(std::shared_ptr<JetFile> file, TableDef def, std::vector<int> columns,

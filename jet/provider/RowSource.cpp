@@ -133,15 +133,22 @@ class JetRowSource final : public RowSource {
     }
 
     Result<bool> Next(std::vector<Value>& row, std::uint64_t& bm) override {
-        if (!cursor_) return false;
-        Result<bool> more = cursor_->Next(row);
-        if (!more.ok() || !*more) {
+        std::size_t n = 0;
+        RETURN_IF_ERROR(NextRows(std::span(&row, 1), std::span(&bm, 1), n));
+        return n == 1;
+    }
+
+    Status NextRows(std::span<std::vector<Value>> rows, std::span<std::uint64_t> bms,
+                    std::size_t& n) override {
+        n = 0;
+        if (!cursor_) return Status::Ok();
+        Status s = cursor_->NextRows(rows, n);
+        for (std::size_t k = 0; k < n; ++k) bms[k] = ++position_;
+        if (!s.ok() || n < rows.size()) {
             cursor_.reset();
             db_.reset();
-            return more;
         }
-        bm = ++position_;
-        return true;
+        return s;
     }
     bool finished() const override { return cursor_ == nullptr; }
 
@@ -201,6 +208,16 @@ class ParadoxRowSource final : public RowSource {
 };
 
 }  // namespace
+
+Status RowSource::NextRows(std::span<std::vector<Value>> rows, std::span<std::uint64_t> bms,
+                           std::size_t& n) {
+    for (n = 0; n < rows.size(); ++n) {
+        Result<bool> more = Next(rows[n], bms[n]);
+        if (!more.ok()) return more.status();
+        if (!*more) break;
+    }
+    return Status::Ok();
+}
 
 SourceColumn DescribeParadoxField(const paradox::FieldDef& f, bool key) {
     using paradox::FieldType;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "base/TextCodec.h"
@@ -163,13 +164,22 @@ class SelectRowset final : public provider::IRowset {
     const std::vector<provider::ColumnInfo>& Columns() const override { return columns_; }
 
     Result<bool> Next(provider::Row& row, provider::Bookmark& bm) override {
-        ASSIGN_OR_RETURN(bool more, source_->Next(row, bm));
-        if (more && any_money_) {
-            for (std::size_t k = 0; k < money_.size(); ++k) {
-                if (money_[k]) PresentMoney(row[k]);
+        std::size_t n = 0;
+        RETURN_IF_ERROR(NextRows(std::span(&row, 1), std::span(&bm, 1), n));
+        return n == 1;
+    }
+
+    Status NextRows(std::span<provider::Row> rows, std::span<provider::Bookmark> bookmarks,
+                    std::size_t& n) override {
+        Status s = source_->NextRows(rows, bookmarks, n);
+        if (any_money_) {
+            for (std::size_t r = 0; r < n; ++r) {
+                for (std::size_t k = 0; k < money_.size(); ++k) {
+                    if (money_[k]) PresentMoney(rows[r][k]);
+                }
             }
         }
-        return more;
+        return s;
     }
 
     std::int64_t ExpectedRows() const override { return source_->expected_rows(); }

@@ -13,6 +13,7 @@
 
 namespace jetsql {
 
+using base::Status;
 using base::Value;
 using base::ValueType;
 
@@ -23,6 +24,9 @@ constexpr std::size_t kFlushAt = 1 << 20;
 // The most bytes the fixed-size values below take: an integer's sign and 19 digits; a byte's
 // two hex digits; a field separator or line end.
 constexpr std::size_t kIntRoom = 24;
+// Rows asked of the rowset at once: enough to spread the cost of the call, few enough that
+// their values stay in the processor's cache between being read and being written.
+constexpr std::size_t kBatchRows = 64;
 
 // A whole number of at most five digits, written as an integer: the shortest round-trip form of
 // such a double (or float) is its plain digits, since the exponent form is never shorter than
@@ -175,24 +179,28 @@ base::Status CsvWriter::WriteAll(provider::IRowset& rowset) {
         Quoted(columns[k].name);
     }
     Append("\r\n");
-    provider::Row row;
-    provider::Bookmark bm = 0;
-    while (true) {
-        auto more = rowset.Next(row, bm);
-        if (!more.ok()) {
-            RETURN_IF_ERROR(Flush());
-            return more.status();
-        }
-        if (!*more) break;
-        for (std::size_t k = 0; k < columns.size(); ++k) {
-            if (k) {
-                *Reserve(1) = ',';
-                ++used_;
+    std::vector<provider::Row> rows(kBatchRows);
+    std::vector<provider::Bookmark> bookmarks(kBatchRows);
+    for (;;) {
+        std::size_t n = 0;
+        const Status read = rowset.NextRows(rows, bookmarks, n);
+        for (std::size_t r = 0; r < n; ++r) {
+            const provider::Row& row = rows[r];
+            for (std::size_t k = 0; k < columns.size(); ++k) {
+                if (k) {
+                    *Reserve(1) = ',';
+                    ++used_;
+                }
+                Field(row[k], columns[k]);
             }
-            Field(row[k], columns[k]);
+            Append("\r\n");
+            if (used_ >= kFlushAt) RETURN_IF_ERROR(Flush());
         }
-        Append("\r\n");
-        if (used_ >= kFlushAt) RETURN_IF_ERROR(Flush());
+        if (!read.ok()) {
+            RETURN_IF_ERROR(Flush());
+            return read;
+        }
+        if (n < rows.size()) break;
     }
     RETURN_IF_ERROR(Flush());
     if (std::fflush(out_) != 0) {

@@ -1,7 +1,8 @@
 // libFuzzer target: opens the input as a Jet database file (through an in-memory Env) and reads
-// every row of every table, once in one scan and once in pieces of one page. Any crash, leak,
-// hang or sanitizer report is a bug of the reader, and so is a difference between the two reads:
-// the pieces must give the same rows and fail wherever the whole scan fails.
+// every row of every table, once in one scan (a few rows a call) and once in pieces of one page
+// (row by row). Any crash, leak, hang or sanitizer report is a bug of the reader, and so is a
+// difference between the two reads: the pieces must give the same rows and fail wherever the
+// whole scan fails.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -105,6 +106,32 @@ class PieceReader {
     std::uint64_t rows_ = 0;
 };
 
+// The rows of a whole scan, taken from the cursor a few at a time, handed out one by one.
+class BatchReader {
+  public:
+    explicit BatchReader(jet::mdb::RowCursor& cursor) : cursor_(cursor), rows_(3) {}
+    base::Result<bool> Next(std::vector<base::Value>& row) {
+        if (at_ == count_) {
+            if (!failure_.ok()) return failure_;
+            if (ended_) return false;
+            at_ = 0;
+            failure_ = cursor_.NextRows(rows_, count_);
+            ended_ = failure_.ok() && count_ < rows_.size();
+            return Next(row);
+        }
+        row = rows_[at_++];
+        return true;
+    }
+
+  private:
+    jet::mdb::RowCursor& cursor_;
+    std::vector<std::vector<base::Value>> rows_;
+    std::size_t count_ = 0;
+    std::size_t at_ = 0;
+    bool ended_ = false;
+    base::Status failure_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -122,10 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto pieces = (*db)->ScanInPieces(name, all, 1);
         if (cursor.ok() != pieces.ok()) __builtin_trap();
         if (!cursor.ok()) continue;
+        // The scan is read a few rows a call, the pieces row by row.
+        BatchReader in_batches(**cursor);
         PieceReader in_pieces(**pieces);
         std::vector<base::Value> row, piece_row;
         while (true) {
-            auto more = (*cursor)->Next(row);
+            auto more = in_batches.Next(row);
             if (!more.ok()) {
                 // The pieces must fail too, after at most the rows that the scan counts too many.
                 while (true) {

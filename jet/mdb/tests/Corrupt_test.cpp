@@ -35,8 +35,13 @@ Status ReadEverything(const std::string& path) {
         if (!cols.ok()) return cols.status();
         std::vector<int> all;
         for (std::size_t k = 0; k < cols->size(); ++k) all.push_back(static_cast<int>(k));
-        // Read in pieces of one page on several threads, the table fails the same way.
+        // Read in pieces of one page on several threads, the table fails the same way; read a
+        // few rows a call, it gives the same rows before the same failure.
         const Status pieces = testing::ReadPieces(**db, name, all, 1, true).status;
+        const testing::ReadOut whole = testing::ReadScan(**db, name, all);
+        const testing::ReadOut batched = testing::ReadBatches(**db, name, all, 5);
+        EXPECT_EQ(batched.status.message(), whole.status.message());
+        EXPECT_EQ(batched.rows, whole.rows);
         auto cursor = (*db)->Scan(name, all);
         if (!cursor.ok()) return cursor.status();
         std::vector<Value> row;

@@ -1,6 +1,7 @@
 // A scan in pieces gives exactly the rows of the whole scan, in its order and with its failures,
-// however the pieces are cut and on however many threads they are read: over a table of many
-// pages made by the sample writer, and over every table of the real files in the shared data.
+// however the pieces are cut and on however many threads they are read, and so does the whole
+// scan read many rows a call: over a table of many pages made by the sample writer, and over
+// every table of the real files in the shared data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +37,12 @@ void ExpectPiecesLikeScan(const std::string& path) {
         if (some.size() > 2) some.resize(2);
         for (const auto& picked : {all, some}) {
             const ReadOut whole = testing::ReadScan(**db, name, picked);
+            for (std::size_t batch : {3u, 64u}) {
+                SCOPED_TRACE("batch " + std::to_string(batch));
+                const ReadOut batched = testing::ReadBatches(**db, name, picked, batch);
+                EXPECT_EQ(batched.status.message(), whole.status.message());
+                EXPECT_EQ(batched.rows, whole.rows);
+            }
             for (std::uint32_t per_piece : {1u, 3u, 64u}) {
                 for (bool threaded : {false, true}) {
                     SCOPED_TRACE(std::to_string(per_piece) + (threaded ? " threaded" : ""));

@@ -1,6 +1,9 @@
-// Test helpers: every row of a table read through one whole scan, or through a scan in pieces
-// (one after the other, or spread over four threads at once), with the first failure.
+// Test helpers: every row of a table read through one whole scan (row by row, or some rows at a
+// time), or through a scan in pieces (one after the other, or spread over four threads at once),
+// with the first failure.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
@@ -30,6 +33,32 @@ inline ReadOut ReadScan(Database& db, const std::u16string& table, const std::ve
     auto cursor = db.Scan(table, cols);
     out.status = cursor.ok() ? ReadCursor(**cursor, out.rows) : cursor.status();
     return out;
+}
+
+// The whole scan read `batch` rows a call; the rows before a failure are kept, and the failure
+// must come again on the next call.
+inline ReadOut ReadBatches(Database& db, const std::u16string& table, const std::vector<int>& cols,
+                           std::size_t batch) {
+    ReadOut out;
+    auto cursor = db.Scan(table, cols);
+    if (!cursor.ok()) {
+        out.status = cursor.status();
+        return out;
+    }
+    std::vector<std::vector<Value>> rows(batch);
+    for (;;) {
+        std::size_t n = 0;
+        out.status = (*cursor)->NextRows(rows, n);
+        out.rows.insert(out.rows.end(), rows.begin(),
+                        rows.begin() + static_cast<std::ptrdiff_t>(n));
+        if (!out.status.ok()) {
+            std::size_t again = 0;
+            EXPECT_EQ((*cursor)->NextRows(rows, again).message(), out.status.message());
+            EXPECT_EQ(again, 0u);
+            return out;
+        }
+        if (n < batch) return out;
+    }
 }
 
 inline ReadOut ReadPieces(Database& db, const std::u16string& table, const std::vector<int>& cols,
