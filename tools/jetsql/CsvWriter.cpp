@@ -21,9 +21,10 @@ namespace {
 // Written out once the buffer holds this much; a row is always finished first, so the buffer
 // holds at most this plus one row.
 constexpr std::size_t kFlushAt = 1 << 20;
-// The most bytes the fixed-size values below take: an integer's sign and 19 digits; a byte's
-// two hex digits; a field separator or line end.
-constexpr std::size_t kIntRoom = 24;
+// The most bytes an integer takes: its sign and 19 digits.
+constexpr std::size_t kIntRoom = 20;
+// Room made with each value for what follows it: a field separator or the line end.
+constexpr std::size_t kAfterRoom = 2;
 // Rows asked of the rowset at once: enough to spread the cost of the call, few enough that
 // their values stay in the processor's cache between being read and being written.
 constexpr std::size_t kBatchRows = 64;
@@ -43,28 +44,39 @@ bool IsSmallWhole(double d) {
 char* PutUtf8(std::u16string_view s, char* p, bool quote) {
     for (std::size_t k = 0; k < s.size(); ++k) {
         char32_t c = s[k];
+        // Three bytes first: the Japanese text this is mostly written for.
+        if (c >= 0x800 && (c < 0xD800 || c >= 0xE000)) {
+            p[0] = static_cast<char>(0xE0 | (c >> 12));
+            p[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            p[2] = static_cast<char>(0x80 | (c & 0x3F));
+            p += 3;
+            continue;
+        }
         if (c < 0x80) {
             *p++ = static_cast<char>(c);
             if (quote && c == u'"') *p++ = '"';
             continue;
         }
-        if (c >= 0xD800 && c <= 0xDBFF && k + 1 < s.size() && s[k + 1] >= 0xDC00 &&
-            s[k + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[++k] - 0xDC00);
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
         if (c < 0x800) {
-            *p++ = static_cast<char>(0xC0 | (c >> 6));
-        } else if (c < 0x10000) {
-            *p++ = static_cast<char>(0xE0 | (c >> 12));
-            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        } else {
-            *p++ = static_cast<char>(0xF0 | (c >> 18));
-            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            p[0] = static_cast<char>(0xC0 | (c >> 6));
+            p[1] = static_cast<char>(0x80 | (c & 0x3F));
+            p += 2;
+            continue;
         }
-        *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        // A surrogate: four bytes for a pair, U+FFFD (three) for one alone.
+        if (c <= 0xDBFF && k + 1 < s.size() && s[k + 1] >= 0xDC00 && s[k + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[++k] - 0xDC00);
+            p[0] = static_cast<char>(0xF0 | (c >> 18));
+            p[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            p[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            p[3] = static_cast<char>(0x80 | (c & 0x3F));
+            p += 4;
+            continue;
+        }
+        p[0] = static_cast<char>(0xEF);
+        p[1] = static_cast<char>(0xBF);
+        p[2] = static_cast<char>(0xBD);
+        p += 3;
     }
     return p;
 }
@@ -80,57 +92,50 @@ void CsvWriter::Grow(std::size_t n) {
     cap_ = cap;
 }
 
-void CsvWriter::Append(std::string_view bytes) {
-    char* p = Reserve(bytes.size());
-    if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
-    used_ += bytes.size();
+char* CsvWriter::GrowAt(char* p, std::size_t n) {
+    used_ = static_cast<std::size_t>(p - buf_.get());
+    Grow(n);
+    return buf_.get() + used_;
 }
 
-void CsvWriter::Quoted(std::u16string_view text) {
-    char* const start = Reserve(text.size() * 3 + 2);
-    char* p = start;
+char* CsvWriter::PutQuoted(std::u16string_view text, char* p) {
+    p = Room(p, text.size() * 3 + 2 + kAfterRoom);
     *p++ = '"';
     p = PutUtf8(text, p, true);
     *p++ = '"';
-    used_ += static_cast<std::size_t>(p - start);
+    return p;
 }
 
-void CsvWriter::Field(const Value& v, const provider::ColumnInfo& column) {
+char* CsvWriter::PutField(const Value& v, const provider::ColumnInfo& column, char* p) {
     static const char kHex[] = "0123456789ABCDEF";
     switch (v.type) {
         case ValueType::kNull:
-            Append(null_text_);
-            return;
+            p = Room(p, null_text_.size() + kAfterRoom);
+            if (!null_text_.empty()) std::memcpy(p, null_text_.data(), null_text_.size());
+            return p + null_text_.size();
         case ValueType::kText:
-            Quoted(v.text);
-            return;
+            return PutQuoted(v.text, p);
         case ValueType::kBool:
-            *Reserve(1) = v.i ? '1' : '0';
-            ++used_;
-            return;
-        case ValueType::kInt: {
-            char* p = Reserve(kIntRoom);
-            used_ += static_cast<std::size_t>(std::to_chars(p, p + kIntRoom, v.i).ptr - p);
-            return;
-        }
+            p = Room(p, 1 + kAfterRoom);
+            *p++ = v.i ? '1' : '0';
+            return p;
+        case ValueType::kInt:
+            p = Room(p, kIntRoom + kAfterRoom);
+            return std::to_chars(p, p + kIntRoom, v.i).ptr;
         case ValueType::kBytes:
-        case ValueType::kGuid: {
-            char* p = Reserve(v.bytes.size() * 2);
+        case ValueType::kGuid:
+            p = Room(p, v.bytes.size() * 2 + kAfterRoom);
             for (unsigned char b : v.bytes) {
                 *p++ = kHex[b >> 4];
                 *p++ = kHex[b & 15];
             }
-            used_ += v.bytes.size() * 2;
-            return;
-        }
+            return p;
         default:
             break;
     }
     if (v.type == ValueType::kDouble && IsSmallWhole(v.d)) {
-        char* p = Reserve(kIntRoom);
-        const auto whole = static_cast<std::int32_t>(v.d);
-        used_ += static_cast<std::size_t>(std::to_chars(p, p + kIntRoom, whole).ptr - p);
-        return;
+        p = Room(p, kIntRoom + kAfterRoom);
+        return std::to_chars(p, p + kIntRoom, static_cast<std::int32_t>(v.d)).ptr;
     }
     scratch_.clear();
     switch (v.type) {
@@ -160,7 +165,24 @@ void CsvWriter::Field(const Value& v, const provider::ColumnInfo& column) {
             assert(false && "every value type is written above");
             break;
     }
-    Append(scratch_);
+    p = Room(p, scratch_.size() + kAfterRoom);
+    std::memcpy(p, scratch_.data(), scratch_.size());
+    return p + scratch_.size();
+}
+
+void CsvWriter::PutRow(std::span<const Value> values,
+                       const std::vector<provider::ColumnInfo>& columns) {
+    // The write position stays in `p` for the whole row; each value makes room for itself and
+    // for the separator or line end after it.
+    char* p = Room(buf_.get() + used_, kAfterRoom);
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        if (k) *p++ = ',';
+        p = PutField(values[k], columns[k], p);
+    }
+    *p++ = '\r';
+    *p++ = '\n';
+    used_ = static_cast<std::size_t>(p - buf_.get());
+    assert(used_ <= cap_);
 }
 
 base::Status CsvWriter::Flush() {
@@ -174,26 +196,21 @@ base::Status CsvWriter::Flush() {
 
 base::Status CsvWriter::WriteAll(provider::IRowset& rowset) {
     const auto& columns = rowset.Columns();
+    char* p = Room(buf_.get() + used_, kAfterRoom);
     for (std::size_t k = 0; k < columns.size(); ++k) {
-        if (k) Append(",");
-        Quoted(columns[k].name);
+        if (k) *p++ = ',';
+        p = PutQuoted(columns[k].name, p);
     }
-    Append("\r\n");
+    *p++ = '\r';
+    *p++ = '\n';
+    used_ = static_cast<std::size_t>(p - buf_.get());
     std::vector<provider::Row> rows(kBatchRows);
     std::vector<provider::Bookmark> bookmarks(kBatchRows);
     for (;;) {
         std::size_t n = 0;
         const Status read = rowset.NextRows(rows, bookmarks, n);
         for (std::size_t r = 0; r < n; ++r) {
-            const provider::Row& row = rows[r];
-            for (std::size_t k = 0; k < columns.size(); ++k) {
-                if (k) {
-                    *Reserve(1) = ',';
-                    ++used_;
-                }
-                Field(row[k], columns[k]);
-            }
-            Append("\r\n");
+            PutRow(rows[r], columns);
             if (used_ >= kFlushAt) RETURN_IF_ERROR(Flush());
         }
         if (!read.ok()) {

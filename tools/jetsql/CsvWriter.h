@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,19 @@ class CsvWriter {
     base::Status WriteAll(provider::IRowset& rowset);
 
   private:
-    void Field(const base::Value& v, const provider::ColumnInfo& column);
-    void Quoted(std::u16string_view text);
-    void Append(std::string_view bytes);
-    // Room for at least `n` more bytes at the end of the buffer; returns where they start.
-    char* Reserve(std::size_t n) {
-        if (cap_ - used_ < n) Grow(n);
-        return buf_.get() + used_;
+    // Each Put writes at `p`, the end of what the buffer holds, and returns the new end, having
+    // made room for what it writes and for the separator or line end after it.
+    void PutRow(std::span<const base::Value> values,
+                const std::vector<provider::ColumnInfo>& columns);
+    char* PutField(const base::Value& v, const provider::ColumnInfo& column, char* p);
+    char* PutQuoted(std::u16string_view text, char* p);
+    // Room for at least `n` more bytes from `p`, the end of what the buffer holds; returns where
+    // they start (the same place, unless the buffer had to grow).
+    char* Room(char* p, std::size_t n) {
+        if (static_cast<std::size_t>(buf_.get() + cap_ - p) < n) return GrowAt(p, n);
+        return p;
     }
+    char* GrowAt(char* p, std::size_t n);
     void Grow(std::size_t n);
     base::Status Flush();
 

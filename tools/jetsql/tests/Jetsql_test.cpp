@@ -171,6 +171,36 @@ TEST_F(JetSqlTest, WritesDoublesAndSinglesInTheirShortestForm) {
     EXPECT_EQ(r.out, expected);
 }
 
+// Text goes out as UTF-8 by a path of its own: every kind of UTF-16 unit (of one, two and three
+// bytes, a surrogate pair, a surrogate alone or before another) and the doubled quote must come
+// out as the general conversion writes them.
+TEST_F(JetSqlTest, WritesEveryKindOfCharacterAsUtf8) {
+    const std::vector<std::u16string> texts = {
+        u"a\"b\"\"",
+        u"\u007F\u0080é©\u07FF",
+        u"\u0800日本語ｶﾅ（）\uD7FF\uE000\uFFFF",
+        u"\U00020BB7x\U0001F600",
+        {u'a', 0xD800},
+        {0xDC00, u'b', 0xDFFF},
+        {0xD83D, 0xD83D, 0xDE00, u'"'},
+    };
+    std::vector<std::vector<Value>> rows;
+    std::string expected = "\"文\"\r\n";
+    for (const std::u16string& t : texts) {
+        rows.push_back({Value::Text(t)});
+        expected += '"';
+        for (char c : ToUtf8(t)) {
+            expected += c;
+            if (c == '"') expected += c;
+        }
+        expected += "\"\r\n";
+    }
+    MakeJetFile(dir_.path() + "/chars.mdb", u"文字", {{u"文", mkmdb::JetType::kText, 20}}, rows);
+    Outcome r = JetSql(dir_.path(), {"SELECT * FROM 文字 IN 'chars.mdb'"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+}
+
 TEST_F(JetSqlTest, CopiesAndReportsThroughTheDefaultConnection) {
     const std::string path = "../ForExport.mdb";
     const std::string del = "DELETE FROM ParaTest \r\n";
