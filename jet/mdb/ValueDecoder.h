@@ -24,9 +24,11 @@ class ValueDecoder {
 
     // Decodes the n bytes at p of a non-null column c into v. kCorrupt or kUnsupported with a
     // message saying what is wrong (the caller adds where).
-    Status Decode(const ColumnLayout& c, const std::uint8_t* p, std::uint32_t n, Value& v) {
+    [[gnu::always_inline]] Status Decode(const ColumnLayout& c, const std::uint8_t* p,
+                                         std::uint32_t n, Value& v) {
         // The plain numbers and text, the bulk of most tables, are decoded in line; the other
-        // types, and every failure, are DecodeOther's.
+        // types, and every failure, are DecodeOther's. Forced in line: the compiler left it a
+        // call of its own, which cost the table scan about a tenth of its time.
         if (n >= c.width) {
             switch (c.def.type) {
                 case ColumnType::kByte:
