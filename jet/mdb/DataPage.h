@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/Coding.h"
+#include "jet/Foundation.h"
 #include "jet/mdb/JetFormat.h"
 
 namespace jet::mdb {
@@ -22,7 +24,23 @@ const char* RowSlotCount(const JetFormat& f, const std::uint8_t* page, std::uint
 // Bounds of slot `row` (< count). Deleted slots come back with deleted set and unchecked
 // bounds unless `check_deleted` (a row moved to another page keeps its data under a slot marked
 // deleted); otherwise nullptr means the row lies inside the page after the directory.
-const char* LocateRow(const JetFormat& f, const std::uint8_t* page, std::uint32_t count,
-                      std::uint32_t row, RowSlot* out, bool check_deleted = false);
+inline const char* LocateRow(const JetFormat& f, const std::uint8_t* page, std::uint32_t count,
+                             std::uint32_t row, RowSlot* out, bool check_deleted = false) {
+    constexpr std::uint16_t kDeleted = 0x8000;
+    constexpr std::uint16_t kOverflow = 0x4000;
+    constexpr std::uint16_t kOffsetMask = 0x1FFF;
+    const std::uint16_t raw = LoadLe16(page + f.data_first_slot + 2 * row);
+    out->deleted = (raw & kDeleted) != 0;
+    out->overflow = (raw & kOverflow) != 0;
+    out->start = raw & kOffsetMask;
+    out->end =
+        row == 0 ? f.page_size : (LoadLe16(page + f.data_first_slot + 2 * (row - 1)) & kOffsetMask);
+    if (out->deleted && !check_deleted) return nullptr;
+    if (out->start < f.data_first_slot + 2 * count || out->start >= out->end ||
+        out->end > f.page_size) {
+        return "行の位置がページの範囲外です";
+    }
+    return nullptr;
+}
 
 }  // namespace jet::mdb
