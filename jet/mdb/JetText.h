@@ -25,10 +25,12 @@ class JetTextDecoder {
 
     // Replaces `out` with the text of the n bytes at p. kCorrupt (message says what is wrong,
     // the caller adds where) on bytes that are no valid text.
-    Status Decode(const std::uint8_t* p, std::size_t n, std::u16string& out) {
+    [[gnu::always_inline]] Status Decode(const std::uint8_t* p, std::size_t n,
+                                         std::u16string& out) {
         // Plain Jet 4 text, the usual case, is copied in line; the other forms, and every
         // failure, are DecodeOther's. `out` is resized, not cleared first: only the part beyond
-        // its old length gets zeroed.
+        // its old length gets zeroed. Forced in line, as the row decoder is: a call of its own
+        // (and the status it returns through memory) cost the scan about a tenth of its time.
         if (std::endian::native == std::endian::little && codec_ == nullptr && n % 2 == 0 &&
             !(n >= 2 && p[0] == 0xFF && p[1] == 0xFE)) {
             out.resize(n / 2);
