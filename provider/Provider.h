@@ -5,6 +5,7 @@
 // description of the failure.
 #pragma once
 
+#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -87,6 +88,7 @@ class IRowset {
     // bookmarks[0, n) (bookmarks.size() == rows.size()) and sets n. Fewer rows than asked for
     // with Ok means the stream has ended; a failure is returned with n the rows read before it.
     virtual Status NextRows(std::span<Row> rows, std::span<Bookmark> bookmarks, std::size_t& n) {
+        assert(bookmarks.size() == rows.size());
         for (n = 0; n < rows.size(); ++n) {
             Result<bool> more = Next(rows[n], bookmarks[n]);
             if (!more.ok()) return more.status();

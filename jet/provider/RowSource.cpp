@@ -1,6 +1,8 @@
 // Row streams over Jet and Paradox tables.
 #include "jet/provider/RowSource.h"
 
+#include <cassert>
+
 #include "base/JetName.h"
 #include "base/ValueText.h"
 #include "jet/Foundation.h"
@@ -140,6 +142,7 @@ class JetRowSource final : public RowSource {
 
     Status NextRows(std::span<std::vector<Value>> rows, std::span<std::uint64_t> bms,
                     std::size_t& n) override {
+        assert(bms.size() == rows.size());
         n = 0;
         if (!cursor_) return Status::Ok();
         Status s = cursor_->NextRows(rows, n);
@@ -211,6 +214,7 @@ class ParadoxRowSource final : public RowSource {
 
 Status RowSource::NextRows(std::span<std::vector<Value>> rows, std::span<std::uint64_t> bms,
                            std::size_t& n) {
+    assert(bms.size() == rows.size());
     for (n = 0; n < rows.size(); ++n) {
         Result<bool> more = Next(rows[n], bms[n]);
         if (!more.ok()) return more.status();
