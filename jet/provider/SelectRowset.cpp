@@ -164,20 +164,16 @@ class SelectRowset final : public provider::IRowset {
     const std::vector<provider::ColumnInfo>& Columns() const override { return columns_; }
 
     Result<bool> Next(provider::Row& row, provider::Bookmark& bm) override {
-        std::size_t n = 0;
-        RETURN_IF_ERROR(NextRows(std::span(&row, 1), std::span(&bm, 1), n));
-        return n == 1;
+        ASSIGN_OR_RETURN(bool more, source_->Next(row, bm));
+        if (more && any_money_) PresentMoneyOf(row);
+        return more;
     }
 
     Status NextRows(std::span<provider::Row> rows, std::span<provider::Bookmark> bookmarks,
                     std::size_t& n) override {
         Status s = source_->NextRows(rows, bookmarks, n);
         if (any_money_) {
-            for (std::size_t r = 0; r < n; ++r) {
-                for (std::size_t k = 0; k < money_.size(); ++k) {
-                    if (money_[k]) PresentMoney(rows[r][k]);
-                }
-            }
+            for (std::size_t r = 0; r < n; ++r) PresentMoneyOf(rows[r]);
         }
         return s;
     }
@@ -187,6 +183,12 @@ class SelectRowset final : public provider::IRowset {
     provider::IRowChange* RowChange() override { return change_.get(); }
 
   private:
+    void PresentMoneyOf(provider::Row& row) const {
+        for (std::size_t k = 0; k < money_.size(); ++k) {
+            if (money_[k]) PresentMoney(row[k]);
+        }
+    }
+
     TableAccess access_;
     std::unique_ptr<RowSource> source_;
     std::vector<provider::ColumnInfo> columns_;

@@ -79,8 +79,11 @@ class SessionTest : public ::testing::Test {
         return r.ok() ? r->rows_affected : -2;
     }
 
+    // The rows of a statement; read once row by row and once a few rows a call, which must give
+    // the same rows and bookmarks.
     std::vector<provider::Row> Rows(std::u16string_view text, provider::ISession* s = nullptr) {
         std::vector<provider::Row> rows;
+        std::vector<provider::Bookmark> marks;
         auto r = Exec(text, s);
         EXPECT_TRUE(r.ok()) << ToUtf8(text) << ": " << r.status().message();
         if (!r.ok() || !r->rowset) return rows;
@@ -91,7 +94,25 @@ class SessionTest : public ::testing::Test {
             EXPECT_TRUE(more.ok()) << more.status().message();
             if (!more.ok() || !*more) break;
             rows.push_back(row);
+            marks.push_back(bm);
         }
+        auto again = Exec(text, s);
+        if (!again.ok() || !again->rowset) {
+            ADD_FAILURE() << ToUtf8(text) << ": a second run gave no rows";
+            return rows;
+        }
+        std::vector<provider::Row> batched, batch(2);
+        std::vector<provider::Bookmark> batched_marks, batch_marks(2);
+        for (std::size_t n = batch.size(); n == batch.size();) {
+            const Status read = again->rowset->NextRows(batch, batch_marks, n);
+            EXPECT_TRUE(read.ok()) << read.message();
+            batched.insert(batched.end(), batch.begin(), batch.begin() + static_cast<long>(n));
+            batched_marks.insert(batched_marks.end(), batch_marks.begin(),
+                                 batch_marks.begin() + static_cast<long>(n));
+            if (!read.ok()) break;
+        }
+        EXPECT_EQ(batched, rows) << ToUtf8(text);
+        EXPECT_EQ(batched_marks, marks) << ToUtf8(text);
         return rows;
     }
 
