@@ -88,7 +88,7 @@ goal 2 "copy / mdb-export, both on one processor" "$(field median "$r")" "<=" 0.
 # beside it.
 empty="$tmp/empty"
 mkdir -p "$empty"
-(cd "$empty" && "$jetsql" "$(cat "$top/sample/ParaTest.sql")" >/dev/null)
+(cd "$empty" && "$jetsql" "$(cat "$top/sample/ParaTest.sql")" >/dev/null 2>&1)
 sync  # nothing left over from the step before to write back
 out=$("$alternate" --rounds 15 \
     --run export mdb-export "$mdb_10k" 食品カロリ表 \
