@@ -9,6 +9,7 @@
 #include "base/TextCodec.h"
 #include "base/ValueText.h"
 #include "jet/Foundation.h"
+#include "jet/provider/BatchedRows.h"
 #include "jet/provider/ConvertedRows.h"
 #include "jet/provider/DirectEncoding.h"
 #include "jet/provider/JetErrors.h"
@@ -265,10 +266,13 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
             RETURN_IF_ERROR(appender->Add(record));
         }
     } else if (source) {
-        std::uint64_t bookmark = 0;
-        RETURN_IF_ERROR(
-            CopyInLine([&](std::vector<Value>& row) { return source->Next(row, bookmark); },
-                       convert_row, direct, *appender, record, deadline, timeout_ms));
+        std::vector<std::vector<Value>> batch(kRowBatch);
+        std::vector<std::uint64_t> bookmarks(kRowBatch);
+        BatchedRows rows([&](std::span<std::vector<Value>> into,
+                             std::size_t& n) { return source->NextRows(into, bookmarks, n); },
+                         batch);
+        RETURN_IF_ERROR(CopyInLine([&](std::vector<Value>& row) { return rows.Next(row); },
+                                   convert_row, direct, *appender, record, deadline, timeout_ms));
     } else {
         auto values = insert.values.begin();
         RETURN_IF_ERROR(CopyInLine(

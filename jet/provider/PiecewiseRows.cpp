@@ -5,6 +5,7 @@
 
 #include "base/PackedValues.h"
 #include "jet/Foundation.h"
+#include "jet/provider/BatchedRows.h"
 #include "jet/provider/JetErrors.h"
 
 namespace jet {
@@ -94,8 +95,11 @@ void PiecewiseRows::Fill(Worker& w, std::size_t piece, Slot& slot) {
         return;
     }
     const std::size_t rs = record_size_;
+    BatchedRows rows([&](std::span<std::vector<Value>> into,
+                         std::size_t& n) { return (*cursor)->NextRows(into, n); },
+                     w.batch);
     while (true) {
-        Result<bool> more = (*cursor)->Next(w.row);
+        Result<bool> more = rows.Next(w.row);
         if (!more.ok()) {
             slot.status = more.status();
             return;

@@ -26,6 +26,7 @@
 #include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/paradox/ParadoxTable.h"
+#include "jet/provider/BatchedRows.h"
 #include "jet/provider/DirectEncoding.h"
 
 namespace jet {
@@ -77,6 +78,7 @@ class PiecewiseRows {
         Convert convert;
         std::unique_ptr<paradox::RecordEncoder> encoder;
         std::vector<Value> row;
+        std::vector<std::vector<Value>> batch = std::vector<std::vector<Value>>(kRowBatch);
         std::vector<Value> record;
         std::unique_ptr<Thread> thread;
     };
