@@ -29,7 +29,10 @@ class WriteTransaction::GrowthGuard final : public File {
     Status WriteAt(std::uint64_t offset, const void* buf, std::size_t n) override {
         RETURN_IF_ERROR(tx_->BeforeBlobGrowth());
         assert(tx_->orig_mb_size_ == Journal::kAbsent || offset >= tx_->orig_mb_size_);
-        return base_->WriteAt(offset, buf, n);
+        Status s = base_->WriteAt(offset, buf, n);
+        if (s.ok() && tx_->orig_mb_size_ != Journal::kAbsent)
+            tx_->SyncBehind(*base_, tx_->mb_ahead_, offset + n - tx_->orig_mb_size_);
+        return s;
     }
     Status Size(std::uint64_t* size) override { return base_->Size(size); }
     Status Truncate(std::uint64_t size) override { return base_->Truncate(size); }
@@ -257,15 +260,23 @@ Status WriteTransaction::WriteRun() {
     // syncs behind it too. Both touch only bytes past the old end (invariant 3).
     if (s.ok()) {
         db_->StartWriteBack(off, run_.size());
-        const std::uint64_t grown = db_end_ - orig_db_size_;
-        if (!sync_ahead_tried_ && grown >= kSyncAheadBytes) {
-            sync_ahead_tried_ = true;
-            sync_ahead_ = base::SyncAhead::Start(env_, db_->path(), *db_, kSyncAheadBytes);
-        }
-        if (sync_ahead_) sync_ahead_->Wrote(grown);
+        SyncBehind(*db_, db_ahead_, db_end_ - orig_db_size_);
     }
     run_.clear();
     return s;
+}
+
+void WriteTransaction::SyncBehind(File& file, Ahead& ahead, std::uint64_t grown) {
+    if (!ahead.tried && grown >= kSyncAheadBytes) {
+        ahead.tried = true;
+        ahead.sync = base::SyncAhead::Start(env_, file.path(), file, kSyncAheadBytes);
+    }
+    if (ahead.sync) ahead.sync->Wrote(grown);
+}
+
+void WriteTransaction::StopSyncingBehind() {
+    db_ahead_.sync.reset();
+    mb_ahead_.sync.reset();
 }
 
 Status WriteTransaction::WriteRunHolding(std::uint16_t n) {
@@ -282,7 +293,7 @@ Status WriteTransaction::Rollback() {
 
 Status WriteTransaction::RollbackSteps() {
     const bool journaled = state_ == State::kJournaled;
-    sync_ahead_.reset();
+    StopSyncingBehind();
     // What was appended goes first, so that a full disk has room again for the rest.
     if (db_end_ > orig_db_size_) RETURN_IF_ERROR(db_->Truncate(orig_db_size_));
     bool removed = false;
@@ -345,7 +356,7 @@ Status WriteTransaction::CommitSteps(const TableHeader& header, const std::vecto
     // place and the .DB keeps one size while the change is journaled.
     RETURN_IF_ERROR(FlushNewIfMany(0));
     RETURN_IF_ERROR(WriteRun());
-    sync_ahead_.reset();  // the sync below does the rest
+    StopSyncingBehind();  // the syncs below do the rest
     // 1. What will be overwritten, as it is now, and what will take its place.
     std::vector<Journal::Region> regions;
     {

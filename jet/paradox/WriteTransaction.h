@@ -113,11 +113,16 @@ class WriteTransaction {
     State state() const { return state_; }
 
     static constexpr std::size_t kRunBytes = std::size_t{1} << 20;
-    // Once an append has grown the .DB by this much, a helper thread syncs behind it.
+    // Once an append has grown the .DB or the .MB by this much, a helper thread syncs behind it.
     static constexpr std::uint64_t kSyncAheadBytes = std::uint64_t{8} << 20;
 
   private:
     class GrowthGuard;
+    // The helper syncing a file behind its append, once the append is long.
+    struct Ahead {
+        bool tried = false;
+        std::unique_ptr<base::SyncAhead> sync;
+    };
 
     WriteTransaction() = default;
     void Enter(State next);
@@ -132,6 +137,10 @@ class WriteTransaction {
     // Writes the gathered blocks out first when block n is one of them.
     Status WriteRunHolding(std::uint16_t n);
     Status CommitSteps(const TableHeader& header, const std::vector<std::uint8_t>* px, bool trim);
+    // Tells the file's helper that its append has grown by `grown` bytes, starting the helper
+    // once that is kSyncAheadBytes; only bytes past the file's old end may have been written.
+    void SyncBehind(File& file, Ahead& ahead, std::uint64_t grown);
+    void StopSyncingBehind();
 
     Env* env_ = nullptr;
     State state_ = State::kOpen;
@@ -158,8 +167,7 @@ class WriteTransaction {
     std::uint32_t ahead_first_ = 0;
     std::vector<std::uint8_t> spare_;  // the buffer of the block last handed over, for reuse
     std::vector<std::uint8_t> view_;   // what View read for a block outside ahead_
-    bool sync_ahead_tried_ = false;
-    std::unique_ptr<base::SyncAhead> sync_ahead_;  // syncs the appended blocks behind WriteRun
+    Ahead db_ahead_, mb_ahead_;
 };
 
 }  // namespace jet::paradox

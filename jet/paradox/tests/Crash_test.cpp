@@ -301,6 +301,39 @@ TEST(CrashLoop, ALongAppendSyncedAheadIsReferencedByNothingAfterACrash) {
     testing::ExpectIndexInStep(dir.path(), "T");
 }
 
+TEST(CrashLoop, ALongMemoAppendSyncedAheadIsCutBackAfterACrash) {
+    // The .MB of a long append is synced behind it too, after the journal that can cut it back
+    // was made durable. After a power loss the journal takes the .MB back to its old size.
+    TestDir dir;
+    MakeFixture(dir.path(), 1);
+    const auto before = State(dir.path());
+    const auto sizes = Sizes(dir.path());
+    FaultInjectionEnv env(Env::Default());
+    {
+        auto t = Table::Open(&env, dir.path(), u"T", Table::Access::kWrite);
+        ASSERT_TRUE(t.ok());
+        auto app = (*t)->BeginAppend();
+        ASSERT_TRUE(app.ok());
+        ASSERT_TRUE((*app)->Add(Row(1000, true)).ok());  // starts the journal
+        const std::int64_t journal_syncs = env.syncs();
+        for (int k = 1001; k < 41000; ++k) ASSERT_TRUE((*app)->Add(Row(k, true)).ok());
+        for (int i = 0; i < 1000 && env.syncs() == journal_syncs; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GT(env.syncs(), journal_syncs);  // only the helper syncs until the commit
+        env.FailAt(env.calls() + 1, true);      // the power goes
+        EXPECT_FALSE((*app)->Commit().ok());
+    }
+    env.ClearFault();
+    ASSERT_TRUE(env.DropUnsyncedData().ok());
+    EXPECT_GE(Sizes(dir.path())["T.MB"], sizes.at("T.MB") + WriteTransaction::kSyncAheadBytes);
+    {
+        auto t = Table::Open(Env::Default(), dir.path(), u"T", Table::Access::kWrite);
+        ASSERT_TRUE(t.ok());
+    }
+    EXPECT_EQ(Sizes(dir.path()), sizes);
+    EXPECT_EQ(State(dir.path()), before);
+}
+
 TEST(CrashLoop, DiskFullLeavesTheTableAsItWas) {
     TestDir dir;
     MakeFixture(dir.path(), 1);
