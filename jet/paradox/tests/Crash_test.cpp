@@ -250,6 +250,14 @@ TEST(CrashLoop, KilledInTheMiddleOfALongAppend) {
     }
 }
 
+// Waits (up to ten seconds) for more than `syncs` syncs: the helper behind a long append syncs
+// on a thread of its own.
+bool SyncedBeyond(const FaultInjectionEnv& env, std::int64_t syncs) {
+    for (int i = 0; i < 1000 && env.syncs() <= syncs; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return env.syncs() > syncs;
+}
+
 TEST(CrashLoop, ALongAppendSyncedAheadIsReferencedByNothingAfterACrash) {
     // A long append has its new blocks synced behind it before the commit. A power loss then
     // leaves them on disk past the header's end: the table must read as before, and the next
@@ -280,9 +288,7 @@ TEST(CrashLoop, ALongAppendSyncedAheadIsReferencedByNothingAfterACrash) {
         ASSERT_TRUE(app.ok());
         // 18 records a block: 20,000 blocks, well past the size at which syncing ahead starts.
         for (int k = 1000; k < 1000 + 18 * 20000; ++k) ASSERT_TRUE((*app)->Add(row(k)).ok());
-        for (int i = 0; i < 1000 && env.syncs() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_GT(env.syncs(), 0);          // nothing but the helper syncs before the commit
+        ASSERT_TRUE(SyncedBeyond(env, 0));  // nothing but the helper syncs before the commit
         env.FailAt(env.calls() + 1, true);  // the power goes
         EXPECT_FALSE((*app)->Commit().ok());
     }
@@ -317,10 +323,8 @@ TEST(CrashLoop, ALongMemoAppendSyncedAheadIsCutBackAfterACrash) {
         ASSERT_TRUE((*app)->Add(Row(1000, true)).ok());  // starts the journal
         const std::int64_t journal_syncs = env.syncs();
         for (int k = 1001; k < 41000; ++k) ASSERT_TRUE((*app)->Add(Row(k, true)).ok());
-        for (int i = 0; i < 1000 && env.syncs() == journal_syncs; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_GT(env.syncs(), journal_syncs);  // only the helper syncs until the commit
-        env.FailAt(env.calls() + 1, true);      // the power goes
+        ASSERT_TRUE(SyncedBeyond(env, journal_syncs));  // only the helper syncs until the commit
+        env.FailAt(env.calls() + 1, true);              // the power goes
         EXPECT_FALSE((*app)->Commit().ok());
     }
     env.ClearFault();
