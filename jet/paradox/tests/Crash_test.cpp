@@ -250,12 +250,30 @@ TEST(CrashLoop, KilledInTheMiddleOfALongAppend) {
     }
 }
 
-// Waits (up to ten seconds) for more than `syncs` syncs: the helper behind a long append syncs
-// on a thread of its own.
-bool SyncedBeyond(const FaultInjectionEnv& env, std::int64_t syncs) {
-    for (int i = 0; i < 1000 && env.syncs() <= syncs; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return env.syncs() > syncs;
+// Appends rows first, first + 1, ... (count of them) to T in one batch, waits until the helper
+// behind the append has synced (up to ten seconds; nothing else syncs after the first row until
+// the commit), and then loses the power at the commit: whatever was not synced is dropped.
+void AppendAndLosePowerAfterASyncBehind(const std::string& dir,
+                                        const std::function<Record(std::int64_t)>& row,
+                                        std::int64_t first, std::int64_t count) {
+    FaultInjectionEnv env(Env::Default());
+    {
+        auto t = Table::Open(&env, dir, u"T", Table::Access::kWrite);
+        ASSERT_TRUE(t.ok());
+        auto app = (*t)->BeginAppend();
+        ASSERT_TRUE(app.ok());
+        ASSERT_TRUE((*app)->Add(row(first)).ok());  // starts the journal when a memo goes out
+        const std::int64_t before = env.syncs();
+        for (std::int64_t k = first + 1; k < first + count; ++k)
+            ASSERT_TRUE((*app)->Add(row(k)).ok());
+        for (int i = 0; i < 1000 && env.syncs() == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GT(env.syncs(), before);
+        env.FailAt(env.calls() + 1, true);  // the power goes
+        EXPECT_FALSE((*app)->Commit().ok());
+    }
+    env.ClearFault();
+    ASSERT_TRUE(env.DropUnsyncedData().ok());
 }
 
 TEST(CrashLoop, ALongAppendSyncedAheadIsReferencedByNothingAfterACrash) {
@@ -280,20 +298,8 @@ TEST(CrashLoop, ALongAppendSyncedAheadIsReferencedByNothingAfterACrash) {
     }
     const auto before = State(dir.path());
     const auto sizes = Sizes(dir.path());
-    FaultInjectionEnv env(Env::Default());
-    {
-        auto t = Table::Open(&env, dir.path(), u"T", Table::Access::kWrite);
-        ASSERT_TRUE(t.ok());
-        auto app = (*t)->BeginAppend();
-        ASSERT_TRUE(app.ok());
-        // 18 records a block: 20,000 blocks, well past the size at which syncing ahead starts.
-        for (int k = 1000; k < 1000 + 18 * 20000; ++k) ASSERT_TRUE((*app)->Add(row(k)).ok());
-        ASSERT_TRUE(SyncedBeyond(env, 0));  // nothing but the helper syncs before the commit
-        env.FailAt(env.calls() + 1, true);  // the power goes
-        EXPECT_FALSE((*app)->Commit().ok());
-    }
-    env.ClearFault();
-    ASSERT_TRUE(env.DropUnsyncedData().ok());
+    // 18 records a block: 20,000 blocks, well past the size at which syncing ahead starts.
+    ASSERT_NO_FATAL_FAILURE(AppendAndLosePowerAfterASyncBehind(dir.path(), row, 1000, 18 * 20000));
     // At least what was appended when the first sync behind the append was asked for.
     EXPECT_GE(Sizes(dir.path())["T.DB"], sizes.at("T.DB") + WriteTransaction::kSyncAheadBytes);
     EXPECT_EQ(State(dir.path()), before);
@@ -314,21 +320,8 @@ TEST(CrashLoop, ALongMemoAppendSyncedAheadIsCutBackAfterACrash) {
     MakeFixture(dir.path(), 1);
     const auto before = State(dir.path());
     const auto sizes = Sizes(dir.path());
-    FaultInjectionEnv env(Env::Default());
-    {
-        auto t = Table::Open(&env, dir.path(), u"T", Table::Access::kWrite);
-        ASSERT_TRUE(t.ok());
-        auto app = (*t)->BeginAppend();
-        ASSERT_TRUE(app.ok());
-        ASSERT_TRUE((*app)->Add(Row(1000, true)).ok());  // starts the journal
-        const std::int64_t journal_syncs = env.syncs();
-        for (int k = 1001; k < 41000; ++k) ASSERT_TRUE((*app)->Add(Row(k, true)).ok());
-        ASSERT_TRUE(SyncedBeyond(env, journal_syncs));  // only the helper syncs until the commit
-        env.FailAt(env.calls() + 1, true);              // the power goes
-        EXPECT_FALSE((*app)->Commit().ok());
-    }
-    env.ClearFault();
-    ASSERT_TRUE(env.DropUnsyncedData().ok());
+    ASSERT_NO_FATAL_FAILURE(AppendAndLosePowerAfterASyncBehind(
+        dir.path(), [](std::int64_t k) { return Row(k, true); }, 1000, 40000));
     EXPECT_GE(Sizes(dir.path())["T.MB"], sizes.at("T.MB") + WriteTransaction::kSyncAheadBytes);
     {
         auto t = Table::Open(Env::Default(), dir.path(), u"T", Table::Access::kWrite);
