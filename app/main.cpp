@@ -3,7 +3,7 @@
 #include "app/Unit1.h"
 #include "forms/Platform.h"
 #include "forms/TApplication.h"
-#include "jet/provider/JetProvider.h"
+#include "jet/statements/JetProvider.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "base/CodePageBuilder.h"
+#include "base/internal/CodePageBuilder.h"
 
 namespace base {
 

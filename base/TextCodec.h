@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/CodePageTables.h"
 #include "base/Status.h"
+#include "base/internal/CodePageTables.h"
 
 namespace base {
 

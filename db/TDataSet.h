@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "db/Component.h"
-#include "db/RecordStore.h"
 #include "db/TField.h"
+#include "db/internal/RecordStore.h"
 #include "provider/Provider.h"
 
 class TDataLink;

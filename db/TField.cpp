@@ -10,7 +10,7 @@
 #include "base/DateTime.h"
 #include "db/EDatabaseError.h"
 #include "db/TDataSet.h"
-#include "db/ValueText.h"
+#include "db/internal/CellText.h"
 
 using base::ValueType;
 using provider::DataType;
@@ -83,7 +83,7 @@ void TField::SetData(const base::Value& value) {
 }
 
 QString TField::TextOf(const base::Value& value, bool display) const {
-    return valuetext::Format(value, !display);
+    return celltext::Format(value, !display);
 }
 
 base::Value TField::ParseText(const QString& text) const {
@@ -129,7 +129,7 @@ qint64 TField::AsLargeInt() const {
             break;
     }
     std::int64_t n = 0;
-    if (!valuetext::ParseInt(AsString(), n)) BadText(AsString());
+    if (!celltext::ParseInt(AsString(), n)) BadText(AsString());
     return n;
 }
 
@@ -149,7 +149,7 @@ double TField::AsFloat() const {
             break;
     }
     double d = 0;
-    if (!valuetext::ParseDouble(valuetext::Format(v, true), d)) BadText(AsString());
+    if (!celltext::ParseDouble(celltext::Format(v, true), d)) BadText(AsString());
     return d;
 }
 
@@ -167,7 +167,7 @@ bool TField::AsBoolean() const {
             break;
     }
     bool b = false;
-    if (!valuetext::ParseBool(AsString(), b)) BadText(AsString());
+    if (!celltext::ParseBool(AsString(), b)) BadText(AsString());
     return b;
 }
 
@@ -206,7 +206,7 @@ void TField::SetAsFloat(double value) {
             SetData(base::Value::Double(value));
             return;
         default:
-            SetText(valuetext::FormatDouble(value, 17));
+            SetText(celltext::FormatDouble(value, 17));
             return;
     }
 }
@@ -283,7 +283,7 @@ QVariant TField::ToVariant(const base::Value& v) {
         case ValueType::kCurrency:
             return QVariant(static_cast<double>(v.i) / 10000.0);
         case ValueType::kDecimal:
-            return QVariant(valuetext::FormatDecimal(v.dec));
+            return QVariant(celltext::FormatDecimal(v.dec));
         case ValueType::kDate: {
             const base::CivilDate c = base::CivilFromDays(v.i);
             return QVariant(QDate(c.year, c.month, c.day));
@@ -298,7 +298,7 @@ QVariant TField::ToVariant(const base::Value& v) {
                                       Qt::UTC));
         }
         case ValueType::kText:
-            return QVariant(valuetext::Format(v, true));
+            return QVariant(celltext::Format(v, true));
         case ValueType::kBytes:
         case ValueType::kGuid:
             return QVariant(QByteArray(v.bytes.data(), static_cast<qsizetype>(v.bytes.size())));
@@ -311,20 +311,20 @@ QVariant TField::ToVariant(const base::Value& v) {
 int TWideStringField::DisplayWidth() const { return Size() > 0 && Size() < 80 ? Size() : 20; }
 
 QString TGuidField::TextOf(const base::Value& value, bool) const {
-    return valuetext::Format(value, true);
+    return celltext::Format(value, true);
 }
 
 base::Value TGuidField::ParseText(const QString& text) const {
     if (text.trimmed().isEmpty()) return base::Value::Null();
     std::string b;
-    if (!valuetext::ParseGuid(text, b)) BadText(text);
+    if (!celltext::ParseGuid(text, b)) BadText(text);
     return base::Value::Guid(std::move(b));
 }
 
 base::Value TIntegerField::ParseText(const QString& text) const {
     if (text.trimmed().isEmpty()) return base::Value::Null();
     std::int64_t n = 0;
-    if (!valuetext::ParseInt(text, n)) BadText(text);
+    if (!celltext::ParseInt(text, n)) BadText(text);
     CheckRange(n);
     return base::Value::Int(n);
 }
@@ -342,12 +342,12 @@ void TIntegerField::CheckRange(qint64 value) const {
 base::Value TFloatField::ParseText(const QString& text) const {
     if (text.trimmed().isEmpty()) return base::Value::Null();
     double d = 0;
-    if (!valuetext::ParseDouble(text, d)) BadText(text);
+    if (!celltext::ParseDouble(text, d)) BadText(text);
     return base::Value::Double(d);
 }
 
 QString TSingleField::TextOf(const base::Value& value, bool display) const {
-    if (value.type == ValueType::kDouble) return valuetext::FormatDouble(value.d, 7);
+    if (value.type == ValueType::kDouble) return celltext::FormatDouble(value.d, 7);
     return TFloatField::TextOf(value, display);
 }
 
@@ -363,40 +363,40 @@ base::Value TSingleField::ParseText(const QString& text) const {
 base::Value TBCDField::ParseText(const QString& text) const {
     if (text.trimmed().isEmpty()) return base::Value::Null();
     base::Decimal d;
-    if (!valuetext::ParseDecimal(text, d)) BadText(text);
+    if (!celltext::ParseDecimal(text, d)) BadText(text);
     return base::Value::Dec(d);
 }
 
 base::Value TBooleanField::ParseText(const QString& text) const {
     if (text.trimmed().isEmpty()) return base::Value::Null();
     bool b = false;
-    if (!valuetext::ParseBool(text, b)) BadText(text);
+    if (!celltext::ParseBool(text, b)) BadText(text);
     return base::Value::Bool(b);
 }
 
 base::Value TDateTimeField::ParseText(const QString& text) const {
     if (text.trimmed().isEmpty()) return base::Value::Null();
     std::int64_t ms = 0;
-    if (!valuetext::ParseTimestamp(text, ms)) BadText(text);
+    if (!celltext::ParseTimestamp(text, ms)) BadText(text);
     return base::Value::Timestamp(ms);
 }
 
 base::Value TDateField::ParseText(const QString& text) const {
     if (text.trimmed().isEmpty()) return base::Value::Null();
     std::int64_t days = 0;
-    if (!valuetext::ParseDate(text, days)) BadText(text);
+    if (!celltext::ParseDate(text, days)) BadText(text);
     return base::Value::Date(days);
 }
 
 base::Value TTimeField::ParseText(const QString& text) const {
     if (text.trimmed().isEmpty()) return base::Value::Null();
     std::int64_t ms = 0;
-    if (!valuetext::ParseTime(text, ms)) BadText(text);
+    if (!celltext::ParseTime(text, ms)) BadText(text);
     return base::Value::Time(ms);
 }
 
 QString TBlobField::TextOf(const base::Value& value, bool display) const {
-    if (!display) return valuetext::Format(value, true);
+    if (!display) return celltext::Format(value, true);
     QString tag;
     switch (DataType()) {
         case ftWideMemo:

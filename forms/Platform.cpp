@@ -11,12 +11,12 @@
 #include <exception>
 
 #include "db/Exception.h"
-#include "forms/ExceptionText.h"
-#include "forms/PlatformApplication.h"
-#include "forms/SessionEndWatcher.h"
 #include "forms/TApplication.h"
 #include "forms/TFont.h"
 #include "forms/TScreen.h"
+#include "forms/internal/ExceptionText.h"
+#include "forms/internal/PlatformApplication.h"
+#include "forms/internal/SessionEndWatcher.h"
 
 namespace {
 char kProgramName[] = "jet2paradox";

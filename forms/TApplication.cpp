@@ -10,9 +10,9 @@
 #include <QWidget>
 
 #include "db/Exception.h"
-#include "forms/ExceptionText.h"
 #include "forms/TForm.h"
 #include "forms/TScreen.h"
+#include "forms/internal/ExceptionText.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #pragma once
 
 #include "db/Component.h"
-#include "forms/DBGridView.h"
 #include "forms/TControl.h"
 #include "forms/TDataSource.h"
 #include "forms/TFont.h"
+#include "forms/internal/DBGridView.h"
 
 inline constexpr DBGridOption dgEditing = DBGridOption::kEditing;
 inline constexpr DBGridOption dgTitles = DBGridOption::kTitles;

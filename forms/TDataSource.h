@@ -9,7 +9,7 @@
 #include "db/Component.h"
 #include "db/TDataLink.h"
 #include "db/TDataSet.h"
-#include "forms/DBGridSource.h"
+#include "forms/internal/DBGridSource.h"
 
 class TDataSource : public TComponent, public DBGridSource {
   public:

@@ -3,9 +3,9 @@
 
 #include <QWindow>
 
-#include "forms/FormWindow.h"
 #include "forms/FrameCentering.h"
 #include "forms/TApplication.h"
+#include "forms/internal/FormWindow.h"
 
 namespace {
 

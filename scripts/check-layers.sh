@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Checks that every #include of the project goes one way down the layers, and that Qt stays where
-# it belongs: none in the foundation, the provider contract, the Jet provider or the tools, and no
-# Qt Widgets below forms/. Prints each offending line and exits 1; exits 0 when the tree is clean.
+# Checks that every #include of the project goes one way down the layers, that a module reaches
+# another only through its contract (the headers at its top level, never those under its
+# internal/), and that Qt stays where it belongs: none in the foundation, the provider contract,
+# the Jet provider or the tools, and no Qt Widgets below forms/. Prints each offending line and
+# exits 1; exits 0 when the tree is clean.
 #   scripts/check-layers.sh [TREE]   (default: the repository this script is in)
 set -euo pipefail
 top=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -14,14 +16,14 @@ allowed() {
     base/*) echo "base/" ;;
     provider/*) echo "provider/ base/" ;;
     jet/Foundation.h) echo "" ;;
-    jet/provider/*) echo "jet/ provider/ base/" ;;
+    jet/statements/*) echo "jet/ provider/ base/" ;;
     jet/mdb/* | jet/paradox/* | jet/sql/*) echo "$(echo "$1" | cut -d/ -f1-2)/ jet/Foundation.h base/" ;;
     db/*) echo "db/ provider/ base/" ;;
     forms/*) echo "forms/ db/ provider/ base/" ;;
     # The program start is where the parts meet: it alone installs the Jet provider.
-    app/main.cpp) echo "app/ forms/ db/ provider/ base/ jet/provider/JetProvider.h" ;;
+    app/main.cpp) echo "app/ forms/ db/ provider/ base/ jet/statements/JetProvider.h" ;;
     app/*) echo "app/ forms/ db/ provider/ base/" ;;
-    tools/jetsql/*) echo "tools/jetsql/ jet/provider/ provider/ base/" ;;
+    tools/jetsql/*) echo "tools/jetsql/ jet/statements/ provider/ base/" ;;
     tools/mkmdb/*) echo "tools/mkmdb/ base/" ;;
     *) echo "*" ;;  # tests/, bench/: they put the layers together on purpose
     esac
@@ -32,7 +34,7 @@ allowed() {
 test_extra() {
     case "$1" in
     tools/mkmdb/*) echo "tests/support/ jet/mdb/" ;;
-    tools/jetsql/*) echo "tests/support/ tools/mkmdb/ jet/provider/tests/" ;;
+    tools/jetsql/*) echo "tests/support/ tools/mkmdb/ jet/statements/tests/" ;;
     *) echo "tests/support/ tools/mkmdb/" ;;
     esac
 }
@@ -59,6 +61,13 @@ while IFS= read -r f; do
         text=${line#*:}
         if [[ $text =~ \#include\ \"([^\"]+)\" ]]; then
             inc=${BASH_REMATCH[1]}
+            # A module's internal/ headers are its own: its code, tests and testing/ helpers
+            # include them, nothing outside it does (not the end-to-end tests nor the benchmarks).
+            if [[ $inc == */internal/* ]]; then
+                owner=${inc%%/internal/*}/
+                [[ $f == "$owner"* ]] ||
+                    report "$f:$n" "includes \"$inc\", an internal header of ${owner%/}"
+            fi
             [ "$ok" = "*" ] && continue
             # An include of the file's own folder by a relative name.
             [[ $inc != */* ]] && continue

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/CodePageBuilder.h"
+#include "base/internal/CodePageBuilder.h"
 
 namespace {
 
@@ -35,9 +35,10 @@ int main(int argc, char** argv) {
         std::perror(part.c_str());
         return 1;
     }
-    std::fprintf(f,
-                 "// Made by base/codepages/MakeCodePageTables through the C library's iconv.\n"
-                 "#include \"base/CodePageTables.h\"\n\nnamespace base {\nnamespace {\n\n");
+    std::fprintf(
+        f,
+        "// Made by base/codepages/MakeCodePageTables through the C library's iconv.\n"
+        "#include \"base/internal/CodePageTables.h\"\n\nnamespace base {\nnamespace {\n\n");
     std::vector<int> made;
     for (int k = 2; k < argc; ++k) {
         const int cp = std::atoi(argv[k]);

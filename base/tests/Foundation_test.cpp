@@ -5,10 +5,10 @@
 
 #include <sstream>
 
-#include "base/CodePageTables.h"
 #include "base/DateTime.h"
 #include "base/Status.h"
 #include "base/TextCodec.h"
+#include "base/internal/CodePageTables.h"
 
 namespace base {
 namespace {

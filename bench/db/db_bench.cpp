@@ -14,7 +14,7 @@
 #include "db/Exception.h"
 #include "db/TADOQuery.h"
 #include "jet/paradox/ParadoxTable.h"
-#include "jet/provider/JetProvider.h"
+#include "jet/statements/JetProvider.h"
 #include "provider/ProviderCatalog.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "forms/TDBGrid.h"
 #include "forms/TDataSource.h"
 #include "jet/paradox/ParadoxTable.h"
-#include "jet/provider/JetProvider.h"
+#include "jet/statements/JetProvider.h"
 #include "provider/Provider.h"
 
 namespace {

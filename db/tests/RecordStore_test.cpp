@@ -1,6 +1,6 @@
 // The client cursor's row store: every value type survives packing exactly, rows can be changed,
 // inserted and removed in place, and a large table stays compact.
-#include "db/RecordStore.h"
+#include "db/internal/RecordStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The grid driven through keys, clicks and focus changes on the offscreen platform, over a query
 // on a real Paradox table in a temporary folder; what reaches the file is read back with pxlib.
-#include "forms/DBGridView.h"
+#include "forms/internal/DBGridView.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <QTest>
 
 #include "db/Exception.h"
-#include "forms/ExceptionText.h"
 #include "forms/Platform.h"
 #include "forms/TApplication.h"
+#include "forms/internal/ExceptionText.h"
 #include "forms/testing/BoxWatcher.h"
 #include "forms/tests/ProbeForm.h"
 

@@ -6,12 +6,12 @@
 #include "base/JetName.h"
 #include "base/TextCodec.h"
 #include "jet/Foundation.h"
-#include "jet/mdb/Catalog.h"
-#include "jet/mdb/JetFile.h"
-#include "jet/mdb/MdbErrors.h"
-#include "jet/mdb/TableCursor.h"
-#include "jet/mdb/TableDef.h"
-#include "jet/mdb/UsageMap.h"
+#include "jet/mdb/internal/Catalog.h"
+#include "jet/mdb/internal/JetFile.h"
+#include "jet/mdb/internal/MdbErrors.h"
+#include "jet/mdb/internal/TableCursor.h"
+#include "jet/mdb/internal/TableDef.h"
+#include "jet/mdb/internal/UsageMap.h"
 
 namespace jet::mdb {
 

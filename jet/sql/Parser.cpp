@@ -9,8 +9,8 @@
 #include "base/DateTime.h"
 #include "base/TextCodec.h"
 #include "jet/Foundation.h"
-#include "jet/sql/Lexer.h"
-#include "jet/sql/SyntaxError.h"
+#include "jet/sql/internal/Lexer.h"
+#include "jet/sql/internal/SyntaxError.h"
 
 namespace jet::sql {
 

@@ -18,8 +18,8 @@
 #include "base/testing/DenyingEnv.h"
 #include "base/testing/SmallDisk.h"
 #include "jet/paradox/ParadoxTable.h"
-#include "jet/paradox/tests/Interrupted.h"
-#include "jet/paradox/tests/TestDir.h"
+#include "jet/paradox/testing/Interrupted.h"
+#include "jet/paradox/testing/TestDir.h"
 #include "tests/e2e/ScreenDriver.h"
 
 namespace {

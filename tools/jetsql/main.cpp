@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/TextCodec.h"
-#include "jet/provider/JetProvider.h"
+#include "jet/statements/JetProvider.h"
 #include "provider/ConnectionProperties.h"
 #include "provider/ProviderCatalog.h"
 #include "tools/jetsql/CsvWriter.h"

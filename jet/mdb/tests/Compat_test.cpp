@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "MdbExportOracle.h"
+#include "jet/mdb/testing/MdbExportOracle.h"
 
 namespace jet::mdb {
 namespace {

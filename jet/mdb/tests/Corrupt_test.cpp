@@ -8,12 +8,12 @@
 #include <functional>
 #include <string>
 
-#include "ScanReaders.h"
-#include "TempDir.h"
 #include "base/Coding.h"
 #include "base/TextCodec.h"
 #include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
+#include "jet/mdb/tests/ScanReaders.h"
+#include "jet/mdb/tests/TempDir.h"
 
 namespace jet::mdb {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "ScanReaders.h"
-#include "TempDir.h"
 #include "base/Coding.h"
 #include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
+#include "jet/mdb/tests/ScanReaders.h"
+#include "jet/mdb/tests/TempDir.h"
 
 namespace jet::mdb {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "ScanReaders.h"
-#include "TempDir.h"
 #include "base/TextCodec.h"
 #include "jet/Foundation.h"
+#include "jet/mdb/tests/ScanReaders.h"
+#include "jet/mdb/tests/TempDir.h"
 
 namespace jet::mdb {
 namespace {

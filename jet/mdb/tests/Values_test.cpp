@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "MdbExportOracle.h"
-#include "TempDir.h"
 #include "base/Coding.h"
 #include "base/DateTime.h"
 #include "base/TextCodec.h"
 #include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
+#include "jet/mdb/testing/MdbExportOracle.h"
+#include "jet/mdb/tests/TempDir.h"
 
 namespace jet::mdb {
 namespace {

@@ -22,9 +22,9 @@
 #include "base/Coding.h"
 #include "base/testing/SmallDisk.h"
 #include "jet/Foundation.h"
-#include "jet/paradox/tests/IndexCheck.h"
-#include "jet/paradox/tests/Interrupted.h"
-#include "jet/paradox/tests/TestDir.h"
+#include "jet/paradox/testing/IndexCheck.h"
+#include "jet/paradox/testing/Interrupted.h"
+#include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
 namespace {

@@ -17,9 +17,9 @@
 #include "base/testing/FaultInjectionEnv.h"
 #include "base/testing/SmallDisk.h"
 #include "jet/Foundation.h"
-#include "jet/paradox/WriteTransaction.h"
-#include "jet/paradox/tests/IndexCheck.h"
-#include "jet/paradox/tests/TestDir.h"
+#include "jet/paradox/internal/WriteTransaction.h"
+#include "jet/paradox/testing/IndexCheck.h"
+#include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
 namespace {

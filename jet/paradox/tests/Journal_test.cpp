@@ -9,9 +9,9 @@
 #include <fstream>
 #include <map>
 
-#include "jet/paradox/tests/IndexCheck.h"
-#include "jet/paradox/tests/Interrupted.h"
-#include "jet/paradox/tests/TestDir.h"
+#include "jet/paradox/testing/IndexCheck.h"
+#include "jet/paradox/testing/Interrupted.h"
+#include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
 namespace {

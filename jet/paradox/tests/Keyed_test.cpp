@@ -11,8 +11,8 @@
 #include <set>
 #include <thread>
 
-#include "jet/paradox/tests/IndexCheck.h"
-#include "jet/paradox/tests/TestDir.h"
+#include "jet/paradox/testing/IndexCheck.h"
+#include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
 namespace {

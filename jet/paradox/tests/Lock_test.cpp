@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-#include "jet/paradox/tests/TestDir.h"
+#include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
 namespace {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "jet/paradox/BlobFile.h"
-#include "jet/paradox/tests/IndexCheck.h"
-#include "jet/paradox/tests/TestDir.h"
+#include "jet/paradox/internal/BlobFile.h"
+#include "jet/paradox/testing/IndexCheck.h"
+#include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
 namespace {

@@ -12,8 +12,8 @@ extern "C" {
 #include "base/Coding.h"
 #include "base/DateTime.h"
 #include "jet/Foundation.h"
-#include "jet/paradox/tests/IndexCheck.h"
-#include "jet/paradox/tests/TestDir.h"
+#include "jet/paradox/testing/IndexCheck.h"
+#include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "base/DateTime.h"
 #include "jet/Foundation.h"
-#include "jet/paradox/tests/TestDir.h"
+#include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
 namespace {

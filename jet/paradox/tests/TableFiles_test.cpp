@@ -2,14 +2,14 @@
 // case (on a case-sensitive file system), a real ambiguity is refused naming both files, a table
 // reached through a symbolic link is the real one with its companions, lock and journal, and a
 // write never goes through a file that has another name.
-#include "jet/paradox/TableFiles.h"
+#include "jet/paradox/internal/TableFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "jet/paradox/tests/TestDir.h"
+#include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
 namespace {

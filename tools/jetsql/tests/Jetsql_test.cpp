@@ -9,7 +9,7 @@
 
 #include "base/DateTime.h"
 #include "base/ValueText.h"
-#include "jet/provider/tests/SessionFixture.h"
+#include "jet/statements/testing/SessionFixture.h"
 
 namespace jet::testing {
 namespace {

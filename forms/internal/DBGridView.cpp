@@ -1,0 +1,404 @@
+// The data-aware grid's widget: key, mouse and focus handling over the item model.
+#include "forms/internal/DBGridView.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+constexpr int kIndicatorWidth = 14;
+constexpr int kEmptyColumnWidth = 64;
+
+}  // namespace
+
+DBGridView::DBGridView(QWidget* parent)
+    : QTableView(parent),
+      model_(this),
+      delegate_(
+          &model_, [this](const Exception& e) { Report(e); }, this) {
+    setItemDelegate(&delegate_);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
+    setCornerButtonEnabled(false);
+    // Sideways by pixels: by whole columns, reaching a wide column would push the ones before
+    // it out of view.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    QHeaderView* rows = verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultAlignment(Qt::AlignCenter);
+    rows->setSectionsClickable(true);
+    rows->setHighlightSections(false);
+    rows->setFixedWidth(kIndicatorWidth);
+    // Pressing the indicator makes that row current, in the column that is current.
+    connect(rows, &QHeaderView::sectionPressed, this, [this](int row) {
+        if (!model_.ShowsRecords() || row < 0 || row >= model_.rowCount()) return;
+        setCurrentIndex(model_.index(row, std::max(0, currentIndex().column())));
+    });
+    QHeaderView* titles = horizontalHeader();
+    titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    titles->setHighlightSections(false);
+    titles->setStretchLastSection(false);
+    titles->setMinimumSectionSize(4);
+    connect(titles, &QHeaderView::sectionClicked, this, [this](int column) {
+        if ((options_ & DBGridOption::kTitleClick) && model_.ShowsRecords() && OnTitleClick)
+            OnTitleClick(column);
+    });
+    connect(&delegate_, &DBGridDelegate::WriteRefused, this, &DBGridView::Reopen,
+            Qt::QueuedConnection);
+    connect(qApp, &QApplication::focusChanged, this, &DBGridView::FocusChanged);
+
+    // Row height first: the model may hold a million rows, and every row takes the default.
+    ApplyMetrics();
+    SetOptions(options_);
+    setModel(&model_);
+    ApplyColumnWidths();
+}
+
+DBGridView::~DBGridView() {
+    if (DBGridSource* src = Source()) src->SetListener(nullptr);
+}
+
+void DBGridView::SetSource(DBGridSource* source) {
+    if (DBGridSource* old = Source()) old->SetListener(nullptr);
+    syncing_ = true;
+    model_.SetSource(source);
+    syncing_ = false;
+    if (source) source->SetListener(this);
+    ApplyColumnWidths();
+    SyncCurrent();
+}
+
+void DBGridView::SetOptions(DBGridOptions options) {
+    options_ = options;
+    horizontalHeader()->setVisible(options & DBGridOption::kTitles);
+    verticalHeader()->setVisible(options & DBGridOption::kIndicator);
+    horizontalHeader()->setSectionResizeMode(
+        (options & DBGridOption::kColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed);
+    setShowGrid(options & (DBGridOption::kColLines | DBGridOption::kRowLines));
+    setTabKeyNavigation(options & DBGridOption::kTabs);
+    horizontalHeader()->setSectionsClickable(options & DBGridOption::kTitleClick);
+    // Hot tracking: the title under the mouse is drawn raised (the header follows hover events
+    // on its viewport).
+    const bool hot = options & DBGridOption::kTitleHotTrack;
+    horizontalHeader()->setAttribute(Qt::WA_Hover, hot);
+    horizontalHeader()->viewport()->setAttribute(Qt::WA_Hover, hot);
+    setEditTriggers((options & DBGridOption::kEditing)
+                        ? (QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                           QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked)
+                        : QAbstractItemView::NoEditTriggers);
+}
+
+QFont DBGridView::TitleFont() const { return horizontalHeader()->font(); }
+
+void DBGridView::SetTitleFont(const QFont& font) {
+    title_font_set_ = true;
+    horizontalHeader()->setFont(font);
+    ApplyColumnWidths();
+}
+
+void DBGridView::ApplyMetrics() {
+    const int h = fontMetrics().height() + 3;
+    QHeaderView* rows = verticalHeader();
+    rows->setMinimumSectionSize(std::min(h, rows->minimumSectionSize()));
+    rows->setDefaultSectionSize(h);
+    if (!title_font_set_) horizontalHeader()->setFont(font());
+}
+
+void DBGridView::ApplyColumnWidths() {
+    QHeaderView* titles = horizontalHeader();
+    const auto& cols = model_.Columns();
+    if (cols.empty()) {
+        if (titles->count() > 0) titles->resizeSection(0, kEmptyColumnWidth);
+        return;
+    }
+    const QFontMetrics cell = fontMetrics();
+    const QFontMetrics title(titles->font());
+    const int digit = std::max(1, cell.horizontalAdvance(QLatin1Char('0')));
+    DBGridSource* src = Source();
+    const bool sample = src && model_.rowCount() > 0;
+    for (int i = 0; i < static_cast<int>(cols.size()) && i < titles->count(); ++i) {
+        const auto& c = cols[static_cast<size_t>(i)];
+        int w = std::max(std::min(c.display_width, 64) * digit, title.horizontalAdvance(c.name));
+        // A placeholder (memo, binary) is as wide as it is, whatever the field's width.
+        if (c.blob && sample) w = std::max(w, cell.horizontalAdvance(src->DisplayText(0, i)));
+        titles->resizeSection(i, w + 6);
+    }
+}
+
+void DBGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QScrollBar* bar = horizontalScrollBar();
+    const int before = bar->value();
+    QTableView::scrollTo(index, hint);  // the rows as usual
+    if (hint == EnsureVisible && index.isValid())
+        bar->setValue(OffsetShowing(index.column(), before));
+}
+
+int DBGridView::OffsetShowing(int column, int offset) const {
+    const QHeaderView* titles = horizontalHeader();
+    const int left = titles->sectionPosition(column);
+    const int width = titles->sectionSize(column);
+    const int view = viewport()->width();
+    if (left < offset) return left;                    // cut off at the left: show its start
+    if (left + width <= offset + view) return offset;  // wholly in view
+    // Enough to type into: a third of the view, at least eight digits, at most the whole cell.
+    const int digit = std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0')));
+    const int enough = std::min(width, std::max(view / 3, 8 * digit));
+    if (offset + view - left >= enough) return offset;
+    return std::min(left, left + enough - view);
+}
+
+void DBGridView::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        ApplyMetrics();
+        ApplyColumnWidths();
+    }
+}
+
+void DBGridView::Report(const Exception& e) {
+    if (on_error_ && !dynamic_cast<const EAbort*>(&e)) on_error_(e);
+}
+
+bool DBGridView::Try(const std::function<void()>& op) {
+    try {
+        op();
+        return true;
+    } catch (const Exception& e) {
+        Report(e);
+    } catch (const std::exception& e) {
+        // Nothing may escape into the event loop; the report names what the library said.
+        Report(Exception(QString::fromUtf8(e.what())));
+    }
+    return false;
+}
+
+void DBGridView::SourceChanged(DBGridSource::Change change) {
+    if (change == DBGridSource::Change::kUpdateData) {
+        // A text the field refused stops the post; the user has been told already.
+        if (!CommitEditor()) throw EAbort();
+        return;
+    }
+    const bool reset =
+        change == DBGridSource::Change::kActive || model_.ShowsRecords() != model_.Active();
+    syncing_ = true;
+    model_.Refresh(change);
+    syncing_ = false;
+    if (reset) ApplyColumnWidths();
+    SyncCurrent();
+}
+
+void DBGridView::SourceDestroyed() {
+    syncing_ = true;
+    model_.SetSource(nullptr);
+    syncing_ = false;
+    ApplyColumnWidths();
+}
+
+void DBGridView::SyncCurrent() {
+    if (!model_.ShowsRecords()) return;
+    const int row = Source()->CurrentRow();
+    if (row < 0 || row >= model_.rowCount()) return;
+    const int column = std::max(0, currentIndex().column());
+    const QModelIndex target = model_.index(row, std::min(column, model_.columnCount() - 1));
+    if (target == currentIndex()) return;
+    syncing_ = true;
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    syncing_ = false;
+}
+
+void DBGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // The base commits an open editor to its field before the record changes.
+    QTableView::currentChanged(current, previous);
+    if (syncing_ || !model_.ShowsRecords() || !current.isValid()) return;
+    if (delegate_.LastWriteFailed()) {
+        SyncCurrent();
+        return;
+    }
+    DBGridSource* src = Source();
+    if (current.row() == src->CurrentRow()) return;
+    if (!TryPosting([&] { src->MoveTo(current.row()); })) SyncCurrent();
+}
+
+bool DBGridView::TryPosting(const std::function<void()>& op) {
+    if (Try(op)) return true;
+    // Queued, and only after the report's box has closed: a mouse press selects the clicked
+    // cell after its current-cell change has come back here, and would undo a change made now.
+    QMetaObject::invokeMethod(this, &DBGridView::BackToRefusedRecord, Qt::QueuedConnection);
+    return false;
+}
+
+void DBGridView::BackToRefusedRecord() {
+    if (!model_.ShowsRecords()) return;
+    DBGridSource* src = Source();
+    const int row = src->CurrentRow();
+    const int column = src->RefusedColumn();
+    if (src->GetState() == DBGridSource::State::kBrowse || row < 0 || row >= model_.rowCount() ||
+        column < 0 || column >= model_.columnCount()) {
+        SyncCurrent();
+        return;
+    }
+    // The refused field's cell, with the value that was refused, for the user to correct.
+    const QModelIndex cell = model_.index(row, column);
+    if (QWidget* editor = indexWidget(currentIndex()))
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    syncing_ = true;
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
+    syncing_ = false;
+    QTableView::edit(cell, QAbstractItemView::AllEditTriggers, nullptr);
+}
+
+bool DBGridView::CommitEditor() {
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        if (delegate_.LastWriteFailed()) return false;
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    return true;
+}
+
+void DBGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint);
+    // Esc in the editor gives the cell its value back; with nothing else changed, the record's
+    // edit ends as well.
+    DBGridSource* src = Source();
+    if (hint == QAbstractItemDelegate::RevertModelCache && model_.ShowsRecords() &&
+        src->GetState() != DBGridSource::State::kBrowse && !src->Modified())
+        Try([&] { src->Cancel(); });
+}
+
+void DBGridView::Reopen(const QModelIndex& index, const QString& text) {
+    if (!index.isValid() || !model_.ShowsRecords()) return;
+    syncing_ = true;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    syncing_ = false;
+    if (!QTableView::edit(index, QAbstractItemView::AllEditTriggers, nullptr)) return;
+    if (auto* line =
+            qobject_cast<QLineEdit*>(indexWidget(index) ? indexWidget(index) : focusWidget())) {
+        line->setText(text);
+        line->setModified(true);
+    }
+}
+
+void DBGridView::keyPressEvent(QKeyEvent* event) {
+    DBGridSource* src = Source();
+    if (!model_.ShowsRecords()) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    const bool can_change = (options_ & DBGridOption::kEditing) && src->CanModify();
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+        case Qt::Key_Insert:
+            if (mods == Qt::NoModifier && can_change) {
+                if (CommitEditor()) TryPosting([&] { src->Insert(); });
+                return;
+            }
+            break;
+        case Qt::Key_Delete:
+            if (mods == Qt::ControlModifier) {
+                if (can_change && src->RowCount() > 0) ConfirmDelete();
+                return;
+            }
+            break;
+        case Qt::Key_Escape:
+            if (src->GetState() != DBGridSource::State::kBrowse) {
+                Try([&] { src->Cancel(); });
+                return;
+            }
+            break;
+        case Qt::Key_Down:
+            if (mods == Qt::NoModifier && can_change &&
+                (model_.rowCount() == 0 || currentIndex().row() == model_.rowCount() - 1)) {
+                Appending();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+QModelIndex DBGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Tab past the last cell of the last row starts a new record, as moving down past it does,
+    // instead of wrapping round to the first row.
+    const QModelIndex at = currentIndex();
+    if (action == MoveNext && model_.ShowsRecords() && at.isValid() &&
+        at.row() == model_.rowCount() - 1 && at.column() == model_.columnCount() - 1 &&
+        (options_ & DBGridOption::kEditing) && Source()->CanModify()) {
+        Appending();
+        const int row = Source()->CurrentRow();
+        return row >= 0 && row < model_.rowCount() ? model_.index(row, 0) : at;
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void DBGridView::inputMethodEvent(QInputMethodEvent* event) {
+    // Text from an input method (Japanese) opens the editor like a typed key and goes into it,
+    // replacing the cell's text.
+    const bool text = !event->commitString().isEmpty() || !event->preeditString().isEmpty();
+    if (text && !indexWidget(currentIndex()) && (editTriggers() & AnyKeyPressed) &&
+        edit(currentIndex(), AnyKeyPressed, event)) {
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
+            QApplication::sendEvent(editor, event);
+            return;
+        }
+    }
+    QTableView::inputMethodEvent(event);
+}
+
+void DBGridView::Appending() {
+    DBGridSource* src = Source();
+    // Already on a new record that nothing was typed into: stay on it.
+    if (src->GetState() == DBGridSource::State::kInsert && !src->Modified()) return;
+    if (CommitEditor()) TryPosting([&] { src->Append(); });
+}
+
+void DBGridView::ConfirmDelete() {
+    DBGridSource* src = Source();
+    if (options_ & DBGridOption::kConfirmDelete) {
+        const QString question = QStringLiteral("レコードを削除しますか？");
+        bool ok = false;
+        if (confirm_) {
+            ok = confirm_(question);
+        } else {
+            QMessageBox box(QMessageBox::Question, QStringLiteral("確認"), question,
+                            QMessageBox::Ok | QMessageBox::Cancel, this);
+            box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+            box.setDefaultButton(QMessageBox::Ok);
+            ok = box.exec() == QMessageBox::Ok;
+        }
+        if (!ok) return;
+    }
+    // What the editor holds goes with the record.
+    if (QWidget* editor = indexWidget(currentIndex()))
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    Try([&] { src->Delete(); });
+}
+
+bool DBGridView::Owns(const QWidget* w) const {
+    for (; w; w = w->parentWidget())
+        if (w == this) return true;
+    return false;
+}
+
+void DBGridView::FocusChanged(QWidget* old, QWidget* now) {
+    // Only a move to another control of the same window leaves the grid; a box opened over the
+    // window (the delete question, an error) does not.
+    if (!Owns(old) || !now || Owns(now) || now->window() != window()) return;
+    if (!(options_ & DBGridOption::kCancelOnExit) || !model_.ShowsRecords()) return;
+    DBGridSource* src = Source();
+    if (src->GetState() == DBGridSource::State::kInsert && !src->Modified())
+        Try([&] { src->Cancel(); });
+}

@@ -1,0 +1,16 @@
+// Row directory of Jet data pages.
+#include "jet/mdb/internal/DataPage.h"
+
+#include "base/Coding.h"
+#include "jet/Foundation.h"
+
+namespace jet::mdb {
+
+const char* RowSlotCount(const JetFormat& f, const std::uint8_t* page, std::uint32_t* count) {
+    const std::uint32_t n = LoadLe16(page + f.data_row_count);
+    if (f.data_first_slot + 2 * n > f.page_size) return "行の数がページの大きさを超えています";
+    *count = n;
+    return nullptr;
+}
+
+}  // namespace jet::mdb

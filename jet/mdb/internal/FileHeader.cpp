@@ -1,0 +1,47 @@
+// Page 0 of a Jet file: signature, version byte, and the masked area holding the code page.
+#include "jet/mdb/internal/FileHeader.h"
+
+#include <array>
+#include <cstring>
+
+#include "base/Coding.h"
+#include "jet/Foundation.h"
+#include "jet/mdb/internal/MdbErrors.h"
+#include "jet/mdb/internal/Rc4.h"
+
+namespace jet::mdb {
+
+namespace {
+constexpr std::size_t kVersionOffset = 0x14;
+constexpr std::size_t kMaskStart = 0x18;
+constexpr std::size_t kCodePageOffset = 0x3C;
+constexpr std::array<std::uint8_t, 4> kMaskKey = {0xC7, 0xDA, 0x39, 0x6B};
+}  // namespace
+
+Result<FileHeader> ParseFileHeader(const std::string& path, const std::uint8_t* data,
+                                   std::size_t n) {
+    static const char kJet[] = "Standard Jet DB";
+    static const char kAce[] = "Standard ACE DB";
+    if (n < 2048 || data[0] != 0x00 || data[1] != 0x01 || data[2] != 0x00 || data[3] != 0x00 ||
+        (std::memcmp(data + 4, kJet, sizeof kJet) != 0 &&
+         std::memcmp(data + 4, kAce, sizeof kAce) != 0)) {
+        return NotAJetFile(path);
+    }
+    FileHeader h;
+    h.raw_version = data[kVersionOffset];
+    if (h.raw_version == 0) {
+        h.format = &JetFormat::Jet3();
+    } else if (h.raw_version <= 6) {
+        h.format = &JetFormat::Jet4();
+    } else {
+        return UnsupportedVersion(path, h.raw_version);
+    }
+    const std::size_t mask_len = h.format->version == 3 ? 126 : 128;
+    std::array<std::uint8_t, 128> masked;
+    std::memcpy(masked.data(), data + kMaskStart, mask_len);
+    Rc4Apply(kMaskKey.data(), kMaskKey.size(), masked.data(), mask_len);
+    h.code_page = LoadLe16(masked.data() + (kCodePageOffset - kMaskStart));
+    return h;
+}
+
+}  // namespace jet::mdb

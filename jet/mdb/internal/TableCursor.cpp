@@ -1,0 +1,206 @@
+// The row scan of a Jet table.
+#include "jet/mdb/internal/TableCursor.h"
+
+#include <algorithm>
+
+#include "base/Coding.h"
+#include "jet/Foundation.h"
+#include "jet/mdb/internal/DataPage.h"
+#include "jet/mdb/internal/MdbErrors.h"
+
+namespace jet::mdb {
+
+namespace {
+// At most this many bytes of pages are read with one call when they follow each other in the
+// file. Kept below 128 KiB: on the kernel measured a read of 128 KiB or more out of the page
+// cache cost four times as much per byte as one of 64 KiB, and a run this size still sits in
+// the processor's second-level cache while its rows are taken apart.
+constexpr std::size_t kRunBytes = std::size_t{64} << 10;
+// A row moved more than this many times over is taken for a loop of pointers.
+constexpr int kMaxMoves = 16;
+}  // namespace
+
+Result<std::unique_ptr<TableCursor>> TableCursor::Make(std::shared_ptr<JetFile> file, TableDef def,
+                                                       std::vector<int> columns,
+                                                       std::vector<std::uint32_t> pages,
+                                                       std::string table, bool whole_table) {
+    ASSIGN_OR_RETURN(const TextCodec* codec, file->Codec());
+    return std::unique_ptr<TableCursor>(new TableCursor(std::move(file), std::move(def),
+                                                        std::move(columns), std::move(pages),
+                                                        std::move(table), codec, whole_table));
+}
+
+Status RowCountStatus(const std::string& path, const std::string& table, std::uint64_t expected,
+                      std::uint64_t seen) {
+    if (seen == expected) return Status::Ok();
+    return RowCountMismatch(path, table, expected, seen);
+}
+
+TableCursor::TableCursor(std::shared_ptr<JetFile> file, TableDef def, std::vector<int> columns,
+                         std::vector<std::uint32_t> pages, std::string table,
+                         const TextCodec* codec, bool whole_table)
+    : file_(std::move(file)),
+      f_(file_->format()),
+      def_(std::move(def)),
+      pages_(std::move(pages)),
+      table_(std::move(table)),
+      codec_(codec),
+      cracker_(f_, def_),
+      decoder_(file_->pages(), f_, codec_),
+      whole_table_(whole_table) {
+    wanted_.reserve(columns.size());
+    for (int k : columns) wanted_.push_back(&def_.columns[static_cast<std::size_t>(k)]);
+}
+
+Status TableCursor::RowError(const std::string& what) const {
+    return CorruptFile(file_->path(), TableLabel(table_) + "のページ " + std::to_string(page_no_) +
+                                          " の行 " + std::to_string(slot_ - 1) + moved_ + ": " +
+                                          what);
+}
+
+Status TableCursor::FollowOverflow(const std::uint8_t* slot_row, std::uint32_t len,
+                                   const std::uint8_t** row, std::uint32_t* row_len) {
+    overflow_.resize(f_.page_size);
+    for (int hop = 0; hop < kMaxMoves; ++hop) {
+        if (len < 4) return RowError("移動した行の位置が短すぎます");
+        const std::uint32_t pointer = LoadLe32(slot_row);
+        const std::uint32_t page = pointer >> 8;
+        const std::uint32_t r = pointer & 0xFF;
+        moved_ = " (移動先 ページ " + std::to_string(page) + " の行 " + std::to_string(r) + ")";
+        RETURN_IF_ERROR(file_->pages().Read(page, overflow_.data()));
+        const std::uint8_t* pg = overflow_.data();
+        if (pg[0] != kDataPageType || LoadLe32(pg + f_.data_tdef) != def_.page) {
+            return RowError("移動先がこのテーブルのデータ ページではありません");
+        }
+        std::uint32_t count = 0;
+        const char* bad = RowSlotCount(f_, pg, &count);
+        if (bad == nullptr && r >= count) bad = "移動先の行がありません";
+        RowSlot s;
+        if (bad == nullptr) bad = LocateRow(f_, pg, count, r, &s, true);
+        if (bad != nullptr) return RowError(bad);
+        // The row at the new place is marked deleted (so that the pass over its page skips
+        // it); only a further move flag sends us on.
+        if (!s.overflow) {
+            *row = pg + s.start;
+            *row_len = s.end - s.start;
+            return Status::Ok();
+        }
+        slot_row = pg + s.start;
+        len = s.end - s.start;
+    }
+    return RowError("行の移動先のつながりが循環しています");
+}
+
+Status TableCursor::ColumnError(const ColumnLayout& c, const std::string& what) const {
+    return RowError(ColumnLabel(c.def.name) + ": " + what);
+}
+
+Result<bool> TableCursor::NextPage() {
+    const std::uint32_t ps = f_.page_size;
+    const std::size_t run_pages = std::max<std::size_t>(1, kRunBytes / ps);
+    while (next_page_ < pages_.size()) {
+        const std::size_t k = next_page_++;
+        if (k >= run_first_ + run_count_ || k < run_first_) {
+            std::size_t n = 1;
+            while (n < run_pages && k + n < pages_.size() && pages_[k + n] == pages_[k] + n) ++n;
+            buffer_.resize(n * ps);
+            RETURN_IF_ERROR(
+                file_->pages().ReadRun(pages_[k], static_cast<std::uint32_t>(n), buffer_.data()));
+            run_first_ = k;
+            run_count_ = n;
+        }
+        const std::uint8_t* pg = buffer_.data() + (k - run_first_) * ps;
+        // The map also lists the table's long-value and index pages: only its data pages hold rows.
+        if (pg[0] != kDataPageType || LoadLe32(pg + f_.data_tdef) != def_.page) continue;
+        page_ = pg;
+        page_no_ = pages_[k];
+        slot_ = 0;
+        if (const char* bad = RowSlotCount(f_, pg, &slot_count_)) {
+            return CorruptPage(file_->path(), page_no_, bad);
+        }
+        return true;
+    }
+    return false;
+}
+
+Result<bool> TableCursor::Next(std::vector<Value>& row) {
+    std::size_t n = 0;
+    RETURN_IF_ERROR(NextRows(std::span(&row, 1), n));
+    return n == 1;
+}
+
+Status TableCursor::NextRows(std::span<std::vector<Value>> rows, std::size_t& n) {
+    n = 0;
+    if (!failed_.ok()) return failed_;
+    for (; n < rows.size(); ++n) {
+        Result<bool> more = Step(rows[n]);
+        if (!more.ok()) {
+            failed_ = more.status();
+            return failed_;
+        }
+        if (!*more) break;
+    }
+    return Status::Ok();
+}
+
+Result<bool> TableCursor::Step(std::vector<Value>& row) {
+    if (done_) return false;
+    row.resize(wanted_.size());
+    for (;;) {
+        if (page_ == nullptr || slot_ >= slot_count_) {
+            ASSIGN_OR_RETURN(bool more, NextPage());
+            if (!more) {
+                done_ = true;
+                if (whole_table_) {
+                    RETURN_IF_ERROR(
+                        RowCountStatus(file_->path(), table_, def_.row_count, rows_seen_));
+                }
+                return false;
+            }
+            continue;
+        }
+        RowSlot s;
+        const std::uint32_t slot = slot_++;
+        if (const char* bad = LocateRow(f_, page_, slot_count_, slot, &s)) return RowError(bad);
+        if (s.deleted) continue;
+        const std::uint8_t* data = page_ + s.start;
+        std::uint32_t len = s.end - s.start;
+        moved_.clear();
+        if (s.overflow) RETURN_IF_ERROR(FollowOverflow(data, len, &data, &len));
+        if (const char* bad = cracker_.Crack(data, len)) return RowError(bad);
+        if (++rows_seen_ > def_.row_count && whole_table_) {
+            return RowCountStatus(file_->path(), table_, def_.row_count, rows_seen_);
+        }
+        for (std::size_t k = 0; k < wanted_.size(); ++k) {
+            const ColumnLayout& c = *wanted_[k];
+            Value& v = row[k];
+            if (c.def.type == ColumnType::kBoolean) {
+                v.type = ValueType::kBool;
+                v.i = cracker_.MaskBit(c) ? 1 : 0;
+                continue;
+            }
+            if (!cracker_.MaskBit(c)) {
+                v.type = ValueType::kNull;
+                continue;
+            }
+            const std::uint8_t* p = nullptr;
+            std::uint32_t n = 0;
+            bool absent = false;
+            if (const char* bad = cracker_.Slice(c, &p, &n, &absent)) return ColumnError(c, bad);
+            if (absent) {
+                v.type = ValueType::kNull;
+                continue;
+            }
+            Status st = decoder_.Decode(c, p, n, v);
+            if (!st.ok()) {
+                if (st.code() != Code::kCorrupt) {
+                    return ValueFailed(st, file_->path(), table_, c.def.name);
+                }
+                return ColumnError(c, st.message());
+            }
+        }
+        return true;
+    }
+}
+
+}  // namespace jet::mdb

@@ -1,0 +1,82 @@
+// TableCursor: streams the rows of one table in storage order (the pages of its usage map in
+// ascending order, the rows of each page in slot order), decoding only the requested columns.
+// Reads a few pages at a time, so memory does not grow with the table. At the end it checks that
+// it has seen exactly as many rows as the table definition records.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/TextCodec.h"
+#include "jet/Foundation.h"
+#include "jet/mdb/MdbDatabase.h"
+#include "jet/mdb/internal/JetFile.h"
+#include "jet/mdb/internal/RowCracker.h"
+#include "jet/mdb/internal/TableDef.h"
+#include "jet/mdb/internal/ValueDecoder.h"
+
+namespace jet::mdb {
+
+class TableCursor final : public RowCursor {
+  public:
+    // `columns` index def.columns (already checked by the caller); `pages` comes from the table's
+    // usage map; `table` names the table in messages. A cursor over only some of the table's
+    // pages (`whole_table` false) leaves the row-count check to its caller (RowCountStatus).
+    static Result<std::unique_ptr<TableCursor>> Make(std::shared_ptr<JetFile> file, TableDef def,
+                                                     std::vector<int> columns,
+                                                     std::vector<std::uint32_t> pages,
+                                                     std::string table, bool whole_table = true);
+    TableCursor(const TableCursor&) = delete;
+    TableCursor& operator=(const TableCursor&) = delete;
+
+    // After a failure, every further call returns the same failure.
+    Result<bool> Next(std::vector<Value>& row) override;
+    Status NextRows(std::span<std::vector<Value>> rows, std::size_t& n) override;
+
+  private:
+    TableCursor(std::shared_ptr<JetFile> file, TableDef def, std::vector<int> columns,
+                std::vector<std::uint32_t> pages, std::string table, const TextCodec* codec,
+                bool whole_table);
+    Result<bool> Step(std::vector<Value>& row);
+    // Moves to the next page of the table that is one of its data pages; false at the end.
+    Result<bool> NextPage();
+    // Finds the row that an overflow slot points to (following further moves, a few at most).
+    Status FollowOverflow(const std::uint8_t* slot_row, std::uint32_t len, const std::uint8_t** row,
+                          std::uint32_t* row_len);
+    Status RowError(const std::string& what) const;
+    Status ColumnError(const ColumnLayout& c, const std::string& what) const;
+
+    std::shared_ptr<JetFile> file_;
+    const JetFormat& f_;
+    TableDef def_;
+    std::vector<const ColumnLayout*> wanted_;
+    std::vector<std::uint32_t> pages_;
+    std::string table_;
+    const TextCodec* codec_;  // null for Jet 4
+    RowCracker cracker_;
+    ValueDecoder decoder_;
+
+    std::vector<std::uint8_t> buffer_;  // pages_[run_first_ .. run_first_ + run_count_)
+    std::size_t run_first_ = 0;
+    std::size_t run_count_ = 0;
+    std::size_t next_page_ = 0;  // index into pages_ of the page after the current one
+    const std::uint8_t* page_ = nullptr;
+    std::uint32_t page_no_ = 0;
+    std::uint32_t slot_ = 0;
+    std::uint32_t slot_count_ = 0;
+    std::vector<std::uint8_t> overflow_;  // the page an overflow slot points to
+    std::string moved_;                   // where the current row was moved to, for messages
+    std::uint64_t rows_seen_ = 0;
+    bool whole_table_;
+    bool done_ = false;
+    Status failed_;
+};
+
+// Ok when `seen` rows were read of a table whose definition records `expected`; kCorrupt
+// naming the file and the table otherwise.
+Status RowCountStatus(const std::string& path, const std::string& table, std::uint64_t expected,
+                      std::uint64_t seen);
+
+}  // namespace jet::mdb

@@ -1,0 +1,246 @@
+// The Paradox engine's messages.
+#include "jet/paradox/internal/ParadoxErrors.h"
+
+#include "base/ValueText.h"
+#include "jet/Foundation.h"
+
+namespace jet::paradox::errors {
+
+namespace {
+std::string T(const std::string& table) { return "テーブル" + Quoted(table); }
+// "(行 3)" for a statement's row; nothing for the one row of a row change, which its key or
+// the consumer names.
+std::string AtRow(std::int64_t row) {
+    return row > 0 ? "(行 " + std::to_string(row) + ")" : std::string();
+}
+}  // namespace
+
+Status BadTableName(const std::string& table) {
+    return Status(Code::kInvalidArgument, "テーブルの名前が不正です: " + Quoted(table));
+}
+
+Status FolderMissing(const std::string& folder) {
+    return Status(Code::kNotFound, "フォルダーが見つかりません: " + Quoted(folder));
+}
+
+Status TableMissing(const std::string& table, const std::string& folder) {
+    return Status(Code::kNotFound,
+                  T(table) + "が見つかりません (フォルダー" + Quoted(folder) + ")");
+}
+
+Status TableExists(const std::string& table, const std::string& folder) {
+    return Status(Code::kInvalidArgument,
+                  T(table) + "は既に存在します (フォルダー" + Quoted(folder) + ")");
+}
+
+Status TableNotWritable(const std::string& table, const std::string& path) {
+    return Status(Code::kReadOnly, T(table) + "に書き込めません: " + Quoted(path));
+}
+
+Status BlobKey(std::u16string_view field) {
+    return Status(Code::kInvalidArgument, "メモやバイナリの列はキーにできません: " + Quoted(field));
+}
+
+Status Encrypted(const std::string& path) {
+    return Status(Code::kUnsupported, "暗号化されたテーブルには対応していません: " + Quoted(path));
+}
+
+Status AmbiguousFiles(const std::string& table, const std::string& folder, const std::string& a,
+                      const std::string& b) {
+    return Status(Code::kInvalidArgument,
+                  T(table) + "のファイルを一つに決められません: " + Quoted(a) + "と" + Quoted(b) +
+                      " (フォルダー" + Quoted(folder) + ")");
+}
+
+Status CompanionOfTwoTables(const std::string& file, const std::string& db1, const std::string& db2,
+                            const std::string& folder) {
+    return Status(Code::kInvalidArgument, Quoted(file) + "が" + Quoted(db1) + "と" + Quoted(db2) +
+                                              "のどちらのテーブルのファイルか決められません "
+                                              "(フォルダー" +
+                                              Quoted(folder) + ")");
+}
+
+Status DanglingLink(const std::string& link) {
+    return Status(Code::kIoError,
+                  Quoted(link) + "はシンボリックリンクですが、リンク先がありません");
+}
+
+Status LinkToNoTable(const std::string& link, const std::string& target) {
+    return Status(Code::kIoError, Quoted(link) + "のリンク先" + Quoted(target) +
+                                      "はテーブルのファイル (.DB) ではありません");
+}
+
+Status BadDefinition(const std::string& what) { return Status(Code::kInvalidArgument, what); }
+
+Status BadField(std::u16string_view field, const std::string& what) {
+    return Status(Code::kInvalidArgument, "列" + Quoted(field) + what);
+}
+
+Status RecordTooLarge(std::u16string_view table, int record_bytes, int block_size, int room) {
+    return Status(Code::kInvalidArgument,
+                  "テーブル" + Quoted(table) + "の 1 行 (" + std::to_string(record_bytes) +
+                      " バイト) が 1 ブロックに収まりません (ブロック " +
+                      std::to_string(block_size) + " バイト、うち行に使えるのは " +
+                      std::to_string(room) + " バイト)");
+}
+
+Status TableInUse(const std::string& table, const std::string& path) {
+    return Status(Code::kInUse, T(table) + "はほかのユーザーが使用中です (" + Quoted(path) + ")");
+}
+
+Status RecoveryFailed(const std::string& table, const Status& why) {
+    return Status(why.code(), T(table) + "の中断された書き込みを元に戻せません: " + why.message());
+}
+
+Status StaleJournal(const std::string& table, const std::string& journal, const std::string& why) {
+    return Status(Code::kCorrupt,
+                  T(table) + "のフォルダーに中断された書き込みのジャーナル" + Quoted(journal) +
+                      "が残っていますが、いまのテーブルのファイルのものではありません (" + why +
+                      ")。ジャーナルは適用も削除もしていないため、このままではテーブルに書き込め"
+                      "ません。いまのファイルが正しい場合 (バックアップから戻したときなど) は、"
+                      "ジャーナルをフォルダーの外へ移してください。書き込みが中断されたときの"
+                      "ファイルに戻す場合は、それを元の場所に置いてからテーブルを開き直すと、"
+                      "ジャーナルで書き込みの前の状態に戻ります。");
+}
+
+Status JournalInTheWay(const std::string& journal) {
+    return Status(Code::kInternal,
+                  "ジャーナルが残ったまま書き込もうとしました: " + Quoted(journal));
+}
+
+Status OpenedReadOnly(const std::string& table) {
+    return Status(Code::kReadOnly, T(table) + "は読み取り専用で開かれています");
+}
+
+Status SecondaryIndexes(const std::string& table) {
+    return Status(Code::kUnsupported,
+                  T(table) + "には二次索引があるため書き込めません (二次索引は更新できません)");
+}
+
+Status SecondName(const std::string& table, const std::string& path) {
+    return Status(Code::kUnsupported,
+                  Quoted(path) + "にはほかの名前 (ハードリンク) もあるため、" + T(table) +
+                      "には書き込めません。ほかの名前からの書き込みと重なるおそれがあります");
+}
+
+Status CompanionIsLink(const std::string& table, const std::string& path) {
+    return Status(Code::kUnsupported,
+                  Quoted(path) + "はシンボリックリンクのため、" + T(table) +
+                      "には書き込めません。テーブルのファイルは同じフォルダーに置いてください");
+}
+
+Status DropThroughLink(const std::string& table, const std::string& link) {
+    return Status(Code::kUnsupported,
+                  Quoted(link) + "はシンボリックリンクのため、" + T(table) + "を削除できません");
+}
+
+Status MemoFileMissing(const std::string& table, const std::string& path) {
+    return Status(Code::kCorrupt, T(table) + "のメモファイル" + Quoted(path) +
+                                      "がありません。テーブルのファイル (.DB, .PX, .MB) "
+                                      "はそろえて置いてください");
+}
+
+Status IndexFileMissing(const std::string& table, const std::string& path) {
+    return Status(Code::kCorrupt, T(table) + "の主索引のファイル" + Quoted(path) +
+                                      "がありません。テーブルのファイル (.DB, .PX, .MB) "
+                                      "はそろえて置いてください");
+}
+
+Status UnsupportedSortOrder(const std::string& table) {
+    return Status(Code::kUnsupported,
+                  T(table) + "の並び順には対応していないため、キーのあるテーブルに書き込めません");
+}
+
+Status RowChanged(const std::string& table) {
+    return Status(
+        Code::kConflict,
+        T(table) + "の行は読み込まれた後にほかのユーザーによって変更または削除されています");
+}
+
+Status DuplicateKey(const std::string& table, const std::string& key, std::int64_t row) {
+    return Status(Code::kDuplicateKey, T(table) + "にキーの値が重複する行があります: " + key +
+                                           (row > 0 ? " " : "") + AtRow(row));
+}
+
+Status AppendFinished() { return Status(Code::kInvalidArgument, "追加はすでに確定しています"); }
+
+Status TableFull(const std::string& path, std::int64_t max_rows, int rows_per_block) {
+    return Status(Code::kOutOfRange, "テーブルがいっぱいです: " + Quoted(path) + "に入るのは " +
+                                         std::to_string(max_rows) +
+                                         " 行までです (ブロック 65535 個、1 ブロック " +
+                                         std::to_string(rows_per_block) + " 行)");
+}
+
+Status BadBookmark(const std::string& path) {
+    return Status(Code::kInternal, "ブックマークが不正です: " + Quoted(path));
+}
+
+Status BadValue(Code code, const std::string& table, std::u16string_view field, std::int64_t row,
+                const Value& value, const std::string& what) {
+    return Status(code, T(table) + "の列" + Quoted(field) + AtRow(row) + (row > 0 ? " " : "") +
+                            "の値 " + DescribeValue(value) + ": " + what);
+}
+
+Status CountMismatch(const std::string& table, std::size_t fields, std::size_t values) {
+    return Status(Code::kCountMismatch, T(table) + "の列の数 (" + std::to_string(fields) +
+                                            ") と値の数 (" + std::to_string(values) +
+                                            ") が違います");
+}
+
+Status NoMemoFile(const std::string& table) {
+    return Status(Code::kInternal, "メモファイルが開かれていません: " + T(table));
+}
+
+Status MemoFull(const std::string& path, std::uint64_t limit_bytes) {
+    return Status(Code::kDiskFull, "メモファイルがいっぱいです: " + Quoted(path) + " (上限 " +
+                                       std::to_string(limit_bytes) + " バイト)");
+}
+
+Status MemoValueTooLong(const std::string& path, std::uint64_t bytes, std::uint64_t limit_bytes) {
+    return Status(Code::kTooLong, "値が長すぎてメモファイルに収まりません: " + Quoted(path) + " (" +
+                                      std::to_string(bytes) + " バイト、上限 " +
+                                      std::to_string(limit_bytes) + " バイト)");
+}
+
+Status CorruptTable(const std::string& path, const std::string& what) {
+    return Status(Code::kCorrupt,
+                  "テーブルのファイルが壊れています: " + Quoted(path) + " (" + what + ")");
+}
+
+Status CorruptField(const std::string& path, std::u16string_view field, const std::string& what) {
+    return CorruptTable(path, "列" + Quoted(field) + ": " + what);
+}
+
+Status CorruptMemo(const std::string& path, const std::string& what) {
+    return Status(Code::kCorrupt,
+                  "メモファイルが壊れています: " + Quoted(path) + " (" + what + ")");
+}
+
+Status CorruptIndex(const std::string& path, const std::string& what) {
+    return Status(Code::kCorrupt,
+                  "主索引のファイルが壊れています: " + Quoted(path) + " (" + what + ")");
+}
+
+Status KeysOutOfOrder(const std::string& path, int block, int record) {
+    return Status(Code::kCorrupt,
+                  "テーブルのファイル" + Quoted(path) +
+                      "のレコードがキーの順に並んでいません (ブロック " + std::to_string(block) +
+                      " の " + std::to_string(record) +
+                      " 番目のレコードのキーが、その前のレコードのキーより大きくありません)。"
+                      "読み取りはできますが、キーが重複したり行の並びが崩れたりしないよう、"
+                      "書き込みはしません。");
+}
+
+Status JournalTooLarge(const std::string& path) {
+    return Status(Code::kCorrupt, "ジャーナルが大きすぎます: " + Quoted(path));
+}
+
+Status DamagedValueInBlock(const std::string& path, int block, int record,
+                           std::u16string_view field, const std::string& why) {
+    return Status(Code::kCorrupt,
+                  "テーブルのファイル" + Quoted(path) + "のブロック " + std::to_string(block) +
+                      " の " + std::to_string(record) + " 番目のレコードの列" + Quoted(field) +
+                      "の値が壊れているため、このブロックを書き換える書き込みはしません: " + why);
+}
+
+}  // namespace jet::paradox::errors

@@ -1,0 +1,213 @@
+// Japanese descriptions of the provider's errors.
+#include "jet/statements/internal/JetErrors.h"
+
+#include "base/TextCodec.h"
+#include "base/ValueText.h"
+#include "jet/Foundation.h"
+
+namespace jet::errors {
+
+Status FolderMissing(const std::string& folder) {
+    return Status(Code::kNotFound, "Paradox のフォルダー" + Quoted(folder) +
+                                       " が見つからないか、フォルダーではありません。");
+}
+
+namespace {
+Status TableMissing(std::u16string_view table, const std::string& where) {
+    return Status(Code::kNotFound,
+                  "テーブル" + Quoted(table) + "が見つかりません (" + where + ")。");
+}
+}  // namespace
+
+Status TableMissingInFolder(std::u16string_view table, const std::string& folder) {
+    return TableMissing(table, "フォルダー" + Quoted(folder));
+}
+
+Status TableMissingInFile(std::u16string_view table, const std::string& path) {
+    return TableMissing(table, "データベース ファイル" + Quoted(path));
+}
+
+Status JetFileMissing(const std::string& path, const std::string& full_path) {
+    return Status(Code::kNotFound, "データベース ファイル" + Quoted(path) +
+                                       (path == full_path ? "" : " (" + full_path + ") ") +
+                                       "が見つかりません。");
+}
+
+Status ColumnMissing(std::u16string_view column, std::u16string_view table) {
+    return Status(Code::kColumnNotFound,
+                  "列" + Quoted(column) + "はテーブル" + Quoted(table) + "にありません。");
+}
+
+Status DuplicateColumn(std::u16string_view column) {
+    return Status(Code::kInvalidArgument, "列" + Quoted(column) + "が二度指定されています。");
+}
+
+Status CountMismatch(std::size_t targets, std::size_t values) {
+    return Status(Code::kCountMismatch, "挿入先の列の数 (" + std::to_string(targets) +
+                                            ") と値の数 (" + std::to_string(values) +
+                                            ") が一致しません。");
+}
+
+Status KeyColumnMissing(std::u16string_view column, std::u16string_view table) {
+    return Status(Code::kInvalidArgument,
+                  "テーブル" + Quoted(table) + "の主キーの列" + Quoted(column) +
+                      "に値が指定されていません (主キーの列には NULL を入れられません)。");
+}
+
+Status ColumnTypeMismatch(std::u16string_view source_column, std::string_view source_type,
+                          std::u16string_view target_column, std::string_view target_type) {
+    return Status(Code::kTypeMismatch, "列" + Quoted(source_column) + "(" +
+                                           std::string(source_type) + ") の値は列" +
+                                           Quoted(target_column) + "(" + std::string(target_type) +
+                                           ") に入れられません。");
+}
+
+Status BadRowValue(const Status& reason, const std::string& row, std::u16string_view column,
+                   std::u16string_view table, const std::string& value) {
+    const bool quoted = value.rfind("「", 0) == 0;
+    return Status(reason.code(), row + "の値" + (quoted ? value : " " + value + " ") +
+                                     "をテーブル" + Quoted(table) + "の列" + Quoted(column) +
+                                     "に入れられません: " + reason.message() + "。");
+}
+
+Status BadValue(const Status& reason, std::int64_t row, std::u16string_view column,
+                std::u16string_view table, const std::string& value) {
+    return BadRowValue(reason, std::to_string(row) + " 行目", column, table, value);
+}
+
+Status Timeout(std::int64_t limit_ms) {
+    std::string limit = limit_ms % 1000 == 0 ? std::to_string(limit_ms / 1000) + " 秒"
+                                             : std::to_string(limit_ms) + " ミリ秒";
+    return Status(Code::kTimeout, "SQL 文の実行が制限時間 (" + limit +
+                                      ") を超えたため中止しました。テーブルは変更されていません。");
+}
+
+Status ReadOnlyDataSource() {
+    return Status(Code::kReadOnly,
+                  "データ ソースは読み取り専用で開かれているため、書き込めません。");
+}
+
+Status BadTableName(std::u16string_view table) {
+    return Status(Code::kInvalidArgument,
+                  "テーブル名" + Quoted(table) +
+                      " は使えません (「/」や NUL 文字、「.」「..」は名前に使えません)。");
+}
+
+Status JetWriteUnsupported(std::u16string_view table) {
+    return Status(Code::kUnsupported, "データベース ファイルのテーブル" + Quoted(table) +
+                                          " への書き込みには対応していません。");
+}
+
+Status MissingParameter(int index) {
+    return Status(Code::kInvalidArgument,
+                  std::to_string(index + 1) + " 番目のパラメーター (?) に値がありません。");
+}
+
+Status ReadWhileStreaming(std::u16string_view table) {
+    return Status(Code::kInUse, "テーブル" + Quoted(table) +
+                                    " の行をすべて読み終えるまで、結果の行は変更できません。");
+}
+
+Status ColumnsChanged(std::u16string_view table) {
+    return Status(Code::kConflict,
+                  "テーブル" + Quoted(table) + " の列の構成が読み込んだ後で変わりました。");
+}
+
+Status BadColumn(std::u16string_view column, const std::string& what) {
+    return Status(Code::kInvalidArgument, "列" + Quoted(column) + ": " + what);
+}
+
+Status KeyNotLeading(std::u16string_view column) {
+    return Status(
+        Code::kUnsupported,
+        "主キーの列" + Quoted(column) +
+            " はテーブルの先頭から順に並べてください (Paradox のテーブルでは主キーが先頭の列"
+            "です)。");
+}
+
+Status NotNullOutsideKey(std::u16string_view column) {
+    return Status(Code::kUnsupported,
+                  "列" + Quoted(column) +
+                      " の NOT NULL には対応していません (主キーの列だけに指定できます)。");
+}
+
+Status InsertIntoItself(std::u16string_view table) {
+    return Status(
+        Code::kUnsupported,
+        "テーブル" + Quoted(table) + " の行を同じテーブルへ挿入することには対応していません。");
+}
+
+Status BadMode(std::u16string_view text) {
+    return Status(Code::kInvalidArgument,
+                  "接続文字列の Mode の値 " + Quoted(text) + " は無効です。");
+}
+
+Status NoCurrentFolder(int error_number) {
+    return Status(Code::kIoError, "現在のフォルダーを取得できません (errno " +
+                                      std::to_string(error_number) + ")。");
+}
+
+Status NoDriver() {
+    return Status(Code::kUnsupported,
+                  "Extended Properties にドライバーが指定されていません。Paradox のフォルダーを開く"
+                  "には \"Paradox 5.x\" を指定してください。");
+}
+
+Status UnsupportedDriver(std::u16string_view driver) {
+    return Status(Code::kUnsupported, "ドライバー " + Quoted(driver) +
+                                          " には対応していません。Extended Properties には "
+                                          "\"Paradox 5.x\" を指定してください。");
+}
+
+Status BadLogin(std::u16string_view user) {
+    return Status(Code::kInvalidArgument,
+                  "ユーザー名 " + Quoted(user) + " またはパスワードが正しくありません。");
+}
+
+Status NoDataSource() {
+    return Status(Code::kInvalidArgument,
+                  "接続文字列に Data Source (Paradox のフォルダー) が指定されていません。");
+}
+
+namespace {
+std::string Named(const std::string& given, const std::string& folder) {
+    return Quoted(given) + (given == folder ? "" : " (" + folder + ")");
+}
+}  // namespace
+
+Status PathMissing(const std::string& given, const std::string& folder) {
+    const std::string named = Named(given, folder);
+    return Status(Code::kNotFound,
+                  "パス " + named + " は有効なパスではありません。フォルダーが存在しません。");
+}
+
+Status NotAFolder(const std::string& given, const std::string& folder) {
+    const std::string named = Named(given, folder);
+    return Status(Code::kInvalidArgument, "パス " + named + " はフォルダーではありません。");
+}
+
+Status FolderUnreadable(const std::string& given, const std::string& folder) {
+    const std::string named = Named(given, folder);
+    return Status(Code::kReadOnly, "フォルダー " + named + " を読み取る権限がありません。");
+}
+
+Status FolderUnwritable(const std::string& given, const std::string& folder) {
+    const std::string named = Named(given, folder);
+    return Status(Code::kReadOnly, "フォルダー " + named +
+                                       " に書き込む権限がありません。読み取り専用で開くには "
+                                       "Mode を Read にしてください。");
+}
+
+Status RereadRowMissing() { return Status(Code::kInternal, "読み直した行が見つかりません"); }
+
+Status ConversionDiffers() {
+    return Status(Code::kInternal, "行の変換の結果がスレッドによって異なります");
+}
+
+Status NoConverter() { return Status(Code::kInternal, "変換の準備ができません"); }
+
+Status WithContext(const Status& status, std::string_view what) {
+    return Status(status.code(), std::string(what) + ": " + status.message());
+}
+
+}  // namespace jet::errors
