@@ -15,9 +15,8 @@ allowed() {
     case "$1" in
     base/*) echo "base/" ;;
     provider/*) echo "provider/ base/" ;;
-    jet/Foundation.h) echo "" ;;
     jet/statements/*) echo "jet/ provider/ base/" ;;
-    jet/mdb/* | jet/paradox/* | jet/sql/*) echo "$(echo "$1" | cut -d/ -f1-2)/ jet/Foundation.h base/" ;;
+    jet/mdb/* | jet/paradox/* | jet/sql/*) echo "$(echo "$1" | cut -d/ -f1-2)/ base/" ;;
     db/*) echo "db/ provider/ base/" ;;
     forms/*) echo "forms/ db/ provider/ base/" ;;
     # The program start is where the parts meet: it alone installs the Jet provider.

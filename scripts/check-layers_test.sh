@@ -30,7 +30,7 @@ expect 1 app/Unit1.cpp '#include "jet/statements/JetProvider.h"'
 expect 1 jet/sql/Parser.cpp '#include "jet/paradox/ParadoxTable.h"'
 expect 1 jet/paradox/internal/Journal.cpp '#include "db/TField.h"'
 expect 1 base/Env.h '#include "provider/Provider.h"'
-expect 1 provider/Provider.h '#include "jet/Foundation.h"'
+expect 1 provider/Provider.h '#include "jet/sql/Ast.h"'
 expect 1 jet/mdb/internal/Catalog.cpp '#include <QString>'
 # A module's internals are reached only from inside it, tests included.
 expect 0 jet/mdb/tests/Layout_test.cpp '#include "jet/mdb/internal/TableDef.h"'

@@ -20,6 +20,12 @@ extern "C" {
 namespace {
 
 using namespace jet;
+using base::Code;
+using base::Env;
+using base::FromUtf8;
+using base::Status;
+using base::Value;
+
 using namespace jet::paradox;
 using Clock = std::chrono::steady_clock;
 

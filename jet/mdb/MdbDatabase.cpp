@@ -5,7 +5,6 @@
 
 #include "base/JetName.h"
 #include "base/TextCodec.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/internal/Catalog.h"
 #include "jet/mdb/internal/JetFile.h"
 #include "jet/mdb/internal/MdbErrors.h"
@@ -14,6 +13,12 @@
 #include "jet/mdb/internal/UsageMap.h"
 
 namespace jet::mdb {
+using base::Env;
+using base::JetNamesEqual;
+using base::Result;
+using base::Status;
+using base::TextCodec;
+using base::ToUtf8;
 
 namespace {
 

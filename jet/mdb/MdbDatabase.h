@@ -14,7 +14,6 @@
 #include "base/JetName.h"  // JetNamesEqual: match column names the way Columns() matches tables
 #include "base/Status.h"
 #include "base/Value.h"
-#include "jet/Foundation.h"
 
 namespace jet::mdb {
 
@@ -58,11 +57,11 @@ class RowCursor {
     // checking that every row of the table was seen). Rows come in storage order; a row moved to
     // another page comes in its original place. The Values' buffers are reused from call to call.
     // After a failure every further call returns the same failure.
-    virtual Result<bool> Next(std::vector<Value>& row) = 0;
+    virtual base::Result<bool> Next(std::vector<base::Value>& row) = 0;
     // The next rows at once, as many calls of Next would give them: fills rows[0, n) and sets n.
     // Fewer rows than asked for with Ok means the end (checked as by Next); a failure is
     // returned with n the rows read before it.
-    virtual Status NextRows(std::span<std::vector<Value>> rows, std::size_t& n) = 0;
+    virtual base::Status NextRows(std::span<std::vector<base::Value>> rows, std::size_t& n) = 0;
 };
 
 // A scan cut into pieces of consecutive pages, for reading on several threads at once: reading
@@ -75,10 +74,10 @@ class PiecedScan {
     // A cursor over the rows of piece `k` (< piece_count()). May be called, and its cursor read,
     // on any thread, several pieces at once. Its Next returns false at the end of the piece,
     // without the row-count check of Scan: that is CheckRowCount's.
-    virtual Result<std::unique_ptr<RowCursor>> OpenPiece(std::size_t k) const = 0;
+    virtual base::Result<std::unique_ptr<RowCursor>> OpenPiece(std::size_t k) const = 0;
     // Once every piece has been read to its end: kCorrupt unless `rows`, their total, is the
     // number of rows the table definition records.
-    virtual Status CheckRowCount(std::uint64_t rows) const = 0;
+    virtual base::Status CheckRowCount(std::uint64_t rows) const = 0;
 };
 
 class Database {
@@ -86,22 +85,22 @@ class Database {
     virtual ~Database() = default;
     // Opens read-only without locking. kNotFound when the file does not exist; kCorrupt when it
     // is not a Jet file or its catalogue is damaged.
-    static Result<std::unique_ptr<Database>> Open(Env* env, const std::string& path);
+    static base::Result<std::unique_ptr<Database>> Open(base::Env* env, const std::string& path);
 
     virtual int jet_version() const = 0;  // 3 or 4 (later engines' files, read alike, give 4)
     // User tables, in catalogue order.
-    virtual Result<std::vector<std::u16string>> TableNames() = 0;
+    virtual base::Result<std::vector<std::u16string>> TableNames() = 0;
     // Columns of a table (name matched case-insensitively); kNotFound names the table.
-    virtual Result<std::vector<ColumnDef>> Columns(const std::u16string& table) = 0;
+    virtual base::Result<std::vector<ColumnDef>> Columns(const std::u16string& table) = 0;
     // Streams the rows of a table, only the columns whose indexes (into Columns()) are given;
     // kInvalidArgument for an index out of range. The cursor stays valid after the Database is
     // destroyed.
-    virtual Result<std::unique_ptr<RowCursor>> Scan(const std::u16string& table,
-                                                    const std::vector<int>& columns) = 0;
+    virtual base::Result<std::unique_ptr<RowCursor>> Scan(const std::u16string& table,
+                                                          const std::vector<int>& columns) = 0;
     // The same scan in pieces of at most `pages_per_piece` pages of the table (at least 1).
-    virtual Result<std::unique_ptr<PiecedScan>> ScanInPieces(const std::u16string& table,
-                                                             const std::vector<int>& columns,
-                                                             std::uint32_t pages_per_piece) = 0;
+    virtual base::Result<std::unique_ptr<PiecedScan>> ScanInPieces(
+        const std::u16string& table, const std::vector<int>& columns,
+        std::uint32_t pages_per_piece) = 0;
 };
 
 }  // namespace jet::mdb

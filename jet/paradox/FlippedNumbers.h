@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "base/Coding.h"
-#include "jet/Foundation.h"
 
 namespace jet::paradox {
 
@@ -16,11 +15,11 @@ namespace jet::paradox {
 // big-endian. The all-zero pattern (the most negative value) is blank.
 inline void StoreFlippedInt(std::uint8_t* p, std::int64_t v, int n) {
     const std::uint64_t sign = std::uint64_t{1} << (8 * n - 1);
-    StoreBe(p, (static_cast<std::uint64_t>(v) ^ sign), n);
+    base::StoreBe(p, (static_cast<std::uint64_t>(v) ^ sign), n);
 }
 inline std::int64_t LoadFlippedInt(const std::uint8_t* p, int n) {
     const std::uint64_t sign = std::uint64_t{1} << (8 * n - 1);
-    std::uint64_t u = LoadBe(p, n) ^ sign;
+    std::uint64_t u = base::LoadBe(p, n) ^ sign;
     if (n < 8 && (u & sign)) u |= ~((sign << 1) - 1);  // sign-extend
     return static_cast<std::int64_t>(u);
 }
@@ -31,10 +30,10 @@ inline void StoreFlippedDouble(std::uint8_t* p, double d) {
     std::uint64_t u;
     std::memcpy(&u, &d, 8);
     u = (u & (std::uint64_t{1} << 63)) ? ~u : (u | (std::uint64_t{1} << 63));
-    StoreBe(p, u, 8);
+    base::StoreBe(p, u, 8);
 }
 inline double LoadFlippedDouble(const std::uint8_t* p) {
-    std::uint64_t u = LoadBe(p, 8);
+    std::uint64_t u = base::LoadBe(p, 8);
     u = (u & (std::uint64_t{1} << 63)) ? (u & ~(std::uint64_t{1} << 63)) : ~u;
     double d;
     std::memcpy(&d, &u, 8);

@@ -7,7 +7,6 @@
 
 #include "base/TextCodec.h"
 #include "base/ValueText.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/internal/BlobFile.h"
 #include "jet/paradox/internal/Companions.h"
 #include "jet/paradox/internal/DataBlock.h"
@@ -21,6 +20,21 @@
 #include "jet/paradox/internal/WriteTransaction.h"
 
 namespace jet::paradox {
+using base::Code;
+using base::DescribeValue;
+using base::Env;
+using base::File;
+using base::FileInfo;
+using base::FileLock;
+using base::FromUtf8;
+using base::LockKind;
+using base::OpenMode;
+using base::Result;
+using base::Status;
+using base::TextCodec;
+using base::ToUtf8;
+using base::Value;
+using base::ValueType;
 
 namespace {
 

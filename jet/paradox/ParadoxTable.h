@@ -15,7 +15,6 @@
 #include "base/Env.h"
 #include "base/Status.h"
 #include "base/Value.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/Bookmark.h"
 
 namespace jet::paradox {
@@ -58,7 +57,7 @@ struct TableSchema {
     int block_size = 0;
 };
 
-using Record = std::vector<Value>;  // one Value per field, in field order
+using Record = std::vector<base::Value>;  // one Value per field, in field order
 
 // Value mapping between the fields and base::Value: Alpha/Memo/FormattedMemo -> kText;
 // Short/Long/AutoIncrement -> kInt; Number -> kDouble; Currency -> kDouble (the field holds a
@@ -72,7 +71,7 @@ class RowCursor {
   public:
     virtual ~RowCursor() = default;
     // Fills the next row; false at the end.
-    virtual Result<bool> Next(Record& row, Bookmark& bookmark) = 0;
+    virtual base::Result<bool> Next(Record& row, Bookmark& bookmark) = 0;
 };
 
 // Encodes rows into records exactly as Appender::Add does, so that rows can be encoded on other
@@ -83,11 +82,11 @@ class RecordEncoder {
     virtual std::size_t record_size() const = 0;
     // Encodes `row` into out[0 .. record_size()). A failure means that Add refuses the row too;
     // its message is Add's to give, as only the appender knows the row's number.
-    virtual Status Encode(const Record& row, std::uint8_t* out) = 0;
+    virtual base::Status Encode(const Record& row, std::uint8_t* out) = 0;
     // Encodes a row given as one pointer per field (null for NULL) whose values all have their
     // fields' own shapes, into the bytes Encode would make of it; false when any value needs
     // more than that (Encode then decides), leaving out[0 .. record_size()) unspecified.
-    virtual bool EncodeShaped(const Value* const* row, std::uint8_t* out) = 0;
+    virtual bool EncodeShaped(const base::Value* const* row, std::uint8_t* out) = 0;
 };
 
 // A batch of rows appended as one atomic write: nothing is visible to others, nor survives a
@@ -96,14 +95,14 @@ class Appender {
   public:
     virtual ~Appender() = default;
     // Adds one row; errors name the column, the row (1-based within the batch) and the value.
-    virtual Status Add(const Record& row) = 0;
+    virtual base::Status Add(const Record& row) = 0;
     // An encoder for AddEncoded; null when records of this table cannot be made apart from the
     // append (it has memo, binary or autoincrement fields). Destroy it before the appender.
     virtual std::unique_ptr<RecordEncoder> MakeEncoder() = 0;
     // Adds `count` records made by encoders of this appender, back to back, as Add would add
     // their rows one after the other (stopping at the first failure).
-    virtual Status AddEncoded(const std::uint8_t* records, std::size_t count) = 0;
-    virtual Status Commit() = 0;
+    virtual base::Status AddEncoded(const std::uint8_t* records, std::size_t count) = 0;
+    virtual base::Status Commit() = 0;
     virtual std::int64_t count() const = 0;
 };
 
@@ -123,37 +122,39 @@ class Table {
     // Opens dir/name.DB (the name without extension; matched case-insensitively). A write
     // left unfinished by a crash is rolled back first. Locks are taken per operation (see
     // above), each waiting up to lock_timeout_ms before failing with kInUse.
-    static Result<std::unique_ptr<Table>> Open(Env* env, const std::string& dir,
-                                               const std::u16string& name, Access access,
-                                               int lock_timeout_ms = kDefaultLockTimeoutMs);
+    static base::Result<std::unique_ptr<Table>> Open(base::Env* env, const std::string& dir,
+                                                     const std::u16string& name, Access access,
+                                                     int lock_timeout_ms = kDefaultLockTimeoutMs);
     // Creates a new, empty table (kInvalidArgument when one of that name exists). Key fields
     // may not be memo or binary fields.
-    static Status Create(Env* env, const std::string& dir, const std::u16string& name,
-                         const TableSchema& schema, int lock_timeout_ms = kDefaultLockTimeoutMs);
+    static base::Status Create(base::Env* env, const std::string& dir, const std::u16string& name,
+                               const TableSchema& schema,
+                               int lock_timeout_ms = kDefaultLockTimeoutMs);
     // Whether two folder-and-name pairs reach one table: the same .DB file, whatever the links
     // and spellings on the way. False when either table does not exist.
-    static Result<bool> SameTable(Env* env, const std::string& dir_a, const std::u16string& a,
-                                  const std::string& dir_b, const std::u16string& b);
+    static base::Result<bool> SameTable(base::Env* env, const std::string& dir_a,
+                                        const std::u16string& a, const std::string& dir_b,
+                                        const std::u16string& b);
     // Removes the table's files: .DB, .PX, .MB, secondary indexes and validity checks.
-    static Status Drop(Env* env, const std::string& dir, const std::u16string& name,
-                       int lock_timeout_ms = kDefaultLockTimeoutMs);
+    static base::Status Drop(base::Env* env, const std::string& dir, const std::u16string& name,
+                             int lock_timeout_ms = kDefaultLockTimeoutMs);
 
     virtual const TableSchema& schema() const = 0;
     virtual std::int64_t row_count() const = 0;
 
-    virtual Result<std::unique_ptr<RowCursor>> Scan() = 0;
+    virtual base::Result<std::unique_ptr<RowCursor>> Scan() = 0;
     // Removes every row; returns how many there were.
-    virtual Result<std::int64_t> DeleteAll() = 0;
+    virtual base::Result<std::int64_t> DeleteAll() = 0;
     // The appender refers to this table and must be destroyed before it.
-    virtual Result<std::unique_ptr<Appender>> BeginAppend() = 0;
+    virtual base::Result<std::unique_ptr<Appender>> BeginAppend() = 0;
     // Adds one row (in key order in a keyed table); `stored`, when given, receives the row as
     // stored (autoincrement values filled in, empty texts as NULL).
-    virtual Result<Bookmark> Insert(const Record& row, Record* stored) = 0;
+    virtual base::Result<Bookmark> Insert(const Record& row, Record* stored) = 0;
     // Replaces the row read as `original` (kConflict when it changed or vanished since).
     // Insert's and Update's messages name no row number: the caller names the one row.
-    virtual Result<Bookmark> Update(Bookmark bookmark, const Record& original,
-                                    const Record& row) = 0;
-    virtual Status Delete(Bookmark bookmark, const Record& original) = 0;
+    virtual base::Result<Bookmark> Update(Bookmark bookmark, const Record& original,
+                                          const Record& row) = 0;
+    virtual base::Status Delete(Bookmark bookmark, const Record& original) = 0;
 };
 
 }  // namespace jet::paradox

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "base/Value.h"
-#include "jet/Foundation.h"
 
 namespace jet::sql {
 
@@ -38,7 +37,7 @@ struct SelectStatement {
 // One value of a VALUES row: a literal, or the n-th "?" marker (counted from 0 over the whole
 // statement), whose value comes with the command.
 struct Operand {
-    Value literal;
+    base::Value literal;
     int parameter = -1;
 };
 

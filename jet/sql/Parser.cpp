@@ -8,11 +8,20 @@
 
 #include "base/DateTime.h"
 #include "base/TextCodec.h"
-#include "jet/Foundation.h"
 #include "jet/sql/internal/Lexer.h"
 #include "jet/sql/internal/SyntaxError.h"
 
 namespace jet::sql {
+using base::CivilDate;
+using base::CivilFromDays;
+using base::DaysFromCivil;
+using base::Decimal;
+using base::kMsPerDay;
+using base::kOleEpochDays;
+using base::Result;
+using base::Status;
+using base::ToUtf8;
+using base::Value;
 
 namespace {
 

@@ -67,7 +67,6 @@
 #include <string_view>
 
 #include "base/Status.h"
-#include "jet/Foundation.h"
 #include "jet/sql/Ast.h"
 
 namespace jet::sql {
@@ -77,6 +76,6 @@ namespace jet::sql {
 // provider does not run: clauses (WHERE, ORDER BY, GROUP BY, HAVING, UNION), functions such as
 // COUNT(*), expressions, aliases, joins and subqueries, UPDATE and the other statements, other
 // drivers' IN clauses.
-Result<Statement> Parse(std::u16string_view text);
+base::Result<Statement> Parse(std::u16string_view text);
 
 }  // namespace jet::sql

@@ -5,6 +5,9 @@
 #include "provider/ProviderCatalog.h"
 
 namespace jet {
+using base::Env;
+using base::Result;
+
 namespace {
 
 class JetProvider final : public provider::IProvider {

@@ -5,14 +5,13 @@
 #include <memory>
 
 #include "base/Env.h"
-#include "jet/Foundation.h"
 #include "provider/Provider.h"
 
 namespace jet {
 
 inline constexpr std::u16string_view kJetProviderName = u"Microsoft.Jet.OLEDB.4.0";
 
-std::unique_ptr<provider::IProvider> MakeJetProvider(Env* env);
+std::unique_ptr<provider::IProvider> MakeJetProvider(base::Env* env);
 
 // Puts the provider, over the default file environment, into the process's standard catalog.
 void InstallJetProvider();

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/Env.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
 
 namespace {

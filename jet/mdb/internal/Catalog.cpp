@@ -7,6 +7,10 @@
 #include "jet/mdb/internal/UsageMap.h"
 
 namespace jet::mdb {
+using base::Result;
+using base::TextCodec;
+using base::Value;
+using base::ValueType;
 
 namespace {
 constexpr std::uint32_t kCatalogPage = 2;

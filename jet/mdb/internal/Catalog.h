@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/Status.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/internal/JetFile.h"
 
 namespace jet::mdb {
@@ -19,6 +18,6 @@ struct CatalogEntry {
 };
 
 // Local user tables (not system, not hidden, not linked), in catalogue order.
-Result<std::vector<CatalogEntry>> ReadUserTables(const std::shared_ptr<JetFile>& file);
+base::Result<std::vector<CatalogEntry>> ReadUserTables(const std::shared_ptr<JetFile>& file);
 
 }  // namespace jet::mdb

@@ -4,6 +4,7 @@
 #include <string_view>
 
 namespace jet::mdb {
+using base::TextCodec;
 
 namespace {
 // Decodes `bytes` alone; the one UTF-16 unit it stands for, or 0xFFFF.

@@ -11,14 +11,13 @@
 #include <string>
 
 #include "base/TextCodec.h"
-#include "jet/Foundation.h"
 
 namespace jet::mdb {
 
 class CodePageTable {
   public:
     // `codec` is not owned and must outlive the table.
-    explicit CodePageTable(const TextCodec& codec);
+    explicit CodePageTable(const base::TextCodec& codec);
 
     // Replaces `out` with the text of the n bytes at p; false (out unspecified) when a sequence
     // has no one-character meaning in the table, for the caller to hand to the codec.
@@ -31,7 +30,7 @@ class CodePageTable {
     char16_t Single(std::uint8_t b);
     const Row& Pairs(std::uint8_t lead);
 
-    const TextCodec& codec_;
+    const base::TextCodec& codec_;
     Row single_;
     std::array<std::unique_ptr<Row>, 256> pairs_;  // per lead byte, filled when first met
 };

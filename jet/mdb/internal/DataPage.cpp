@@ -2,9 +2,9 @@
 #include "jet/mdb/internal/DataPage.h"
 
 #include "base/Coding.h"
-#include "jet/Foundation.h"
 
 namespace jet::mdb {
+using base::LoadLe16;
 
 const char* RowSlotCount(const JetFormat& f, const std::uint8_t* page, std::uint32_t* count) {
     const std::uint32_t n = LoadLe16(page + f.data_row_count);

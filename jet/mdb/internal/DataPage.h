@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "base/Coding.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/internal/JetFormat.h"
 
 namespace jet::mdb {
@@ -29,12 +28,12 @@ inline const char* LocateRow(const JetFormat& f, const std::uint8_t* page, std::
     constexpr std::uint16_t kDeleted = 0x8000;
     constexpr std::uint16_t kOverflow = 0x4000;
     constexpr std::uint16_t kOffsetMask = 0x1FFF;
-    const std::uint16_t raw = LoadLe16(page + f.data_first_slot + 2 * row);
+    const std::uint16_t raw = base::LoadLe16(page + f.data_first_slot + 2 * row);
     out->deleted = (raw & kDeleted) != 0;
     out->overflow = (raw & kOverflow) != 0;
     out->start = raw & kOffsetMask;
-    out->end =
-        row == 0 ? f.page_size : (LoadLe16(page + f.data_first_slot + 2 * (row - 1)) & kOffsetMask);
+    out->end = row == 0 ? f.page_size
+                        : (base::LoadLe16(page + f.data_first_slot + 2 * (row - 1)) & kOffsetMask);
     if (out->deleted && !check_deleted) return nullptr;
     if (out->start < f.data_first_slot + 2 * count || out->start >= out->end ||
         out->end > f.page_size) {

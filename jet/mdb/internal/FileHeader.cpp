@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "base/Coding.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/internal/MdbErrors.h"
 #include "jet/mdb/internal/Rc4.h"
 
 namespace jet::mdb {
+using base::LoadLe16;
+using base::Result;
 
 namespace {
 constexpr std::size_t kVersionOffset = 0x14;

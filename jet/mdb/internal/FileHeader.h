@@ -6,7 +6,6 @@
 #include <string>
 
 #include "base/Status.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/internal/JetFormat.h"
 
 namespace jet::mdb {
@@ -19,7 +18,7 @@ struct FileHeader {
 
 // Parses the first bytes of a file (`n` of them, at least what was readable of page 0).
 // kCorrupt, naming `path`, when they do not open a Jet database.
-Result<FileHeader> ParseFileHeader(const std::string& path, const std::uint8_t* data,
-                                   std::size_t n);
+base::Result<FileHeader> ParseFileHeader(const std::string& path, const std::uint8_t* data,
+                                         std::size_t n);
 
 }  // namespace jet::mdb

@@ -6,6 +6,11 @@
 #include "jet/mdb/internal/MdbErrors.h"
 
 namespace jet::mdb {
+using base::Env;
+using base::File;
+using base::OpenMode;
+using base::Result;
+using base::TextCodec;
 
 namespace {
 // Code page assumed for Jet 3 files whose header names none.

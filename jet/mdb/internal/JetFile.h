@@ -9,7 +9,6 @@
 #include "base/Env.h"
 #include "base/Status.h"
 #include "base/TextCodec.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/internal/FileHeader.h"
 #include "jet/mdb/internal/PageFile.h"
 
@@ -18,16 +17,16 @@ namespace jet::mdb {
 class JetFile {
   public:
     // Opens `path` read-only; kNotFound when it does not exist, kCorrupt when it is no Jet file.
-    static Result<std::shared_ptr<JetFile>> Open(Env* env, const std::string& path);
+    static base::Result<std::shared_ptr<JetFile>> Open(base::Env* env, const std::string& path);
 
     PageFile& pages() { return pages_; }
     const JetFormat& format() const { return *header_.format; }
     const FileHeader& header() const { return header_; }
     const std::string& path() const { return pages_.path(); }
     // The codec of the file's Jet 3 text (shared, see TextCodec); null for Jet 4 files.
-    Result<const TextCodec*> Codec() const;
+    base::Result<const base::TextCodec*> Codec() const;
 
-    JetFile(std::unique_ptr<File> file, const FileHeader& header, std::uint64_t size);
+    JetFile(std::unique_ptr<base::File> file, const FileHeader& header, std::uint64_t size);
 
   private:
     FileHeader header_;

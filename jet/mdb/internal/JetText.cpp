@@ -4,9 +4,12 @@
 #include <string_view>
 
 #include "base/Coding.h"
-#include "jet/Foundation.h"
 
 namespace jet::mdb {
+using base::Code;
+using base::LoadLe16;
+using base::Status;
+using base::TextCodec;
 
 JetTextDecoder::JetTextDecoder(const TextCodec* codec)
     : codec_(codec), table_(codec != nullptr ? std::make_unique<CodePageTable>(*codec) : nullptr) {}

@@ -12,7 +12,6 @@
 
 #include "base/Status.h"
 #include "base/TextCodec.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/internal/CodePageTable.h"
 
 namespace jet::mdb {
@@ -21,12 +20,12 @@ class JetTextDecoder {
   public:
     // Jet 4 when codec is null; Jet 3 decodes through a lookup table filled from `codec` (not
     // owned, must outlive this) and through the codec itself for what the table lacks.
-    explicit JetTextDecoder(const TextCodec* codec);
+    explicit JetTextDecoder(const base::TextCodec* codec);
 
     // Replaces `out` with the text of the n bytes at p. kCorrupt (message says what is wrong,
     // the caller adds where) on bytes that are no valid text.
-    [[gnu::always_inline]] Status Decode(const std::uint8_t* p, std::size_t n,
-                                         std::u16string& out) {
+    [[gnu::always_inline]] base::Status Decode(const std::uint8_t* p, std::size_t n,
+                                               std::u16string& out) {
         // Plain Jet 4 text, the usual case, is copied in line; the other forms, and every
         // failure, are DecodeOther's. `out` is resized, not cleared first: only the part beyond
         // its old length gets zeroed. Forced in line, as the row decoder is: a call of its own
@@ -35,15 +34,15 @@ class JetTextDecoder {
             !(n >= 2 && p[0] == 0xFF && p[1] == 0xFE)) {
             out.resize(n / 2);
             std::memcpy(out.data(), p, n);
-            return Status::Ok();
+            return base::Status::Ok();
         }
         return DecodeOther(p, n, out);
     }
 
   private:
-    Status DecodeOther(const std::uint8_t* p, std::size_t n, std::u16string& out);
+    base::Status DecodeOther(const std::uint8_t* p, std::size_t n, std::u16string& out);
 
-    const TextCodec* codec_;
+    const base::TextCodec* codec_;
     std::unique_ptr<CodePageTable> table_;
 };
 

@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "base/Coding.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/internal/DataPage.h"
 
 namespace jet::mdb {
+using base::Code;
+using base::LoadLe32;
+using base::Status;
 
 namespace {
 constexpr std::uint32_t kHeaderSize = 12;

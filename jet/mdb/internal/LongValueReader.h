@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/Status.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/internal/JetFormat.h"
 #include "jet/mdb/internal/PageFile.h"
 
@@ -22,12 +21,12 @@ class LongValueReader {
 
     // Replaces `out` with the value whose reference is the n bytes at p. kCorrupt with a message
     // saying what is wrong (the caller adds the row and column).
-    Status Read(const std::uint8_t* p, std::uint32_t n, std::string& out);
+    base::Status Read(const std::uint8_t* p, std::uint32_t n, std::string& out);
 
   private:
     // Loads the long-value page `page` (kept until another is needed) and locates row `row`.
-    Status LoadRow(std::uint32_t page, std::uint32_t row, const std::uint8_t** data,
-                   std::uint32_t* len);
+    base::Status LoadRow(std::uint32_t page, std::uint32_t row, const std::uint8_t** data,
+                         std::uint32_t* len);
 
     PageFile& file_;
     const JetFormat& f_;

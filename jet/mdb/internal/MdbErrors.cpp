@@ -3,9 +3,12 @@
 
 #include "base/TextCodec.h"
 #include "base/ValueText.h"
-#include "jet/Foundation.h"
 
 namespace jet::mdb {
+using base::Code;
+using base::Quoted;
+using base::Status;
+using base::ToUtf8;
 
 namespace {
 std::string FileLabel(const std::string& path) {

@@ -4,6 +4,8 @@
 #include "jet/mdb/internal/MdbErrors.h"
 
 namespace jet::mdb {
+using base::File;
+using base::Status;
 
 PageFile::PageFile(std::unique_ptr<File> file, std::uint32_t page_size, std::uint64_t file_size)
     : file_(std::move(file)),

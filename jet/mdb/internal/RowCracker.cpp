@@ -2,9 +2,9 @@
 #include "jet/mdb/internal/RowCracker.h"
 
 #include "base/Coding.h"
-#include "jet/Foundation.h"
 
 namespace jet::mdb {
+using base::LoadLe16;
 
 const char* RowCracker::Crack(const std::uint8_t* row, std::uint32_t len) {
     const std::uint32_t cs = f_.row_count_size;

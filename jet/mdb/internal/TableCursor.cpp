@@ -4,11 +4,17 @@
 #include <algorithm>
 
 #include "base/Coding.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/internal/DataPage.h"
 #include "jet/mdb/internal/MdbErrors.h"
 
 namespace jet::mdb {
+using base::Code;
+using base::LoadLe32;
+using base::Result;
+using base::Status;
+using base::TextCodec;
+using base::Value;
+using base::ValueType;
 
 namespace {
 // At most this many bytes of pages are read with one call when they follow each other in the

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/TextCodec.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/mdb/internal/JetFile.h"
 #include "jet/mdb/internal/RowCracker.h"
@@ -24,29 +23,30 @@ class TableCursor final : public RowCursor {
     // `columns` index def.columns (already checked by the caller); `pages` comes from the table's
     // usage map; `table` names the table in messages. A cursor over only some of the table's
     // pages (`whole_table` false) leaves the row-count check to its caller (RowCountStatus).
-    static Result<std::unique_ptr<TableCursor>> Make(std::shared_ptr<JetFile> file, TableDef def,
-                                                     std::vector<int> columns,
-                                                     std::vector<std::uint32_t> pages,
-                                                     std::string table, bool whole_table = true);
+    static base::Result<std::unique_ptr<TableCursor>> Make(std::shared_ptr<JetFile> file,
+                                                           TableDef def, std::vector<int> columns,
+                                                           std::vector<std::uint32_t> pages,
+                                                           std::string table,
+                                                           bool whole_table = true);
     TableCursor(const TableCursor&) = delete;
     TableCursor& operator=(const TableCursor&) = delete;
 
     // After a failure, every further call returns the same failure.
-    Result<bool> Next(std::vector<Value>& row) override;
-    Status NextRows(std::span<std::vector<Value>> rows, std::size_t& n) override;
+    base::Result<bool> Next(std::vector<base::Value>& row) override;
+    base::Status NextRows(std::span<std::vector<base::Value>> rows, std::size_t& n) override;
 
   private:
     TableCursor(std::shared_ptr<JetFile> file, TableDef def, std::vector<int> columns,
-                std::vector<std::uint32_t> pages, std::string table, const TextCodec* codec,
+                std::vector<std::uint32_t> pages, std::string table, const base::TextCodec* codec,
                 bool whole_table);
-    Result<bool> Step(std::vector<Value>& row);
+    base::Result<bool> Step(std::vector<base::Value>& row);
     // Moves to the next page of the table that is one of its data pages; false at the end.
-    Result<bool> NextPage();
+    base::Result<bool> NextPage();
     // Finds the row that an overflow slot points to (following further moves, a few at most).
-    Status FollowOverflow(const std::uint8_t* slot_row, std::uint32_t len, const std::uint8_t** row,
-                          std::uint32_t* row_len);
-    Status RowError(const std::string& what) const;
-    Status ColumnError(const ColumnLayout& c, const std::string& what) const;
+    base::Status FollowOverflow(const std::uint8_t* slot_row, std::uint32_t len,
+                                const std::uint8_t** row, std::uint32_t* row_len);
+    base::Status RowError(const std::string& what) const;
+    base::Status ColumnError(const ColumnLayout& c, const std::string& what) const;
 
     std::shared_ptr<JetFile> file_;
     const JetFormat& f_;
@@ -54,7 +54,7 @@ class TableCursor final : public RowCursor {
     std::vector<const ColumnLayout*> wanted_;
     std::vector<std::uint32_t> pages_;
     std::string table_;
-    const TextCodec* codec_;  // null for Jet 4
+    const base::TextCodec* codec_;  // null for Jet 4
     RowCracker cracker_;
     ValueDecoder decoder_;
 
@@ -71,12 +71,12 @@ class TableCursor final : public RowCursor {
     std::uint64_t rows_seen_ = 0;
     bool whole_table_;
     bool done_ = false;
-    Status failed_;
+    base::Status failed_;
 };
 
 // Ok when `seen` rows were read of a table whose definition records `expected`; kCorrupt
 // naming the file and the table otherwise.
-Status RowCountStatus(const std::string& path, const std::string& table, std::uint64_t expected,
-                      std::uint64_t seen);
+base::Status RowCountStatus(const std::string& path, const std::string& table,
+                            std::uint64_t expected, std::uint64_t seen);
 
 }  // namespace jet::mdb

@@ -4,10 +4,13 @@
 #include <algorithm>
 
 #include "base/Coding.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/internal/MdbErrors.h"
 
 namespace jet::mdb {
+using base::LoadLe16;
+using base::LoadLe32;
+using base::Result;
+using base::Status;
 
 namespace {
 constexpr std::uint8_t kTableDefPage = 0x02;

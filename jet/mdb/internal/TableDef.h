@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/Status.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/mdb/internal/JetFormat.h"
 #include "jet/mdb/internal/JetText.h"
@@ -37,8 +36,8 @@ struct TableDef {
 
 // Reads the definition that starts at `page` (following its continuation pages). `names`
 // decodes column names. `table` names the table in messages.
-Result<TableDef> ReadTableDef(PageFile& file, const JetFormat& format, std::uint32_t page,
-                              JetTextDecoder& names, const std::string& table);
+base::Result<TableDef> ReadTableDef(PageFile& file, const JetFormat& format, std::uint32_t page,
+                                    JetTextDecoder& names, const std::string& table);
 
 // Bytes a fixed column of this type occupies at least (0 for variable-length types).
 std::uint32_t FixedWidth(ColumnType type);

@@ -3,11 +3,12 @@
 #include "jet/mdb/internal/UsageMap.h"
 
 #include "base/Coding.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/internal/DataPage.h"
 #include "jet/mdb/internal/MdbErrors.h"
 
 namespace jet::mdb {
+using base::LoadLe32;
+using base::Result;
 
 namespace {
 constexpr std::uint8_t kInlineMap = 0x00;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/Status.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/internal/JetFormat.h"
 #include "jet/mdb/internal/PageFile.h"
 
@@ -15,7 +14,8 @@ namespace jet::mdb {
 
 // The pages, ascending, that the map at row pointer `pointer` (page << 8 | row) marks. `what`
 // names the owner in messages. Every page listed lies inside the file.
-Result<std::vector<std::uint32_t>> ReadUsageMap(PageFile& file, const JetFormat& format,
-                                                std::uint32_t pointer, const std::string& what);
+base::Result<std::vector<std::uint32_t>> ReadUsageMap(PageFile& file, const JetFormat& format,
+                                                      std::uint32_t pointer,
+                                                      const std::string& what);
 
 }  // namespace jet::mdb

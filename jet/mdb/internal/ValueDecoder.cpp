@@ -5,9 +5,18 @@
 
 #include "base/Coding.h"
 #include "base/DateTime.h"
-#include "jet/Foundation.h"
 
 namespace jet::mdb {
+using base::Code;
+using base::LoadLe32;
+using base::LoadLe64;
+using base::LoadLeDouble;
+using base::LoadLeFloat;
+using base::OleDateToTimestampMs;
+using base::Status;
+using base::TextCodec;
+using base::Value;
+using base::ValueType;
 
 namespace {
 // OLE dates of the years 100 to 9999, the range the desktop program accepts.

@@ -10,7 +10,6 @@
 #include "base/Status.h"
 #include "base/TextCodec.h"
 #include "base/Value.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/internal/JetText.h"
 #include "jet/mdb/internal/LongValueReader.h"
 #include "jet/mdb/internal/TableDef.h"
@@ -20,12 +19,12 @@ namespace jet::mdb {
 class ValueDecoder {
   public:
     // codec: Jet 3 text (not owned); null for Jet 4.
-    ValueDecoder(PageFile& file, const JetFormat& format, const TextCodec* codec);
+    ValueDecoder(PageFile& file, const JetFormat& format, const base::TextCodec* codec);
 
     // Decodes the n bytes at p of a non-null column c into v. kCorrupt or kUnsupported with a
     // message saying what is wrong (the caller adds where).
-    [[gnu::always_inline]] Status Decode(const ColumnLayout& c, const std::uint8_t* p,
-                                         std::uint32_t n, Value& v) {
+    [[gnu::always_inline]] base::Status Decode(const ColumnLayout& c, const std::uint8_t* p,
+                                               std::uint32_t n, base::Value& v) {
         // The plain numbers and text, the bulk of most tables, are decoded in line; the other
         // types, and every failure, are DecodeOther's. Forced in line: the compiler left it a
         // call of its own, which cost the table scan about a tenth of its time.
@@ -34,15 +33,15 @@ class ValueDecoder {
                 case ColumnType::kByte:
                     return Int(v, p[0]);
                 case ColumnType::kInteger:
-                    return Int(v, static_cast<std::int16_t>(LoadLe16(p)));
+                    return Int(v, static_cast<std::int16_t>(base::LoadLe16(p)));
                 case ColumnType::kLong:
-                    return Int(v, static_cast<std::int32_t>(LoadLe32(p)));
+                    return Int(v, static_cast<std::int32_t>(base::LoadLe32(p)));
                 case ColumnType::kDouble:
-                    v.type = ValueType::kDouble;
-                    v.d = LoadLeDouble(p);
-                    return Status::Ok();
+                    v.type = base::ValueType::kDouble;
+                    v.d = base::LoadLeDouble(p);
+                    return base::Status::Ok();
                 case ColumnType::kText:
-                    v.type = ValueType::kText;
+                    v.type = base::ValueType::kText;
                     return text_.Decode(p, n, v.text);
                 default:
                     break;
@@ -52,12 +51,13 @@ class ValueDecoder {
     }
 
   private:
-    static Status Int(Value& v, std::int64_t i) {
-        v.type = ValueType::kInt;
+    static base::Status Int(base::Value& v, std::int64_t i) {
+        v.type = base::ValueType::kInt;
         v.i = i;
-        return Status::Ok();
+        return base::Status::Ok();
     }
-    Status DecodeOther(const ColumnLayout& c, const std::uint8_t* p, std::uint32_t n, Value& v);
+    base::Status DecodeOther(const ColumnLayout& c, const std::uint8_t* p, std::uint32_t n,
+                             base::Value& v);
 
     JetTextDecoder text_;
     LongValueReader long_values_;

@@ -6,9 +6,15 @@
 
 #include "base/DateTime.h"
 #include "base/TextCodec.h"
-#include "jet/Foundation.h"
 
 namespace jet::mdb::testing {
+using base::CivilDate;
+using base::CivilFromDays;
+using base::DayAndTime;
+using base::SplitTimestamp;
+using base::ToUtf8;
+using base::Value;
+using base::ValueType;
 
 namespace {
 std::string Quote(const std::string& s) {

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "base/Value.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
 
 namespace jet::mdb::testing {
 
 // One field as mdb-export prints it (NULL is the empty string).
-std::string FormatField(const ColumnDef& column, const Value& v);
+std::string FormatField(const ColumnDef& column, const base::Value& v);
 
 // Splits CSV text (quoted fields may hold commas, quotes doubled, and line breaks) into records.
 std::vector<std::vector<std::string>> ParseCsv(const std::string& text);

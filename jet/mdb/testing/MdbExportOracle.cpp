@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "base/TextCodec.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/mdb/testing/ExportFormat.h"
 
 namespace jet::mdb::testing {
+using base::Env;
+using base::ToUtf8;
+using base::Value;
 
 namespace {
 

@@ -10,12 +10,20 @@
 
 #include "base/Coding.h"
 #include "base/TextCodec.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/mdb/tests/ScanReaders.h"
 #include "jet/mdb/tests/TempDir.h"
 
 namespace jet::mdb {
+using base::Code;
+using base::Env;
+using base::LoadLe16;
+using base::LoadLe32;
+using base::Status;
+using base::StoreLe16;
+using base::StoreLe32;
+using base::Value;
+
 namespace {
 
 using testing::ReadBytes;

@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "base/TextCodec.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/tests/ScanReaders.h"
 #include "jet/mdb/tests/TempDir.h"
 
 namespace jet::mdb {
+using base::Code;
+using base::Env;
+using base::ToUtf8;
+
 namespace {
 
 using testing::ReadOut;

@@ -14,16 +14,16 @@
 namespace jet::mdb::testing {
 
 struct ReadOut {
-    std::vector<std::vector<Value>> rows;
-    Status status;  // the first failure, or ok
+    std::vector<std::vector<base::Value>> rows;
+    base::Status status;  // the first failure, or ok
 };
 
-inline Status ReadCursor(RowCursor& cursor, std::vector<std::vector<Value>>& rows) {
-    std::vector<Value> row;
+inline base::Status ReadCursor(RowCursor& cursor, std::vector<std::vector<base::Value>>& rows) {
+    std::vector<base::Value> row;
     for (;;) {
         auto more = cursor.Next(row);
         if (!more.ok()) return more.status();
-        if (!*more) return Status::Ok();
+        if (!*more) return base::Status::Ok();
         rows.push_back(row);
     }
 }
@@ -45,7 +45,7 @@ inline ReadOut ReadBatches(Database& db, const std::u16string& table, const std:
         out.status = cursor.status();
         return out;
     }
-    std::vector<std::vector<Value>> rows(batch);
+    std::vector<std::vector<base::Value>> rows(batch);
     for (;;) {
         std::size_t n = 0;
         out.status = (*cursor)->NextRows(rows, n);

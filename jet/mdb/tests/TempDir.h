@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/testing/TempDir.h"
-#include "jet/Foundation.h"
 
 namespace jet::mdb::testing {
 

@@ -13,12 +13,22 @@
 #include "base/Coding.h"
 #include "base/DateTime.h"
 #include "base/TextCodec.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/mdb/testing/MdbExportOracle.h"
 #include "jet/mdb/tests/TempDir.h"
 
 namespace jet::mdb {
+using base::Code;
+using base::DaysFromCivil;
+using base::Env;
+using base::FromUtf8;
+using base::kMsPerDay;
+using base::LoadLe16;
+using base::LoadLe32;
+using base::ToUtf8;
+using base::Value;
+using base::ValueType;
+
 namespace {
 
 using testing::TempDir;

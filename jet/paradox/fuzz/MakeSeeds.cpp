@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "base/TextCodec.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/ParadoxTable.h"
 
 namespace {
 
 using namespace jet;
+using base::Decimal;
+using base::Env;
+using base::FromUtf8;
+using base::Value;
+
 using namespace jet::paradox;
 
 std::string Slurp(const std::filesystem::path& p) {

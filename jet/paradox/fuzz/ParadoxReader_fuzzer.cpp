@@ -7,7 +7,6 @@
 #include <string>
 
 #include "base/testing/MemEnv.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/ParadoxTable.h"
 
 namespace {
@@ -50,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!more.ok() || !*more) break;
         }
     }
-    Record row((*t)->schema().fields.size(), Value::Null());
-    if (!row.empty()) row[0] = Value::Int(1);
+    Record row((*t)->schema().fields.size(), base::Value::Null());
+    if (!row.empty()) row[0] = base::Value::Int(1);
     (void)(*t)->Insert(row, nullptr);
     return 0;
 }

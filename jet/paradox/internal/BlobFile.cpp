@@ -4,10 +4,15 @@
 #include <algorithm>
 
 #include "base/Coding.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/internal/ParadoxErrors.h"
 
 namespace jet::paradox {
+using base::LoadLe16;
+using base::LoadLe32;
+using base::Result;
+using base::Status;
+using base::StoreLe16;
+using base::StoreLe32;
 
 namespace {
 constexpr std::uint8_t kHeaderBlock = 0;

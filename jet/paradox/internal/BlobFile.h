@@ -15,7 +15,6 @@
 
 #include "base/Env.h"
 #include "base/Status.h"
-#include "jet/Foundation.h"
 
 namespace jet::paradox {
 
@@ -25,35 +24,35 @@ constexpr std::uint32_t kSharedSlotsStart = 12;  // of the 5-byte slots of a sha
 
 class BlobFile {
   public:
-    explicit BlobFile(std::unique_ptr<File> file) : file_(std::move(file)) {}
+    explicit BlobFile(std::unique_ptr<base::File> file) : file_(std::move(file)) {}
     // Stands for a memo file that is not there: every call fails with `why`.
-    static std::unique_ptr<BlobFile> Absent(Status why);
+    static std::unique_ptr<BlobFile> Absent(base::Status why);
 
     // The header block of an empty .MB file.
     static std::vector<std::uint8_t> NewHeader();
 
     // Checks the header block; kCorrupt naming the file otherwise.
-    Status CheckHeader();
+    base::Status CheckHeader();
     // Reads the blob a record points at; kCorrupt when the pointer or the length disagree
     // with the file.
-    Status Read(std::uint32_t pointer, std::uint32_t length, std::string& out);
+    base::Status Read(std::uint32_t pointer, std::uint32_t length, std::string& out);
     // Makes the checks of Read without reading the value itself.
-    Status Check(std::uint32_t pointer, std::uint32_t length);
+    base::Status Check(std::uint32_t pointer, std::uint32_t length);
     // Writes `data` past the old end of the file and returns the record's pointer.
-    Result<std::uint32_t> Append(std::string_view data);
+    base::Result<std::uint32_t> Append(std::string_view data);
 
-    File* file() { return file_.get(); }
+    base::File* file() { return file_.get(); }
 
   private:
-    Status Corrupt(const std::string& what);
+    base::Status Corrupt(const std::string& what);
     // Where in the file the value a record points at starts, once the pointer and the length
     // have been checked against the file.
-    Result<std::uint64_t> Find(std::uint32_t pointer, std::uint32_t length);
-    Result<std::uint32_t> AppendSingle(std::string_view data);
-    Result<std::uint32_t> AppendShared(std::string_view data);
+    base::Result<std::uint64_t> Find(std::uint32_t pointer, std::uint32_t length);
+    base::Result<std::uint32_t> AppendSingle(std::string_view data);
+    base::Result<std::uint32_t> AppendShared(std::string_view data);
 
-    std::unique_ptr<File> file_;
-    Status absent_;  // why there is no file_
+    std::unique_ptr<base::File> file_;
+    base::Status absent_;  // why there is no file_
     std::uint64_t size_ = 0;
     bool size_known_ = false;
     // The shared block being filled by this writer (always past the old end of the file).

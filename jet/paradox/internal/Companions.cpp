@@ -10,6 +10,15 @@
 #include "jet/paradox/internal/ParadoxErrors.h"
 
 namespace jet::paradox {
+using base::Code;
+using base::Env;
+using base::File;
+using base::FileType;
+using base::LoadLe16;
+using base::LoadLe32;
+using base::OpenMode;
+using base::Result;
+using base::Status;
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include "base/Env.h"
 #include "base/Status.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/internal/TableFiles.h"
 #include "jet/paradox/internal/TableHeader.h"
 
@@ -19,9 +18,9 @@ namespace jet::paradox {
 // table with memo or binary fields has its .MB, a regular file that holds every value the
 // records of the block chain point at. kCorrupt naming the file otherwise (kIoError for a file
 // that is not a regular one, kUnsupported for a file with another name).
-Status CheckCompanions(Env* env, const TableFiles& files, const TableHeader& header);
+base::Status CheckCompanions(base::Env* env, const TableFiles& files, const TableHeader& header);
 
 // The message for the table's memo file (name == files.mb) or primary index that is not there.
-Status MissingCompanion(const TableFiles& files, const std::string& name);
+base::Status MissingCompanion(const TableFiles& files, const std::string& name);
 
 }  // namespace jet::paradox

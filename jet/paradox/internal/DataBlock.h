@@ -6,24 +6,23 @@
 #include <vector>
 
 #include "base/Coding.h"
-#include "jet/Foundation.h"
 
 namespace jet::paradox {
 
 struct DataBlock {
     std::vector<std::uint8_t> bytes;
 
-    std::uint16_t next() const { return LoadLe16(&bytes[0]); }
-    std::uint16_t prev() const { return LoadLe16(&bytes[2]); }
-    void set_next(std::uint16_t n) { StoreLe16(&bytes[0], n); }
-    void set_prev(std::uint16_t n) { StoreLe16(&bytes[2], n); }
+    std::uint16_t next() const { return base::LoadLe16(&bytes[0]); }
+    std::uint16_t prev() const { return base::LoadLe16(&bytes[2]); }
+    void set_next(std::uint16_t n) { base::StoreLe16(&bytes[0], n); }
+    void set_prev(std::uint16_t n) { base::StoreLe16(&bytes[2], n); }
     // Records in use; -1 when the last-record offset cannot belong to a block of this shape.
     int count(int record_size) const {
         return CountOf(&bytes[0], record_size, static_cast<int>(bytes.size()));
     }
     void set_count(int n, int record_size) {
-        StoreLe16(&bytes[4],
-                  static_cast<std::uint16_t>(static_cast<std::int16_t>((n - 1) * record_size)));
+        base::StoreLe16(&bytes[4], static_cast<std::uint16_t>(
+                                       static_cast<std::int16_t>((n - 1) * record_size)));
     }
     std::uint8_t* record(int slot, int record_size) { return &bytes[6 + slot * record_size]; }
     const std::uint8_t* record(int slot, int record_size) const {
@@ -32,7 +31,7 @@ struct DataBlock {
 
     // The record count a block header announces (see count()).
     static int CountOf(const std::uint8_t* head, int record_size, int block_size) {
-        const int last = static_cast<std::int16_t>(LoadLe16(head + 4));
+        const int last = static_cast<std::int16_t>(base::LoadLe16(head + 4));
         if (last < 0) return 0;
         if (last % record_size != 0) return -1;
         const int n = last / record_size + 1;

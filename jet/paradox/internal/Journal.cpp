@@ -20,10 +20,23 @@
 
 #include "base/Coding.h"
 #include "base/ValueText.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/internal/ParadoxErrors.h"
 
 namespace jet::paradox {
+using base::AppendLe16;
+using base::AppendLe32;
+using base::AppendLe64;
+using base::AsBytes;
+using base::Env;
+using base::File;
+using base::FileId;
+using base::JoinPath;
+using base::LoadLe64;
+using base::OpenMode;
+using base::Quoted;
+using base::Result;
+using base::Status;
+using base::StoreLe32;
 
 namespace {
 

@@ -34,7 +34,6 @@
 
 #include "base/Env.h"
 #include "base/Status.h"
-#include "jet/Foundation.h"
 
 namespace jet::paradox {
 
@@ -46,7 +45,7 @@ class Journal {
     struct FileState {
         std::string name;                // inside the folder
         std::uint64_t size = kAbsent;    // when the write began; kAbsent: the write creates it
-        FileId id;                       // of the file the write opened; unknown when absent
+        base::FileId id;                 // of the file the write opened; unknown when absent
         std::uint32_t header_bytes = 0;  // how many leading bytes `header_hash` covers
         std::uint64_t header_hash = 0;
     };
@@ -62,23 +61,22 @@ class Journal {
 
     // Creates the journal `dir/name` holding the file record and makes it and its folder entry
     // durable.
-    static Result<std::unique_ptr<Journal>> Start(Env* env, const std::string& dir,
-                                                  const std::string& name,
-                                                  std::vector<FileState> files);
+    static base::Result<std::unique_ptr<Journal>> Start(base::Env* env, const std::string& dir,
+                                                        const std::string& name,
+                                                        std::vector<FileState> files);
     // As Start, with the change record as well, in one write (for a write that grew no file
     // before its commit).
-    static Result<std::unique_ptr<Journal>> StartSealed(Env* env, const std::string& dir,
-                                                        const std::string& name,
-                                                        std::vector<FileState> files,
-                                                        const std::vector<std::uint64_t>& live,
-                                                        const std::vector<Region>& regions);
+    static base::Result<std::unique_ptr<Journal>> StartSealed(
+        base::Env* env, const std::string& dir, const std::string& name,
+        std::vector<FileState> files, const std::vector<std::uint64_t>& live,
+        const std::vector<Region>& regions);
     // Appends the change record (live[i]: the size of file i while the change is written) and
     // makes it durable.
-    Status Seal(const std::vector<std::uint64_t>& live, const std::vector<Region>& regions);
+    base::Status Seal(const std::vector<std::uint64_t>& live, const std::vector<Region>& regions);
 
     // Removes the journal and makes the removal durable: the commit point of a write, or the
     // end of its rollback.
-    static Status Remove(Env* env, const std::string& dir, const std::string& name);
+    static base::Status Remove(base::Env* env, const std::string& dir, const std::string& name);
 
     enum class Outcome : std::uint8_t {
         kNone,       // there is no journal
@@ -92,22 +90,24 @@ class Journal {
     };
     // Plays back or removes a journal left by an interrupted write, as described above. The
     // caller holds the table exclusively.
-    static Result<Recovery> Recover(Env* env, const std::string& dir, const std::string& name);
+    static base::Result<Recovery> Recover(base::Env* env, const std::string& dir,
+                                          const std::string& name);
 
     // The hash the journal uses (FNV-1a, 64 bits).
     static std::uint64_t Hash(const std::uint8_t* p, std::size_t n);
 
   private:
-    Journal(Env* env, std::string dir, std::unique_ptr<File> file, std::uint64_t size,
+    Journal(base::Env* env, std::string dir, std::unique_ptr<base::File> file, std::uint64_t size,
             std::size_t files)
         : env_(env), dir_(std::move(dir)), file_(std::move(file)), size_(size), files_(files) {}
-    static Result<std::unique_ptr<Journal>> Create(Env* env, const std::string& dir,
-                                                   const std::string& name,
-                                                   const std::string& bytes, std::size_t files);
+    static base::Result<std::unique_ptr<Journal>> Create(base::Env* env, const std::string& dir,
+                                                         const std::string& name,
+                                                         const std::string& bytes,
+                                                         std::size_t files);
 
-    Env* env_;
+    base::Env* env_;
     std::string dir_;
-    std::unique_ptr<File> file_;
+    std::unique_ptr<base::File> file_;
     std::uint64_t size_;  // bytes written so far
     std::size_t files_;   // entries of the file record
 };

@@ -2,9 +2,13 @@
 #include "jet/paradox/internal/ParadoxErrors.h"
 
 #include "base/ValueText.h"
-#include "jet/Foundation.h"
 
 namespace jet::paradox::errors {
+using base::Code;
+using base::DescribeValue;
+using base::Quoted;
+using base::Status;
+using base::Value;
 
 namespace {
 std::string T(const std::string& table) { return "テーブル" + Quoted(table); }

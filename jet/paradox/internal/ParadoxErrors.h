@@ -10,83 +10,85 @@
 
 #include "base/Status.h"
 #include "base/Value.h"
-#include "jet/Foundation.h"
 
 namespace jet::paradox::errors {
 
 // Finding, creating and opening tables.
-Status BadTableName(const std::string& table);
-Status FolderMissing(const std::string& folder);
-Status TableMissing(const std::string& table, const std::string& folder);
-Status TableExists(const std::string& table, const std::string& folder);
-Status TableNotWritable(const std::string& table, const std::string& path);
-Status BlobKey(std::u16string_view field);
-Status Encrypted(const std::string& path);
+base::Status BadTableName(const std::string& table);
+base::Status FolderMissing(const std::string& folder);
+base::Status TableMissing(const std::string& table, const std::string& folder);
+base::Status TableExists(const std::string& table, const std::string& folder);
+base::Status TableNotWritable(const std::string& table, const std::string& path);
+base::Status BlobKey(std::u16string_view field);
+base::Status Encrypted(const std::string& path);
 // kInvalidArgument: two files that could both be the table's (or one that could belong to
 // either of two tables), named.
-Status AmbiguousFiles(const std::string& table, const std::string& folder, const std::string& a,
-                      const std::string& b);
-Status CompanionOfTwoTables(const std::string& file, const std::string& db1, const std::string& db2,
-                            const std::string& folder);
+base::Status AmbiguousFiles(const std::string& table, const std::string& folder,
+                            const std::string& a, const std::string& b);
+base::Status CompanionOfTwoTables(const std::string& file, const std::string& db1,
+                                  const std::string& db2, const std::string& folder);
 // kIoError: a .DB that is a symbolic link leading nowhere, or to a file that is no .DB.
-Status DanglingLink(const std::string& link);
-Status LinkToNoTable(const std::string& link, const std::string& target);
+base::Status DanglingLink(const std::string& link);
+base::Status LinkToNoTable(const std::string& link, const std::string& target);
 // kInvalidArgument: a table definition that cannot be made, `what` saying why; the second form
 // names the field, `what` following its name ("の名前が不正です").
-Status BadDefinition(const std::string& what);
-Status BadField(std::u16string_view field, const std::string& what);
+base::Status BadDefinition(const std::string& what);
+base::Status BadField(std::u16string_view field, const std::string& what);
 // A row of `record_bytes` does not fit a block of `block_size` bytes, `room` of which hold rows.
-Status RecordTooLarge(std::u16string_view table, int record_bytes, int block_size, int room);
+base::Status RecordTooLarge(std::u16string_view table, int record_bytes, int block_size, int room);
 
 // Locks and writes.
 // kInUse: another connection or process holds the table; `path` is its .DB file.
-Status TableInUse(const std::string& table, const std::string& path);
-Status RecoveryFailed(const std::string& table, const Status& why);
+base::Status TableInUse(const std::string& table, const std::string& path);
+base::Status RecoveryFailed(const std::string& table, const base::Status& why);
 // kCorrupt: the journal at `journal` was left by an interrupted write to other files than those
 // there now (`why` names the file that differs); it stays, and so the table is not written.
-Status StaleJournal(const std::string& table, const std::string& journal, const std::string& why);
+base::Status StaleJournal(const std::string& table, const std::string& journal,
+                          const std::string& why);
 // kInternal: a write was about to start with a journal still there.
-Status JournalInTheWay(const std::string& journal);
-Status OpenedReadOnly(const std::string& table);
-Status SecondaryIndexes(const std::string& table);
+base::Status JournalInTheWay(const std::string& journal);
+base::Status OpenedReadOnly(const std::string& table);
+base::Status SecondaryIndexes(const std::string& table);
 // kUnsupported: a file of the table that has a second name (a hard link), or a companion that
 // is a symbolic link: a write there could meet a write through the other name.
-Status SecondName(const std::string& table, const std::string& path);
-Status CompanionIsLink(const std::string& table, const std::string& path);
-Status DropThroughLink(const std::string& table, const std::string& link);
+base::Status SecondName(const std::string& table, const std::string& path);
+base::Status CompanionIsLink(const std::string& table, const std::string& path);
+base::Status DropThroughLink(const std::string& table, const std::string& link);
 // kCorrupt: a memo or primary index file the table needs that is not there.
-Status MemoFileMissing(const std::string& table, const std::string& path);
-Status IndexFileMissing(const std::string& table, const std::string& path);
-Status UnsupportedSortOrder(const std::string& table);
-Status RowChanged(const std::string& table);
+base::Status MemoFileMissing(const std::string& table, const std::string& path);
+base::Status IndexFileMissing(const std::string& table, const std::string& path);
+base::Status UnsupportedSortOrder(const std::string& table);
+base::Status RowChanged(const std::string& table);
 // `row`: the statement's row that brought the key (0: a change of one row, named by its key).
-Status DuplicateKey(const std::string& table, const std::string& key, std::int64_t row);
-Status AppendFinished();
+base::Status DuplicateKey(const std::string& table, const std::string& key, std::int64_t row);
+base::Status AppendFinished();
 // No block is left: `max_rows` rows (`rows_per_block` in each of the table's most blocks).
-Status TableFull(const std::string& path, std::int64_t max_rows, int rows_per_block);
-Status BadBookmark(const std::string& path);
+base::Status TableFull(const std::string& path, std::int64_t max_rows, int rows_per_block);
+base::Status BadBookmark(const std::string& path);
 
 // Values that do not go into their fields. `row`: the statement's row (0: a change of one row).
-Status BadValue(Code code, const std::string& table, std::u16string_view field, std::int64_t row,
-                const Value& value, const std::string& what);
-Status CountMismatch(const std::string& table, std::size_t fields, std::size_t values);
-Status NoMemoFile(const std::string& table);
-Status MemoFull(const std::string& path, std::uint64_t limit_bytes);
-Status MemoValueTooLong(const std::string& path, std::uint64_t bytes, std::uint64_t limit_bytes);
+base::Status BadValue(base::Code code, const std::string& table, std::u16string_view field,
+                      std::int64_t row, const base::Value& value, const std::string& what);
+base::Status CountMismatch(const std::string& table, std::size_t fields, std::size_t values);
+base::Status NoMemoFile(const std::string& table);
+base::Status MemoFull(const std::string& path, std::uint64_t limit_bytes);
+base::Status MemoValueTooLong(const std::string& path, std::uint64_t bytes,
+                              std::uint64_t limit_bytes);
 
 // kCorrupt: damaged files, by kind of file.
-Status CorruptTable(const std::string& path, const std::string& what);
-Status CorruptField(const std::string& path, std::u16string_view field, const std::string& what);
-Status CorruptMemo(const std::string& path, const std::string& what);
-Status CorruptIndex(const std::string& path, const std::string& what);
+base::Status CorruptTable(const std::string& path, const std::string& what);
+base::Status CorruptField(const std::string& path, std::u16string_view field,
+                          const std::string& what);
+base::Status CorruptMemo(const std::string& path, const std::string& what);
+base::Status CorruptIndex(const std::string& path, const std::string& what);
 // A keyed table whose keys do not rise strictly along its blocks (record `record`, 1-based, of
 // block `block` is not above the one before it): it is read as stored but never written.
-Status KeysOutOfOrder(const std::string& path, int block, int record);
-Status JournalTooLarge(const std::string& path);
+base::Status KeysOutOfOrder(const std::string& path, int block, int record);
+base::Status JournalTooLarge(const std::string& path);
 // A write refused because a block it changes holds a damaged memo or binary value: field `field`
 // of record `record` (1-based) of block `block` of the .DB at `path`; `why` says what is wrong
 // (the memo file's own message when the damage is found there).
-Status DamagedValueInBlock(const std::string& path, int block, int record,
-                           std::u16string_view field, const std::string& why);
+base::Status DamagedValueInBlock(const std::string& path, int block, int record,
+                                 std::u16string_view field, const std::string& why);
 
 }  // namespace jet::paradox::errors

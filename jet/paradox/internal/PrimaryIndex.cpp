@@ -5,11 +5,17 @@
 #include <cstring>
 
 #include "base/Coding.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/internal/DataBlock.h"
 #include "jet/paradox/internal/ParadoxErrors.h"
 
 namespace jet::paradox {
+using base::LoadBe;
+using base::LoadLe16;
+using base::Result;
+using base::Status;
+using base::StoreBe;
+using base::StoreLe16;
+using base::StoreLe32;
 
 namespace {
 

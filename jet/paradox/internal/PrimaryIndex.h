@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "base/Status.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/internal/TableHeader.h"
 
 namespace jet::paradox {
@@ -39,8 +38,8 @@ std::vector<std::uint8_t> BuildPrimaryIndex(const TableHeader& header,
                                             const std::vector<IndexEntry>& leaves);
 
 // Reads the leaf entries of a .PX file in key order; kCorrupt naming `path` on a bad file.
-Result<std::vector<IndexEntry>> ReadPrimaryIndex(const std::vector<std::uint8_t>& file,
-                                                 const TableHeader& header,
-                                                 const std::string& path);
+base::Result<std::vector<IndexEntry>> ReadPrimaryIndex(const std::vector<std::uint8_t>& file,
+                                                       const TableHeader& header,
+                                                       const std::string& path);
 
 }  // namespace jet::paradox

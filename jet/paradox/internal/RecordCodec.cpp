@@ -7,11 +7,21 @@
 #include "base/Coding.h"
 #include "base/DateTime.h"
 #include "base/ValueText.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/FlippedNumbers.h"
 #include "jet/paradox/internal/ParadoxErrors.h"
 
 namespace jet::paradox {
+using base::AppendDecimal;
+using base::Code;
+using base::Decimal;
+using base::kLastDay;
+using base::kMsPerDay;
+using base::LoadLe32;
+using base::Status;
+using base::StoreLe16;
+using base::StoreLe32;
+using base::Value;
+using base::ValueType;
 
 namespace {
 

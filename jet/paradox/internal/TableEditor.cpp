@@ -8,6 +8,11 @@
 #include "jet/paradox/internal/ParadoxErrors.h"
 
 namespace jet::paradox {
+using base::Code;
+using base::LoadLe16;
+using base::LoadLe32;
+using base::Result;
+using base::Status;
 
 namespace {
 // The chain and its keys grow by this many blocks at a time. Doubling would leave up to half of

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "base/Status.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/ParadoxTable.h"
 #include "jet/paradox/internal/PrimaryIndex.h"
 #include "jet/paradox/internal/TableHeader.h"
@@ -29,26 +28,26 @@ class TableEditor {
     // Every block of the chain that a later call changes has the memo and binary values of its
     // records checked first (pointer, block kind and length, as reading checks them, without
     // reading the values): a write never passes on a block with a damaged value.
-    Status Load();
+    base::Status Load();
 
     // Inserts a record at its key position; kDuplicateKey (empty message) when the key exists.
-    Result<Bookmark> InsertKeyed(const std::uint8_t* rec);
+    base::Result<Bookmark> InsertKeyed(const std::uint8_t* rec);
     // Adds a record after the last one.
-    Result<Bookmark> Append(const std::uint8_t* rec);
+    base::Result<Bookmark> Append(const std::uint8_t* rec);
     // Adds `n` records (back to back) after the last one, as n calls of Append would.
-    Status AppendRun(const std::uint8_t* recs, std::size_t n);
+    base::Status AppendRun(const std::uint8_t* recs, std::size_t n);
     // Whether `key` is greater than every key in the table (so Append keeps key order), and
     // whether it equals the greatest.
     int CompareWithLast(const std::uint8_t* key) const;
 
     // The record a bookmark names; false when it names none.
-    Result<bool> Read(Bookmark bm, std::vector<std::uint8_t>& rec);
+    base::Result<bool> Read(Bookmark bm, std::vector<std::uint8_t>& rec);
     // Finds the record with this key; false when there is none.
-    Result<bool> Find(const std::uint8_t* key, Bookmark* bm);
+    base::Result<bool> Find(const std::uint8_t* key, Bookmark* bm);
     // Calls f for every record in chain order until it returns true.
-    Status Each(const std::function<Result<bool>(Bookmark, const std::uint8_t*)>& f);
-    Status Remove(Bookmark bm);
-    Status Overwrite(Bookmark bm, const std::uint8_t* rec);
+    base::Status Each(const std::function<base::Result<bool>(Bookmark, const std::uint8_t*)>& f);
+    base::Status Remove(Bookmark bm);
+    base::Status Overwrite(Bookmark bm, const std::uint8_t* rec);
     // Empties the table (every block becomes unused; the file is cut back after the commit).
     void Clear();
 
@@ -71,14 +70,14 @@ class TableEditor {
     void RoomForLink();
     // The block, loaded for changing; a block of the chain taken for the first time has its
     // values checked (CheckValues).
-    Result<DataBlock*> Touch(std::uint16_t n);
-    Status CheckValues(std::uint16_t n, const DataBlock& b);
-    Result<std::uint16_t> Allocate(DataBlock** out);
-    Status Free(std::uint16_t n);
+    base::Result<DataBlock*> Touch(std::uint16_t n);
+    base::Status CheckValues(std::uint16_t n, const DataBlock& b);
+    base::Result<std::uint16_t> Allocate(DataBlock** out);
+    base::Status Free(std::uint16_t n);
     // Takes the empty block at chain index i out of the chain (the first block keeps its place
     // and takes the second one's records instead, so that block 1 is never freed).
-    Status DropEmpty(int i);
-    Status RefreshLastKey();
+    base::Status DropEmpty(int i);
+    base::Status RefreshLastKey();
     int IndexOf(std::uint16_t block) const;
     // A record of the chain: its chain index and its slot in that block.
     struct Place {
@@ -88,7 +87,7 @@ class TableEditor {
     // Where a bookmark points in the chain; nullopt when it names no record of it.
     std::optional<Place> PlaceOf(Bookmark bm) const;
     int BlockFor(const std::uint8_t* key) const;  // chain index whose range holds key
-    Status Corrupt(const std::string& what) const;
+    base::Status Corrupt(const std::string& what) const;
     // Debug builds: asserts what every edit keeps true of chain_: each block in it once and in
     // the file, counts within a block's room that add up to records_, no empty block but a lone
     // one, and (keyed) first keys rising along the chain. AssertChain checks the whole chain

@@ -5,10 +5,17 @@
 #include <map>
 
 #include "base/TextCodec.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/internal/ParadoxErrors.h"
 
 namespace jet::paradox {
+using base::BaseName;
+using base::Code;
+using base::DirName;
+using base::Env;
+using base::FileType;
+using base::Result;
+using base::Status;
+using base::ToUtf8;
 
 namespace {
 

@@ -19,7 +19,6 @@
 
 #include "base/Env.h"
 #include "base/Status.h"
-#include "jet/Foundation.h"
 
 namespace jet::paradox {
 
@@ -34,18 +33,19 @@ struct TableFiles {
     bool exists = false;              // the .DB is there
     bool has_secondary = false;       // .Xnn/.Ynn/.XGn/.YGn files beside it
 
-    std::string Path(const std::string& name) const { return JoinPath(dir, name); }
+    std::string Path(const std::string& name) const { return base::JoinPath(dir, name); }
 
     // Resolves the files for `name` (no extension). kInvalidArgument for a name that could
     // leave the folder or is empty, or for files that cannot be told apart (naming them);
     // kNotFound for a folder that does not exist; kIoError for a .DB that is not a regular file
     // or a symbolic link that leads nowhere.
-    static Result<TableFiles> Find(Env* env, const std::string& dir, const std::u16string& name);
+    static base::Result<TableFiles> Find(base::Env* env, const std::string& dir,
+                                         const std::u16string& name);
 
     // A write changes the files in place, so none of them may also be reachable under another
     // name, where another lock would guard it: kUnsupported naming the file when the .DB, .PX or
     // .MB has more than one name (a hard link) or a companion is a symbolic link.
-    Status CheckSingleNames(Env* env) const;
+    base::Status CheckSingleNames(base::Env* env) const;
 };
 
 }  // namespace jet::paradox

@@ -4,10 +4,16 @@
 #include <algorithm>
 
 #include "base/Coding.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/internal/ParadoxErrors.h"
 
 namespace jet::paradox {
+using base::LoadLe16;
+using base::LoadLe32;
+using base::Result;
+using base::Status;
+using base::StoreLe16;
+using base::StoreLe32;
+using base::TextCodec;
 
 namespace {
 

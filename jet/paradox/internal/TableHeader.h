@@ -8,7 +8,6 @@
 
 #include "base/Status.h"
 #include "base/TextCodec.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/ParadoxTable.h"
 
 namespace jet::paradox {
@@ -63,12 +62,13 @@ struct TableHeader {
 
 // Parses and checks a header. `bytes` holds at least the first min(file size, 64 KiB) bytes of
 // the file; errors are kCorrupt (or kUnsupported for encryption) naming `path`.
-Result<TableHeader> ParseTableHeader(const std::vector<std::uint8_t>& bytes,
-                                     std::uint64_t file_size, const std::string& path);
+base::Result<TableHeader> ParseTableHeader(const std::vector<std::uint8_t>& bytes,
+                                           std::uint64_t file_size, const std::string& path);
 
 // A new level-5 header for `schema` (block size 1, 2, 3 or 4 KiB; 4 KiB when 0). Field and
 // table names are written in the schema's code page; kInvalidArgument for a bad schema.
-Result<TableHeader> BuildTableHeader(const TableSchema& schema, const std::u16string& table_name,
-                                     const TextCodec& codec);
+base::Result<TableHeader> BuildTableHeader(const TableSchema& schema,
+                                           const std::u16string& table_name,
+                                           const base::TextCodec& codec);
 
 }  // namespace jet::paradox

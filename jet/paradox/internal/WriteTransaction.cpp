@@ -11,6 +11,13 @@
 #include "jet/paradox/internal/TableFiles.h"
 
 namespace jet::paradox {
+using base::Env;
+using base::File;
+using base::FileId;
+using base::JoinPath;
+using base::OpenMode;
+using base::Result;
+using base::Status;
 
 namespace {
 constexpr std::uint64_t kPxHeaderBytes = 0x800;

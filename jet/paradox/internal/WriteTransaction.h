@@ -51,7 +51,6 @@
 
 #include "base/Env.h"
 #include "base/Status.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/internal/BlobFile.h"
 #include "jet/paradox/internal/DataBlock.h"
 #include "jet/paradox/internal/Journal.h"
@@ -78,26 +77,27 @@ class WriteTransaction {
 
     // Opens the table's files for writing. `header` is the header as it is on disk; the caller
     // changes its own copy and hands it to Commit.
-    static Result<std::unique_ptr<WriteTransaction>> Begin(Env* env, const TableFiles& files,
-                                                           const TableHeader& header,
-                                                           bool needs_blobs);
+    static base::Result<std::unique_ptr<WriteTransaction>> Begin(base::Env* env,
+                                                                 const TableFiles& files,
+                                                                 const TableHeader& header,
+                                                                 bool needs_blobs);
     // Rolls back unless committed.
     ~WriteTransaction();
 
     // The block, loaded into memory for changing (kept until Commit).
-    Result<DataBlock*> Modify(std::uint16_t n);
+    base::Result<DataBlock*> Modify(std::uint16_t n);
     // Reads a block without keeping it (the pending copy when there is one).
-    Status Read(std::uint16_t n, DataBlock& out);
+    base::Status Read(std::uint16_t n, DataBlock& out);
     // The first n bytes of a block (its header, and its records if wanted) without keeping it;
     // they stay valid until the next call of this object. Blocks that existed are read from disk
     // up to kRunBytes at a time, so that walking a long chain in file order takes few reads.
-    Result<const std::uint8_t*> View(std::uint16_t block, std::size_t n);
+    base::Result<const std::uint8_t*> View(std::uint16_t block, std::size_t n);
     // Hands a pending block that lies past the old end of the file over for writing and forgets
     // it, so that a long append keeps only the block it is filling in memory. Blocks handed over
     // one after another in file order are gathered and written together (up to kRunBytes).
-    Status Flush(std::uint16_t n);
+    base::Status Flush(std::uint16_t n);
     // Flushes every pending block past the old end once more than `limit` blocks are pending.
-    Status FlushNewIfMany(std::size_t limit);
+    base::Status FlushNewIfMany(std::size_t limit);
     // The memo file (null when the table has no memo or binary field). Values appended to it
     // land past its old end (invariant 2 holds for them).
     BlobFile* blobs() { return blobs_.get(); }
@@ -108,7 +108,7 @@ class WriteTransaction {
     // index file (empty when the table has none). With `trim`, the files are cut down to what
     // the new header uses once the change is committed. On failure the change is rolled back
     // before Commit returns (kRolledBack, or kBroken when that failed too).
-    Status Commit(const TableHeader& header, const std::vector<std::uint8_t>* px, bool trim);
+    base::Status Commit(const TableHeader& header, const std::vector<std::uint8_t>* px, bool trim);
 
     State state() const { return state_; }
 
@@ -128,28 +128,29 @@ class WriteTransaction {
     void Enter(State next);
     void CheckInvariants() const;
     // Called before anything is appended to the .MB: starts the journal (invariant 2).
-    Status BeforeBlobGrowth();
-    Result<std::vector<Journal::FileState>> FileStates();
-    Status Rollback();
-    Status RollbackSteps();
+    base::Status BeforeBlobGrowth();
+    base::Result<std::vector<Journal::FileState>> FileStates();
+    base::Status Rollback();
+    base::Status RollbackSteps();
     // Writes the gathered blocks out (before anything reads them back, and before the commit).
-    Status WriteRun();
+    base::Status WriteRun();
     // Writes the gathered blocks out first when block n is one of them.
-    Status WriteRunHolding(std::uint16_t n);
-    Status CommitSteps(const TableHeader& header, const std::vector<std::uint8_t>* px, bool trim);
+    base::Status WriteRunHolding(std::uint16_t n);
+    base::Status CommitSteps(const TableHeader& header, const std::vector<std::uint8_t>* px,
+                             bool trim);
     // Tells the file's helper that its append has grown by `grown` bytes, starting the helper
     // once that is kSyncAheadBytes; only bytes past the file's old end may have been written.
-    void SyncBehind(File& file, Ahead& ahead, std::uint64_t grown);
+    void SyncBehind(base::File& file, Ahead& ahead, std::uint64_t grown);
     void StopSyncingBehind();
 
-    Env* env_ = nullptr;
+    base::Env* env_ = nullptr;
     State state_ = State::kOpen;
     std::string dir_, db_name_, px_name_, mb_name_, journal_name_;
     TableHeader header_;  // as on disk when the transaction began
-    std::unique_ptr<File> db_;
+    std::unique_ptr<base::File> db_;
     std::unique_ptr<BlobFile> blobs_;
-    File* mb_ = nullptr;  // the .MB itself, under the guard that BlobFile writes through
-    bool keyed_ = false;  // the .PX is one of the files
+    base::File* mb_ = nullptr;  // the .MB itself, under the guard that BlobFile writes through
+    bool keyed_ = false;        // the .PX is one of the files
     std::uint64_t orig_db_size_ = 0;
     std::uint64_t db_end_ = 0;  // size of the .DB: nothing but WriteRun extends it before Commit
     std::uint64_t orig_px_size_ = Journal::kAbsent;

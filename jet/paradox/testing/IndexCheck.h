@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "jet/Foundation.h"
 #include "jet/paradox/FlippedNumbers.h"
 #include "jet/paradox/internal/PrimaryIndex.h"
 #include "jet/paradox/internal/TableHeader.h"

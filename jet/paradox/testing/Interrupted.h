@@ -22,10 +22,10 @@ inline void LeaveJournalOfDeleteAll(const std::string& dir, const std::string& t
         for (const auto& e : std::filesystem::directory_iterator(dir))
             std::filesystem::remove(e.path());
         CopyFiles(golden.path(), dir);
-        FaultInjectionEnv env(Env::Default());
+        base::FaultInjectionEnv env(base::Env::Default());
         env.FailAt(n, true);
         {
-            auto t = Table::Open(&env, dir, FromUtf8(table), Table::Access::kWrite);
+            auto t = Table::Open(&env, dir, base::FromUtf8(table), Table::Access::kWrite);
             if (t.ok()) (void)(*t)->DeleteAll();
         }
         env.ClearFault();

@@ -14,7 +14,6 @@
 
 #include "base/TextCodec.h"
 #include "base/testing/TempDir.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/ParadoxTable.h"
 
 namespace jet::paradox::testing {
@@ -30,7 +29,7 @@ inline void CopyFiles(const std::string& from, const std::string& to) {
 }
 
 inline FieldDef Field(const char* utf8_name, FieldType type, int size) {
-    return FieldDef{FromUtf8(utf8_name), type, static_cast<std::uint16_t>(size)};
+    return FieldDef{base::FromUtf8(utf8_name), type, static_cast<std::uint16_t>(size)};
 }
 
 // The shape of the program's table: 番号 Long (key), 食品群 A20, 食品名 A100, キロカロリ N.
@@ -47,7 +46,8 @@ inline TableSchema FoodSchema(int key_fields = 1, int block_size = 4096) {
 
 inline Record FoodRow(std::int64_t id, const std::u16string& group, const std::u16string& name,
                       double kcal) {
-    return {Value::Int(id), Value::Text(group), Value::Text(name), Value::Double(kcal)};
+    return {base::Value::Int(id), base::Value::Text(group), base::Value::Text(name),
+            base::Value::Double(kcal)};
 }
 
 struct Rows {
@@ -55,7 +55,7 @@ struct Rows {
     std::vector<Bookmark> bookmarks;
 };
 
-inline Result<Rows> ReadAll(Table& t) {
+inline base::Result<Rows> ReadAll(Table& t) {
     Rows out;
     ASSIGN_OR_RETURN(auto cursor, t.Scan());
     Record r;
@@ -69,9 +69,9 @@ inline Result<Rows> ReadAll(Table& t) {
     return out;
 }
 
-inline Result<Rows> ReadTable(const std::string& dir, const char* name) {
-    ASSIGN_OR_RETURN(auto t,
-                     Table::Open(Env::Default(), dir, FromUtf8(name), Table::Access::kRead));
+inline base::Result<Rows> ReadTable(const std::string& dir, const char* name) {
+    ASSIGN_OR_RETURN(
+        auto t, Table::Open(base::Env::Default(), dir, base::FromUtf8(name), Table::Access::kRead));
     return ReadAll(*t);
 }
 
@@ -94,7 +94,7 @@ inline std::map<std::string, std::string> Snapshot(const std::string& dir) {
     return out;
 }
 
-inline Status AppendRows(Table& t, const std::vector<Record>& rows) {
+inline base::Status AppendRows(Table& t, const std::vector<Record>& rows) {
     ASSIGN_OR_RETURN(auto app, t.BeginAppend());
     for (const Record& r : rows) RETURN_IF_ERROR(app->Add(r));
     return app->Commit();

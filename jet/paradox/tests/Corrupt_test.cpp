@@ -21,12 +21,19 @@
 
 #include "base/Coding.h"
 #include "base/testing/SmallDisk.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/testing/IndexCheck.h"
 #include "jet/paradox/testing/Interrupted.h"
 #include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
+using base::Code;
+using base::Env;
+using base::FromUtf8;
+using base::Status;
+using base::StoreLe16;
+using base::StoreLe32;
+using base::Value;
+
 namespace {
 
 using base::testing::SmallDisk;

@@ -16,12 +16,18 @@
 
 #include "base/testing/FaultInjectionEnv.h"
 #include "base/testing/SmallDisk.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/internal/WriteTransaction.h"
 #include "jet/paradox/testing/IndexCheck.h"
 #include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
+using base::Code;
+using base::Env;
+using base::FaultInjectionEnv;
+using base::FromUtf8;
+using base::Status;
+using base::Value;
+
 namespace {
 
 using testing::Field;

@@ -14,6 +14,12 @@
 #include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
+using base::Code;
+using base::Env;
+using base::FromUtf8;
+using base::Status;
+using base::Value;
+
 namespace {
 
 using testing::Field;

@@ -15,6 +15,11 @@
 #include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
+using base::Code;
+using base::Env;
+using base::FromUtf8;
+using base::Status;
+
 namespace {
 
 using testing::FoodRow;

@@ -12,6 +12,10 @@
 #include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
+using base::Code;
+using base::Env;
+using base::Status;
+
 namespace {
 
 using testing::FoodRow;

@@ -11,6 +11,10 @@
 #include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
+using base::Env;
+using base::FromUtf8;
+using base::Value;
+
 namespace {
 
 using testing::Field;

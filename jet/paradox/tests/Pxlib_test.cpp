@@ -11,11 +11,21 @@ extern "C" {
 
 #include "base/Coding.h"
 #include "base/DateTime.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/testing/IndexCheck.h"
 #include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
+using base::DaysFromCivil;
+using base::Env;
+using base::FromUtf8;
+using base::kMsPerDay;
+using base::LoadBe;
+using base::LoadLe16;
+using base::LoadLe32;
+using base::TextCodec;
+using base::ToUtf8;
+using base::Value;
+
 namespace {
 
 using testing::Field;

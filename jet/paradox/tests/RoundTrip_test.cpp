@@ -9,10 +9,19 @@
 #include <limits>
 
 #include "base/DateTime.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
+using base::Code;
+using base::DaysFromCivil;
+using base::Decimal;
+using base::Env;
+using base::FromUtf8;
+using base::kMsPerDay;
+using base::Status;
+using base::Value;
+using base::ValueType;
+
 namespace {
 
 using testing::Field;

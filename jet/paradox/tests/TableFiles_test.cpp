@@ -12,6 +12,12 @@
 #include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
+using base::Code;
+using base::Env;
+using base::FromUtf8;
+using base::Status;
+using base::Value;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "base/TextCodec.h"
-#include "jet/Foundation.h"
 #include "jet/sql/Parser.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "jet/sql/internal/SyntaxError.h"
 
 namespace jet::sql {
+using base::Result;
 
 namespace {
 

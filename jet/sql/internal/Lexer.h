@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/Status.h"
-#include "jet/Foundation.h"
 
 namespace jet::sql {
 
@@ -31,7 +30,7 @@ struct Token {
 
 // The tokens of `text`, ending with one kEnd token; kSyntax (showing where) for an unterminated
 // quote, bracket or date, or a character that cannot start a token.
-Result<std::vector<Token>> Tokenize(std::u16string_view text);
+base::Result<std::vector<Token>> Tokenize(std::u16string_view text);
 
 // True for characters that may appear in an unquoted name (Unicode letters and marks of the
 // scripts in use, digits and '_').

@@ -2,9 +2,11 @@
 #include "jet/sql/internal/SyntaxError.h"
 
 #include "base/TextCodec.h"
-#include "jet/Foundation.h"
 
 namespace jet::sql {
+using base::Code;
+using base::Status;
+using base::ToUtf8;
 
 namespace {
 bool IsBlank(char16_t c) {

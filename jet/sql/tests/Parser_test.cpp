@@ -7,9 +7,17 @@
 
 #include "base/DateTime.h"
 #include "base/TextCodec.h"
-#include "jet/Foundation.h"
 
 namespace jet::sql {
+using base::Code;
+using base::DaysFromCivil;
+using base::Decimal;
+using base::kMsPerDay;
+using base::kOleEpochDays;
+using base::ToUtf8;
+using base::Value;
+using base::ValueType;
+
 namespace {
 
 template <typename T>

@@ -11,6 +11,7 @@
 #include "jet/statements/internal/JetErrors.h"
 
 namespace jet {
+using base::Result;
 
 // ".." is not folded into its parent: across a symbolic link that would name another folder than
 // the kernel reaches.

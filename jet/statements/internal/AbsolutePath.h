@@ -5,13 +5,12 @@
 #include <string>
 
 #include "base/Status.h"
-#include "jet/Foundation.h"
 
 namespace jet {
 
 // `path` made absolute against the current folder, with ".", empty parts and repeated
 // separators dropped. ".." is kept, so that the result names what the relative path names.
 // Fails (kIoError) only when the current folder cannot be had.
-Result<std::string> AbsolutePath(const std::string& path);
+base::Result<std::string> AbsolutePath(const std::string& path);
 
 }  // namespace jet

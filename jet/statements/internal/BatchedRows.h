@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "jet/Foundation.h"
-
 namespace jet {
 
 // Rows a batch: enough that the source's call is paid for, few enough to stay in the cache.
@@ -21,15 +19,15 @@ template <class Fill>
 class BatchedRows {
   public:
     // `storage` holds the batch (its size is the batch's); it is reused from batch to batch.
-    BatchedRows(Fill fill, std::vector<std::vector<Value>>& storage)
+    BatchedRows(Fill fill, std::vector<std::vector<base::Value>>& storage)
         : fill_(std::move(fill)), rows_(storage) {
         assert(!rows_.empty());
     }
 
     // Swaps the next row into `row`; what `row` held goes back to the batch, to be reused.
-    Result<bool> Next(std::vector<Value>& row) {
+    base::Result<bool> Next(std::vector<base::Value>& row) {
         if (at_ == have_ && !ended_) {
-            status_ = fill_(std::span<std::vector<Value>>(rows_), have_);
+            status_ = fill_(std::span<std::vector<base::Value>>(rows_), have_);
             at_ = 0;
             ended_ = !status_.ok() || have_ < rows_.size();
         }
@@ -43,10 +41,10 @@ class BatchedRows {
 
   private:
     Fill fill_;
-    std::vector<std::vector<Value>>& rows_;
+    std::vector<std::vector<base::Value>>& rows_;
     std::size_t have_ = 0, at_ = 0;
     bool ended_ = false;
-    Status status_ = Status::Ok();
+    base::Status status_ = base::Status::Ok();
 };
 
 }  // namespace jet

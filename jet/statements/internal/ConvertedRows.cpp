@@ -4,6 +4,10 @@
 #include "base/PackedValues.h"
 
 namespace jet {
+using base::Env;
+using base::Result;
+using base::Status;
+using base::Value;
 
 namespace {
 // A batch is handed over once it holds this many bytes or rows: small enough to stay in the

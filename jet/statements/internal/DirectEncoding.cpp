@@ -4,6 +4,8 @@
 #include <cassert>
 
 namespace jet {
+using base::Value;
+using base::ValueType;
 
 namespace {
 // A Paradox table has at most 255 fields: a pointer for each fits on the stack.

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/Value.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/ParadoxTable.h"
 
 namespace jet {
@@ -19,10 +18,11 @@ class DirectEncoding {
   public:
     // Where one source value goes, and what it may be to go there as read.
     struct Column {
-        int source = 0;                     // index in the row as read
-        int target = 0;                     // field of the record
-        ValueType kept = ValueType::kNull;  // the one type that goes as it is (kNull: none)
-        bool key = false;                   // NULL does not go as it is
+        int source = 0;  // index in the row as read
+        int target = 0;  // field of the record
+        base::ValueType kept =
+            base::ValueType::kNull;  // the one type that goes as it is (kNull: none)
+        bool key = false;            // NULL does not go as it is
     };
 
     // `fields` is the target's field count; fields no column names stay NULL.
@@ -33,7 +33,7 @@ class DirectEncoding {
 
     // Encodes `row` into out[0 .. record_size) through `encoder` when every value goes as it
     // is; false, with `out` unspecified, when the row needs the conversion. `row` is not changed.
-    bool Encode(paradox::RecordEncoder& encoder, const std::vector<Value>& row,
+    bool Encode(paradox::RecordEncoder& encoder, const std::vector<base::Value>& row,
                 std::uint8_t* out) const;
 
   private:

@@ -8,7 +8,6 @@
 #include "base/JetName.h"
 #include "base/TextCodec.h"
 #include "base/ValueText.h"
-#include "jet/Foundation.h"
 #include "jet/statements/internal/BatchedRows.h"
 #include "jet/statements/internal/ConvertedRows.h"
 #include "jet/statements/internal/DirectEncoding.h"
@@ -18,6 +17,12 @@
 #include "jet/statements/internal/ValueConverter.h"
 
 namespace jet {
+using base::Env;
+using base::JetNamesEqual;
+using base::Result;
+using base::Status;
+using base::TextCodec;
+using base::Value;
 
 namespace {
 

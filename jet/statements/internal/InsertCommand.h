@@ -14,8 +14,8 @@
 namespace jet {
 
 // The number of rows inserted (the source's row count).
-Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertStatement& insert,
-                               const std::vector<Value>& parameters, Deadline& deadline,
-                               std::int64_t timeout_ms);
+base::Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertStatement& insert,
+                                     const std::vector<base::Value>& parameters, Deadline& deadline,
+                                     std::int64_t timeout_ms);
 
 }  // namespace jet

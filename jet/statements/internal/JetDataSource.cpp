@@ -2,13 +2,17 @@
 #include "jet/statements/internal/JetDataSource.h"
 
 #include "base/TextCodec.h"
-#include "jet/Foundation.h"
 #include "jet/statements/JetProvider.h"
 #include "jet/statements/internal/AbsolutePath.h"
 #include "jet/statements/internal/JetErrors.h"
 #include "jet/statements/internal/JetSession.h"
 
 namespace jet {
+using base::Env;
+using base::FromUtf8;
+using base::Result;
+using base::ToUtf8;
+
 namespace {
 
 using provider::AccessMode;

@@ -11,12 +11,11 @@
 #include <memory>
 
 #include "base/Env.h"
-#include "jet/Foundation.h"
 #include "provider/Provider.h"
 
 namespace jet {
 
-Result<std::unique_ptr<provider::IDataSource>> OpenJetDataSource(
-    Env* env, const provider::OpenParams& params);
+base::Result<std::unique_ptr<provider::IDataSource>> OpenJetDataSource(
+    base::Env* env, const provider::OpenParams& params);
 
 }  // namespace jet

@@ -3,9 +3,11 @@
 
 #include "base/TextCodec.h"
 #include "base/ValueText.h"
-#include "jet/Foundation.h"
 
 namespace jet::errors {
+using base::Code;
+using base::Quoted;
+using base::Status;
 
 Status FolderMissing(const std::string& folder) {
     return Status(Code::kNotFound, "Paradox のフォルダー" + Quoted(folder) +

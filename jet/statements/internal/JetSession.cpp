@@ -11,6 +11,11 @@
 #include "jet/statements/internal/TableAccess.h"
 
 namespace jet {
+using base::Code;
+using base::Env;
+using base::Result;
+using base::Status;
+
 namespace {
 
 using provider::CommandOptions;

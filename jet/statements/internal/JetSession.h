@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/Env.h"
-#include "jet/Foundation.h"
 #include "provider/Provider.h"
 
 namespace jet {
@@ -29,6 +28,6 @@ struct JetDataSourceSettings {
 // The time-out is checked while rows are copied and before each write; a rowset is read at the
 // consumer's pace, outside it. Errors carry Japanese descriptions naming the table, column, file,
 // folder, row or value at fault (JetErrors.h).
-std::unique_ptr<provider::ISession> MakeJetSession(Env* env, JetDataSourceSettings settings);
+std::unique_ptr<provider::ISession> MakeJetSession(base::Env* env, JetDataSourceSettings settings);
 
 }  // namespace jet

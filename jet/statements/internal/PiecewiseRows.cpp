@@ -4,11 +4,15 @@
 #include <algorithm>
 
 #include "base/PackedValues.h"
-#include "jet/Foundation.h"
 #include "jet/statements/internal/BatchedRows.h"
 #include "jet/statements/internal/JetErrors.h"
 
 namespace jet {
+using base::Env;
+using base::PackRow;
+using base::Result;
+using base::Status;
+using base::Value;
 
 namespace {
 

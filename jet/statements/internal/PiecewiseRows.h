@@ -23,7 +23,6 @@
 #include "base/Env.h"
 #include "base/Status.h"
 #include "base/Value.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/paradox/ParadoxTable.h"
 #include "jet/statements/internal/BatchedRows.h"
@@ -35,8 +34,8 @@ class PiecewiseRows {
   public:
     // Turns source row `number` (1-based) into the target's record; `in` may be left moved from.
     // Each worker uses a copy of its own.
-    using Convert =
-        std::function<Status(std::vector<Value>& in, std::int64_t number, std::vector<Value>& out)>;
+    using Convert = std::function<base::Status(std::vector<base::Value>& in, std::int64_t number,
+                                               std::vector<base::Value>& out)>;
     // Makes one encoder for each worker (called on the constructing thread).
     using MakeEncoder = std::function<std::unique_ptr<paradox::RecordEncoder>()>;
 
@@ -45,8 +44,8 @@ class PiecewiseRows {
     // encoders must not be null. With `direct` (which must outlive the stream), rows it can
     // encode as read skip the conversion.
     PiecewiseRows(std::unique_ptr<mdb::PiecedScan> scan, std::size_t source_columns,
-                  std::size_t columns, Convert convert, const MakeEncoder& make_encoder, Env& env,
-                  int workers = 0, const DirectEncoding* direct = nullptr);
+                  std::size_t columns, Convert convert, const MakeEncoder& make_encoder,
+                  base::Env& env, int workers = 0, const DirectEncoding* direct = nullptr);
     ~PiecewiseRows();
     PiecewiseRows(const PiecewiseRows&) = delete;
     PiecewiseRows& operator=(const PiecewiseRows&) = delete;
@@ -59,7 +58,7 @@ class PiecewiseRows {
         std::size_t count = 0;
     };
     // The next rows; false at the end; the first failure in its place.
-    Result<bool> Next(Run* run, std::vector<Value>& record);
+    base::Result<bool> Next(Run* run, std::vector<base::Value>& record);
 
     std::size_t record_size() const { return record_size_; }
 
@@ -71,16 +70,17 @@ class PiecewiseRows {
         std::string unfinished;
         bool has_unfinished = false;
         std::size_t rows = 0;
-        Status status;
+        base::Status status;
         bool ready = false;
     };
     struct Worker {
         Convert convert;
         std::unique_ptr<paradox::RecordEncoder> encoder;
-        std::vector<Value> row;
-        std::vector<std::vector<Value>> batch = std::vector<std::vector<Value>>(kRowBatch);
-        std::vector<Value> record;
-        std::unique_ptr<Thread> thread;
+        std::vector<base::Value> row;
+        std::vector<std::vector<base::Value>> batch =
+            std::vector<std::vector<base::Value>>(kRowBatch);
+        std::vector<base::Value> record;
+        std::unique_ptr<base::Thread> thread;
     };
 
     void Work(Worker& w);
@@ -105,11 +105,11 @@ class PiecewiseRows {
     bool stop_ = false;
 
     // The caller's position.
-    std::size_t piece_ = 0;       // the piece being handed out
-    Slot* slot_ = nullptr;        // its slot once ready
-    bool handed_ = false;         // its finished records have been handed out
-    std::uint64_t rows_ = 0;      // rows handed out in all
-    std::vector<Value> scratch_;  // an unfinished row as read
+    std::size_t piece_ = 0;             // the piece being handed out
+    Slot* slot_ = nullptr;              // its slot once ready
+    bool handed_ = false;               // its finished records have been handed out
+    std::uint64_t rows_ = 0;            // rows handed out in all
+    std::vector<base::Value> scratch_;  // an unfinished row as read
     bool done_ = false;
 };
 

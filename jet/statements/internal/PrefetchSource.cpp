@@ -2,6 +2,10 @@
 #include "jet/statements/internal/PrefetchSource.h"
 
 namespace jet {
+using base::Env;
+using base::Result;
+using base::Status;
+using base::Value;
 
 namespace {
 constexpr std::size_t kBatchRows = 2048;

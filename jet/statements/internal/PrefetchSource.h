@@ -17,20 +17,20 @@ namespace jet {
 
 class PrefetchSource {
   public:
-    PrefetchSource(std::unique_ptr<RowSource> source, Env& env);
+    PrefetchSource(std::unique_ptr<RowSource> source, base::Env& env);
     ~PrefetchSource();
     PrefetchSource(const PrefetchSource&) = delete;
     PrefetchSource& operator=(const PrefetchSource&) = delete;
 
     // Swaps the next row into `row`; false at the end; the source's error when it failed.
-    Result<bool> Next(std::vector<Value>& row);
+    base::Result<bool> Next(std::vector<base::Value>& row);
 
   private:
     struct Batch {
-        std::vector<std::vector<Value>> rows;
+        std::vector<std::vector<base::Value>> rows;
         std::size_t count = 0;
-        bool last = false;  // the source has no more rows after this batch
-        Status status;      // the source's failure, reported after the rows before it
+        bool last = false;    // the source has no more rows after this batch
+        base::Status status;  // the source's failure, reported after the rows before it
     };
     void Produce();
 
@@ -39,7 +39,7 @@ class PrefetchSource {
     Batch* reading_ = nullptr;  // the consumer's batch while it holds one
     std::size_t at_ = 0;        // next row of the consumer's batch
     bool direct_ = false;       // no helper thread could be started: Next reads the source itself
-    std::unique_ptr<Thread> worker_;  // last: joined before the rest goes
+    std::unique_ptr<base::Thread> worker_;  // last: joined before the rest goes
 };
 
 }  // namespace jet

@@ -5,11 +5,17 @@
 
 #include "base/JetName.h"
 #include "base/ValueText.h"
-#include "jet/Foundation.h"
 #include "jet/statements/internal/JetErrors.h"
 #include "jet/statements/internal/ValueConverter.h"
 
 namespace jet {
+using base::Code;
+using base::JetNamesEqual;
+using base::Result;
+using base::Status;
+using base::ToUtf8;
+using base::Value;
+using base::ValueType;
 
 using provider::DataType;
 

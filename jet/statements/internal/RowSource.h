@@ -16,9 +16,9 @@ namespace jet {
 
 struct SourceColumn {
     provider::ColumnInfo info;
-    ValueType value_type = ValueType::kNull;  // the type of the values it delivers
-    std::string type_name;                    // "Text(50)", "Long", "Alpha(20)", … for messages
-    paradox::FieldDef paradox_field;          // for Paradox sources
+    base::ValueType value_type = base::ValueType::kNull;  // the type of the values it delivers
+    std::string type_name;            // "Text(50)", "Long", "Alpha(20)", … for messages
+    paradox::FieldDef paradox_field;  // for Paradox sources
 };
 
 class RowSource {
@@ -28,18 +28,18 @@ class RowSource {
     const std::u16string& table_name() const { return table_name_; }
     // Fills `row` with one value per selected column and `bm` with the row's bookmark (Paradox)
     // or its position from 1 (Jet); false at the end, after which the table is released.
-    virtual Result<bool> Next(std::vector<Value>& row, std::uint64_t& bm) = 0;
+    virtual base::Result<bool> Next(std::vector<base::Value>& row, std::uint64_t& bm) = 0;
     // The next rows at once, as many calls of Next would give them: fills rows[0, n) and
     // bms[0, n) (bms.size() == rows.size()) and sets n. Fewer rows than asked for with Ok means
     // the end; a failure is returned with n the rows read before it.
-    virtual Status NextRows(std::span<std::vector<Value>> rows, std::span<std::uint64_t> bms,
-                            std::size_t& n);
+    virtual base::Status NextRows(std::span<std::vector<base::Value>> rows,
+                                  std::span<std::uint64_t> bms, std::size_t& n);
     // True once Next has returned false or failed: the table's file and lock are let go.
     virtual bool finished() const = 0;
     // The same rows as a scan in pieces that several threads can read at once; null when the
     // source cannot be read so (a Paradox table). For use instead of Next, not after it;
     // asking for them leaves Next where it was.
-    virtual Result<std::unique_ptr<mdb::PiecedScan>> Pieces(std::uint32_t pages_per_piece) {
+    virtual base::Result<std::unique_ptr<mdb::PiecedScan>> Pieces(std::uint32_t pages_per_piece) {
         (void)pages_per_piece;
         return std::unique_ptr<mdb::PiecedScan>();
     }
@@ -55,8 +55,8 @@ class RowSource {
 
 // Opens the table of `select` with its column list (every column in table order for *); a
 // column that the table lacks fails with kColumnNotFound naming both.
-Result<std::unique_ptr<RowSource>> OpenRowSource(const TableAccess& access,
-                                                 const sql::SelectStatement& select);
+base::Result<std::unique_ptr<RowSource>> OpenRowSource(const TableAccess& access,
+                                                       const sql::SelectStatement& select);
 
 // The consumer's column description of a Paradox field.
 SourceColumn DescribeParadoxField(const paradox::FieldDef& field, bool key);

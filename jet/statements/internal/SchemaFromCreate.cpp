@@ -5,11 +5,12 @@
 
 #include "base/JetName.h"
 #include "base/ValueText.h"
-#include "jet/Foundation.h"
 #include "jet/statements/internal/JetErrors.h"
 #include "jet/statements/internal/TableAccess.h"
 
 namespace jet {
+using base::JetNamesEqual;
+using base::Result;
 
 using paradox::FieldType;
 

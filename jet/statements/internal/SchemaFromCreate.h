@@ -15,6 +15,6 @@
 namespace jet {
 
 // The schema (code page 932), or kInvalidArgument / kUnsupported naming the column at fault.
-Result<paradox::TableSchema> SchemaFromCreate(const sql::CreateTableStatement& create);
+base::Result<paradox::TableSchema> SchemaFromCreate(const sql::CreateTableStatement& create);
 
 }  // namespace jet

@@ -9,11 +9,17 @@
 
 #include "base/TextCodec.h"
 #include "base/ValueText.h"
-#include "jet/Foundation.h"
 #include "jet/statements/internal/JetErrors.h"
 #include "jet/statements/internal/ValueConverter.h"
 
 namespace jet {
+using base::Code;
+using base::Result;
+using base::Status;
+using base::TextCodec;
+using base::ToUtf8;
+using base::Value;
+using base::ValueType;
 
 namespace {
 

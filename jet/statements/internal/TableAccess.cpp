@@ -4,11 +4,15 @@
 #include "base/JetName.h"
 #include "base/TextCodec.h"
 #include "base/ValueText.h"
-#include "jet/Foundation.h"
 #include "jet/statements/internal/AbsolutePath.h"
 #include "jet/statements/internal/JetErrors.h"
 
 namespace jet {
+using base::Code;
+using base::JetNamesEqual;
+using base::Result;
+using base::Status;
+using base::ToUtf8;
 
 Status CheckParadoxTableName(std::u16string_view name) {
     if (name.empty() || name == u"." || name == u"..") return errors::BadTableName(name);

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "base/Env.h"
-#include "jet/Foundation.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/paradox/ParadoxTable.h"
 #include "jet/sql/Ast.h"
@@ -16,30 +15,30 @@
 namespace jet {
 
 // kInvalidArgument for an empty name, one holding '/', '\' or NUL, or "." / "..".
-Status CheckParadoxTableName(std::u16string_view name);
+base::Status CheckParadoxTableName(std::u16string_view name);
 
 class TableAccess {
   public:
-    TableAccess(Env* env, std::string session_folder)
+    TableAccess(base::Env* env, std::string session_folder)
         : env_(env), folder_(std::move(session_folder)) {}
 
-    Env* env() const { return env_; }
+    base::Env* env() const { return env_; }
     // The folder of a Paradox table reference (the session's, or the IN folder as given).
     std::string FolderOf(const sql::TableRef& ref) const;
 
     // Opens a Paradox table; kNotFound names the folder or the table.
-    Result<std::unique_ptr<paradox::Table>> OpenParadox(const sql::TableRef& ref,
-                                                        paradox::Table::Access access) const;
+    base::Result<std::unique_ptr<paradox::Table>> OpenParadox(const sql::TableRef& ref,
+                                                              paradox::Table::Access access) const;
     // Opens the Jet file of a reference with kJetFile source; kNotFound names the file.
-    Result<std::unique_ptr<mdb::Database>> OpenJet(const sql::TableRef& ref) const;
+    base::Result<std::unique_ptr<mdb::Database>> OpenJet(const sql::TableRef& ref) const;
     // The folder must exist (for CREATE and DROP).
-    Status CheckFolder(const std::string& folder) const;
+    base::Status CheckFolder(const std::string& folder) const;
 
     // True when both references reach the same Paradox table (its .DB file).
     bool SameParadoxTable(const sql::TableRef& a, const sql::TableRef& b) const;
 
   private:
-    Env* env_;
+    base::Env* env_;
     std::string folder_;
 };
 

@@ -8,9 +8,26 @@
 
 #include "base/DateTime.h"
 #include "base/ValueText.h"
-#include "jet/Foundation.h"
 
 namespace jet {
+using base::AppendCurrency;
+using base::AppendDate;
+using base::AppendDecimal;
+using base::AppendDouble;
+using base::AppendTime;
+using base::AppendTimestamp;
+using base::Code;
+using base::Decimal;
+using base::kLastDay;
+using base::kMsPerDay;
+using base::kOleEpochDays;
+using base::ParseDateTime;
+using base::ParseNumber;
+using base::SplitTimestamp;
+using base::Status;
+using base::TextCodec;
+using base::Value;
+using base::ValueType;
 
 using paradox::FieldType;
 

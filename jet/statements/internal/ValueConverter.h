@@ -8,7 +8,6 @@
 #include "base/Status.h"
 #include "base/TextCodec.h"
 #include "base/Value.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/ParadoxTable.h"
 
 namespace jet {
@@ -17,7 +16,7 @@ class ValueConverter {
   public:
     // A converter into `field` of a table whose text is stored in `codec`'s code page. `codec`
     // is not owned and must outlive the converter (it is used only for text that might not fit).
-    ValueConverter(const paradox::FieldDef& field, const TextCodec* codec);
+    ValueConverter(const paradox::FieldDef& field, const base::TextCodec* codec);
 
     // Marks the field as part of the table's primary key, which never takes NULL (the Jet rule;
     // an autoincrement field is filled by the table instead). Not for autoincrement fields.
@@ -25,41 +24,41 @@ class ValueConverter {
 
     // Whether values of type `source` can go into fields of type `target` at all; checked for
     // each column pair before any row is written.
-    static bool Accepts(ValueType source, paradox::FieldType target);
+    static bool Accepts(base::ValueType source, paradox::FieldType target);
 
     // Converts `in` into `out`, reusing `out`'s storage; `in` may be left moved from. On failure
     // returns kTooLong, kOutOfRange, kNotRepresentable, kTypeMismatch, or kInvalidArgument for
     // NULL into a primary-key field, with a short Japanese reason; the caller adds the row, the
     // column and the value.
-    Status Convert(Value& in, Value& out);
+    base::Status Convert(base::Value& in, base::Value& out);
 
     // The one value type (besides NULL outside a primary key) that Convert hands on unchanged
     // into this field whenever the record encoder can store the value as it is: a text into an
     // Alpha field, an integer into a Long or Short field, a double into a Number or Money field.
     // Rows of such values may be encoded as read, skipping the conversion; kNull when there is
     // no such type for this field.
-    ValueType KeptType() const;
+    base::ValueType KeptType() const;
     bool primary_key() const { return primary_key_; }
 
     // "Alpha(20)", "Long", "Number", ... for messages.
     static std::string FieldTypeName(const paradox::FieldDef& field);
 
   private:
-    Status FromText(Value& in, Value& out);
-    Status IntoText(const Value& in, Value& out);
-    Status FromInt(std::int64_t v, Value& out);
-    Status FromDecimal(const Decimal& d, Value& out);
-    Status FromDouble(double d, Value& out);
-    Status FromTimestamp(std::int64_t ms, Value& out);
-    Status CheckAlpha(const std::u16string& text);
+    base::Status FromText(base::Value& in, base::Value& out);
+    base::Status IntoText(const base::Value& in, base::Value& out);
+    base::Status FromInt(std::int64_t v, base::Value& out);
+    base::Status FromDecimal(const base::Decimal& d, base::Value& out);
+    base::Status FromDouble(double d, base::Value& out);
+    base::Status FromTimestamp(std::int64_t ms, base::Value& out);
+    base::Status CheckAlpha(const std::u16string& text);
 
     paradox::FieldDef field_;
-    const TextCodec* codec_;
+    const base::TextCodec* codec_;
     int max_bytes_per_unit_;
     bool primary_key_ = false;
     // The value type Accepts last allowed into this field: a column's values share one type,
     // so the check is one comparison per value after the first (kNull: none yet).
-    ValueType accepted_ = ValueType::kNull;
+    base::ValueType accepted_ = base::ValueType::kNull;
     std::string scratch_;
 };
 

@@ -11,7 +11,6 @@
 
 #include "base/TextCodec.h"
 #include "base/testing/TempDir.h"
-#include "jet/Foundation.h"
 #include "jet/statements/internal/JetSession.h"
 #include "tools/mkmdb/JetWriter.h"
 
@@ -22,17 +21,17 @@ using base::testing::TempDir;
 // Writes a Jet 4 file with one table.
 inline void MakeJetFile(const std::string& path, const std::u16string& table,
                         const std::vector<mkmdb::ColumnSpec>& columns,
-                        const std::vector<std::vector<Value>>& rows) {
+                        const std::vector<std::vector<base::Value>>& rows) {
     mkmdb::WriterOptions options;
     options.overwrite = true;
-    auto w = mkmdb::JetWriter::Create(Env::Default(), path, options);
+    auto w = mkmdb::JetWriter::Create(base::Env::Default(), path, options);
     ASSERT_TRUE(w.ok()) << w.status().message();
     ASSERT_TRUE((*w)->AddTable(table, columns).ok());
     for (const auto& row : rows) {
-        Status s = (*w)->AddRow(row);
+        base::Status s = (*w)->AddRow(row);
         ASSERT_TRUE(s.ok()) << s.message();
     }
-    Status s = (*w)->Commit();
+    base::Status s = (*w)->Commit();
     ASSERT_TRUE(s.ok()) << s.message();
 }
 
@@ -44,10 +43,10 @@ inline std::vector<mkmdb::ColumnSpec> FoodColumns() {
             {u"キロカロリ", mkmdb::JetType::kDouble, 0}};
 }
 
-inline std::vector<Value> Food(std::int64_t id, std::u16string group, std::u16string name,
-                               double kcal) {
-    return {Value::Int(id), Value::Text(std::move(group)), Value::Text(std::move(name)),
-            Value::Double(kcal)};
+inline std::vector<base::Value> Food(std::int64_t id, std::u16string group, std::u16string name,
+                                     double kcal) {
+    return {base::Value::Int(id), base::Value::Text(std::move(group)),
+            base::Value::Text(std::move(name)), base::Value::Double(kcal)};
 }
 
 class SessionTest : public ::testing::Test {
@@ -60,12 +59,12 @@ class SessionTest : public ::testing::Test {
                     {Food(1, u"穀類", u"精白米", 342),
                      Food(2, u"いも及びでん粉類", u"じゃがいも（蒸し）", 84),
                      Food(3, u"し好飲料類", u"\"緑茶\" 'せん茶'", 2.5)});
-        session_ = MakeJetSession(Env::Default(), {data_, false});
+        session_ = MakeJetSession(base::Env::Default(), {data_, false});
         Ok(u"CREATE TABLE ParaTest (番号 LONG NOT NULL, 食品群 TEXT(20), 食品名 TEXT(40), "
            u"キロカロリ DOUBLE, CONSTRAINT PrimaryKey PRIMARY KEY (番号))");
     }
 
-    Result<provider::CommandResult> Exec(
+    base::Result<provider::CommandResult> Exec(
         std::u16string_view text, provider::ISession* s = nullptr,
         std::chrono::milliseconds timeout = std::chrono::milliseconds(30'000)) {
         provider::CommandOptions o;
@@ -75,7 +74,7 @@ class SessionTest : public ::testing::Test {
 
     std::int64_t Ok(std::u16string_view text) {
         auto r = Exec(text);
-        EXPECT_TRUE(r.ok()) << ToUtf8(text) << ": " << r.status().message();
+        EXPECT_TRUE(r.ok()) << base::ToUtf8(text) << ": " << r.status().message();
         return r.ok() ? r->rows_affected : -2;
     }
 
@@ -85,7 +84,7 @@ class SessionTest : public ::testing::Test {
         std::vector<provider::Row> rows;
         std::vector<provider::Bookmark> marks;
         auto r = Exec(text, s);
-        EXPECT_TRUE(r.ok()) << ToUtf8(text) << ": " << r.status().message();
+        EXPECT_TRUE(r.ok()) << base::ToUtf8(text) << ": " << r.status().message();
         if (!r.ok() || !r->rowset) return rows;
         provider::Row row;
         provider::Bookmark bm = 0;
@@ -98,26 +97,28 @@ class SessionTest : public ::testing::Test {
         }
         auto again = Exec(text, s);
         if (!again.ok() || !again->rowset) {
-            ADD_FAILURE() << ToUtf8(text) << ": a second run gave no rows";
+            ADD_FAILURE() << base::ToUtf8(text) << ": a second run gave no rows";
             return rows;
         }
         std::vector<provider::Row> batched, batch(2);
         std::vector<provider::Bookmark> batched_marks, batch_marks(2);
         for (std::size_t n = batch.size(); n == batch.size();) {
-            const Status read = again->rowset->NextRows(batch, batch_marks, n);
+            const base::Status read = again->rowset->NextRows(batch, batch_marks, n);
             EXPECT_TRUE(read.ok()) << read.message();
             batched.insert(batched.end(), batch.begin(), batch.begin() + static_cast<long>(n));
             batched_marks.insert(batched_marks.end(), batch_marks.begin(),
                                  batch_marks.begin() + static_cast<long>(n));
             if (!read.ok()) break;
         }
-        EXPECT_EQ(batched, rows) << ToUtf8(text);
-        EXPECT_EQ(batched_marks, marks) << ToUtf8(text);
+        EXPECT_EQ(batched, rows) << base::ToUtf8(text);
+        EXPECT_EQ(batched_marks, marks) << base::ToUtf8(text);
         return rows;
     }
 
     // The IN clause naming the Jet file.
-    std::u16string In(const std::string& path) const { return u" IN \"" + FromUtf8(path) + u"\""; }
+    std::u16string In(const std::string& path) const {
+        return u" IN \"" + base::FromUtf8(path) + u"\"";
+    }
 
     TempDir dir_;
     std::string data_;

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/FaultInjectionEnv.h"
-#include "jet/Foundation.h"
 #include "jet/statements/testing/SessionFixture.h"
 
 namespace jet::testing {
+using base::Env;
+using base::FaultInjectionEnv;
+using base::Value;
+
 namespace {
 
 const std::u16string kShow = u"SELECT * FROM ParaTest \r\n";

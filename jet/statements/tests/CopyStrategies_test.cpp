@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/DenyingEnv.h"
-#include "jet/Foundation.h"
 #include "jet/statements/testing/SessionFixture.h"
 
 namespace jet::testing {
+using base::FromUtf8;
+using base::ToUtf8;
+using base::Value;
+
 namespace {
 
 // Enough for the threaded ways: a smaller table is copied in line.

@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/DenyingEnv.h"
-#include "jet/Foundation.h"
 #include "jet/statements/testing/SessionFixture.h"
 
 namespace jet::testing {
+using base::Value;
+
 namespace {
 
 // Enough rows for the workers to start (a smaller table is copied in line).

@@ -8,11 +8,24 @@
 #include <fstream>
 
 #include "base/DateTime.h"
-#include "jet/Foundation.h"
 #include "jet/paradox/ParadoxTable.h"
 #include "jet/statements/testing/SessionFixture.h"
 
 namespace jet::testing {
+using base::Code;
+using base::DaysFromCivil;
+using base::Env;
+using base::File;
+using base::FileInfo;
+using base::FileLock;
+using base::FromUtf8;
+using base::kMsPerDay;
+using base::LockKind;
+using base::OpenMode;
+using base::Result;
+using base::Status;
+using base::Value;
+
 namespace {
 
 const std::u16string kDelete = u"DELETE FROM ParaTest \r\n";

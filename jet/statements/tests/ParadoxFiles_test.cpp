@@ -12,13 +12,15 @@
 #include <fstream>
 #include <functional>
 
-#include "jet/Foundation.h"
 #include "jet/paradox/testing/IndexCheck.h"
 #include "jet/paradox/testing/Interrupted.h"
 #include "jet/paradox/testing/TestDir.h"
 #include "jet/statements/testing/SessionFixture.h"
 
 namespace jet::testing {
+using base::Code;
+using base::Env;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -10,6 +10,11 @@
 #include "jet/statements/testing/SessionFixture.h"
 
 namespace jet::testing {
+using base::Code;
+using base::Env;
+using base::Result;
+using base::Status;
+using base::Value;
 
 using base::testing::TempDir;
 namespace {

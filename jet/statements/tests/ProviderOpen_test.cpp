@@ -6,7 +6,6 @@
 
 #include "base/TextCodec.h"
 #include "base/testing/DenyingEnv.h"
-#include "jet/Foundation.h"
 #include "jet/statements/JetProvider.h"
 
 namespace {

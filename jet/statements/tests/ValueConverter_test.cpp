@@ -7,9 +7,20 @@
 
 #include "base/DateTime.h"
 #include "base/ValueText.h"
-#include "jet/Foundation.h"
 
 namespace jet {
+using base::CivilDate;
+using base::Code;
+using base::DaysFromCivil;
+using base::Decimal;
+using base::DescribeValue;
+using base::kMsPerDay;
+using base::kOleEpochDays;
+using base::Status;
+using base::TextCodec;
+using base::Value;
+using base::ValueType;
+
 namespace {
 
 using paradox::FieldDef;

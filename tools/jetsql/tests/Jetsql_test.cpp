@@ -12,6 +12,11 @@
 #include "jet/statements/testing/SessionFixture.h"
 
 namespace jet::testing {
+using base::DaysFromCivil;
+using base::kMsPerDay;
+using base::ToUtf8;
+using base::Value;
+
 namespace {
 
 std::string ShellQuote(const std::string& s) {
