@@ -1,0 +1,135 @@
+// How each statement gets at the table: the lock, the playback of a journal a crash left, the
+// header read again, and the start and commit of a write.
+#include <algorithm>
+
+#include "jet/paradox/internal/Companions.h"
+#include "jet/paradox/internal/Journal.h"
+#include "jet/paradox/internal/ParadoxErrors.h"
+#include "jet/paradox/internal/TableImpl.h"
+
+namespace jet::paradox {
+using base::Code;
+using base::File;
+using base::FileLock;
+using base::FromUtf8;
+using base::LockKind;
+using base::OpenMode;
+using base::Result;
+using base::Status;
+using base::TextCodec;
+
+namespace {
+
+constexpr std::size_t kHeaderReadLimit = 0x10000;
+
+Result<TableHeader> ReadHeader(File& f) {
+    std::uint64_t size = 0;
+    RETURN_IF_ERROR(f.Size(&size));
+    std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(size, kHeaderReadLimit));
+    RETURN_IF_ERROR(f.ReadExact(0, bytes.data(), bytes.size()));
+    return ParseTableHeader(bytes, size, f.path());
+}
+
+}  // namespace
+
+Status LockFailed(const TableFiles& f, const Status& s) {
+    return s.code() == Code::kInUse ? errors::TableInUse(f.label, f.Path(f.db)) : s;
+}
+
+Result<std::unique_ptr<Shape>> Shape::Make(TableHeader h, const std::string& label) {
+    auto s = std::make_unique<Shape>();
+    s->header = std::move(h);
+    ASSIGN_OR_RETURN(s->codec, TextCodec::ForCodePage(s->header.schema.code_page));
+    s->records = std::make_unique<RecordCodec>(s->header, *s->codec, label);
+    return s;
+}
+
+Result<std::unique_ptr<FileLock>> TableImpl::Lock(LockKind kind) {
+    auto l = env_->Lock(files_.Path(files_.lock), kind, timeout_);
+    if (l.ok()) return std::move(*l);
+    if (l.status().code() == Code::kInUse) return LockFailed(files_, l.status());
+    if (kind == LockKind::kExclusive || env_->CanAccess(files_.dir, true)) return l.status();
+    return std::unique_ptr<FileLock>();
+}
+
+Status TableImpl::SettleJournal(Status* stale) {
+    auto r = Journal::Recover(env_, files_.dir, files_.journal);
+    if (!r.ok()) return errors::RecoveryFailed(files_.label, r.status());
+    if (r->outcome == Journal::Outcome::kForeign)
+        *stale = errors::StaleJournal(files_.label, files_.Path(files_.journal), r->why);
+    return Status::Ok();
+}
+
+Result<std::unique_ptr<FileLock>> TableImpl::Acquire(LockKind kind) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ASSIGN_OR_RETURN(auto lock, Lock(kind));
+        if (env_->Exists(files_.Path(files_.journal))) {
+            Status stale;
+            if (kind == LockKind::kExclusive) {
+                RETURN_IF_ERROR(SettleJournal(&stale));
+                if (!stale.ok()) return stale;
+            } else {
+                // Settled under the exclusive lock, then the shared one is taken again.
+                lock.reset();
+                {
+                    ASSIGN_OR_RETURN(auto ex, Lock(LockKind::kExclusive));
+                    RETURN_IF_ERROR(SettleJournal(&stale));
+                }
+                if (stale.ok()) continue;
+                // A journal of other files: reading goes on with the files there now.
+                ASSIGN_OR_RETURN(lock, Lock(LockKind::kShared));
+            }
+        }
+        ASSIGN_OR_RETURN(auto db, env_->Open(files_.Path(files_.db), OpenMode::kRead));
+        ASSIGN_OR_RETURN(TableHeader h, ReadHeader(*db));
+        if (!shape_ || h.schema.code_page != shape_->header.schema.code_page) {
+            ASSIGN_OR_RETURN(shape_, Shape::Make(std::move(h), files_.label));
+        } else {
+            shape_->header = std::move(h);
+        }
+        return lock;
+    }
+    return errors::TableInUse(files_.label, files_.Path(files_.db));
+}
+
+Result<std::unique_ptr<Write>> TableImpl::BeginWrite(bool load_chain) {
+    if (access_ != Access::kWrite) {
+        return errors::OpenedReadOnly(files_.label);
+    }
+    auto w = std::make_unique<Write>();
+    ASSIGN_OR_RETURN(w->lock, Acquire(LockKind::kExclusive));
+    // The directory is listed again: secondary indexes may have appeared since the open.
+    ASSIGN_OR_RETURN(TableFiles now,
+                     TableFiles::Find(env_, files_.given_dir, FromUtf8(files_.label)));
+    if (now.has_secondary) {
+        return errors::SecondaryIndexes(files_.label);
+    }
+    const TableHeader& h = shape_->header;
+    if (h.schema.key_fields > 0 && h.raw[0x29] != 0) {
+        for (int i = 0; i < h.schema.key_fields; ++i) {
+            if (h.schema.fields[i].type == FieldType::kAlpha) {
+                return errors::UnsupportedSortOrder(files_.label);
+            }
+        }
+    }
+    RETURN_IF_ERROR(CheckCompanions(env_, files_, h));
+    w->header = h;
+    ASSIGN_OR_RETURN(w->tx, WriteTransaction::Begin(env_, files_, h, HasBlobs(h.schema)));
+    w->editor =
+        std::make_unique<TableEditor>(w->header, *w->tx, files_.Path(files_.db), KeyBytes());
+    if (load_chain) RETURN_IF_ERROR(w->editor->Load());
+    return w;
+}
+
+Status TableImpl::FinishWrite(Write& w, bool trim) {
+    w.editor->StoreCounters();
+    std::vector<std::uint8_t> px;
+    const bool keyed = w.header.schema.key_fields > 0;
+    if (keyed) px = w.editor->PrimaryIndexFile();
+    RETURN_IF_ERROR(
+        w.tx->Commit(w.header, keyed ? &px : nullptr, trim || w.header.num_records == 0));
+    shape_->header = w.header;
+    return Status::Ok();
+}
+
+}  // namespace jet::paradox
