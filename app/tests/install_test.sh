@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# The install rules: `cmake --install` into an empty prefix puts the program, its launcher and the
-# two tools in bin/, its icon in every size under share/icons/hicolor/, and a desktop entry that
-# starts the launcher with that icon. The installed launcher makes the working folder on first
-# use, keeps what is in it, and runs the program there; the tools run from the prefix. The list
-# the install writes removes every installed file again.
+# The install rules: `cmake --install` into a prefix puts the program, its launcher and the two
+# tools in bin/, stripped; its icon in every size under share/icons/hicolor/; a desktop entry that
+# starts the launcher with that icon; the manual pages and the AppStream metainfo. The installed
+# launcher makes the working folder on first use, keeps what is in it, gives the program a
+# private runtime folder when there is none, and runs the program there; the tools run from the
+# prefix. packaging/uninstall.sh removes every installed file and every folder the install made,
+# also after a second install, and leaves the folders that were there before.
 #   install_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
-prefix=$(mktemp -d)
+src=$(cd "$(dirname "$0")/../.." && pwd)
+top=$(mktemp -d)
 home=$(mktemp -d)
-trap 'rm -rf "$prefix" "$home"' EXIT
-# The component's own list, so that the list of an install the user made stays as it is.
+trap 'rm -rf "$top" "$home"' EXIT
+# A prefix that does not exist yet, inside a folder that does, with one folder of the install
+# there already.
+prefix="$top/prefix"
+mkdir -p "$prefix/share/applications"
+# The component's own lists, so that the lists of an install the user made stay as they are.
 cmake --install "$build" --prefix "$prefix" --component program >/dev/null
-manifest="$build/install_manifest_program.txt"
+cmake --install "$build" --prefix "$prefix" --component program >/dev/null
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 check() { [ -e "$prefix/$1" ] || fail "missing: $1"; }
@@ -29,6 +36,16 @@ for size in 16 24 32 48 256; do
         [ "$w $h $type" = "$size $size 6" ] || fail "$png is ${w}x${h} colour type $type"
     fi
 done
+# Stripped: no symbol table is left (a plain `cmake --install` strips).
+for tool in jet2paradox jetsql mkmdb; do
+    if readelf -S --wide "$prefix/bin/$tool" | grep -q '\.symtab'; then
+        fail "bin/$tool is not stripped"
+    fi
+done
+for page in jet2paradox jet2paradox-start jetsql mkmdb; do
+    check "share/man/man1/$page.1"
+done
+check share/metainfo/jet2paradox.metainfo.xml
 desktop="$prefix/share/applications/jet2paradox.desktop"
 check share/applications/jet2paradox.desktop
 if [ -e "$desktop" ]; then
@@ -45,8 +62,8 @@ done
 
 # The launcher: started with an empty home folder, it makes the working folder and execs the
 # program in bin/ (the same process, so its current folder can be read under /proc).
-launch() {
-    (cd / && HOME="$home" QT_QPA_PLATFORM=offscreen exec "$prefix/bin/jet2paradox-start") \
+launch() {  # launch [VAR=VALUE...]: the launcher with these variables set too
+    (cd / && exec env "$@" HOME="$home" QT_QPA_PLATFORM=offscreen "$prefix/bin/jet2paradox-start") \
         >"$home/launch.log" 2>&1 &
     pid=$!
     local i
@@ -58,6 +75,7 @@ launch() {
         fail "the launcher did not start the installed program: $(cat "$home/launch.log")"
     [ "$(readlink "/proc/$pid/cwd" 2>/dev/null)" = "$home/jet2paradox/bin" ] ||
         fail "the program runs in $(readlink "/proc/$pid/cwd"), not in ~/jet2paradox/bin"
+    runtime=$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^XDG_RUNTIME_DIR=//p')
     # SIGTERM ends the program normally once it holds the signal back for its session watcher.
     for i in $(seq 100); do
         mask=$(awk '/^SigBlk:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
@@ -84,9 +102,31 @@ launch
 [ -L "$home/jet2paradox/Data" ] || fail "the link Data/ was replaced"
 [ "$(cat "$home/jet2paradox/DB_MDB/ForExport.mdb")" = keep ] || fail "ForExport.mdb changed"
 
-# Uninstall: every file the install listed goes; nothing else was put in the prefix.
-[ -s "$manifest" ] || fail "no install manifest"
-xargs -d '\n' rm -f <"$manifest"
-left=$(find "$prefix" -type f)
-[ -z "$left" ] || fail "left after removing the listed files: $left"
+# Without a desktop session the launcher gives the program the runtime folder the toolkit would
+# make (so that it does not warn), private to the user; not a link put in its place.
+tmp="$home/tmp"
+mkdir "$tmp"
+launch -u XDG_RUNTIME_DIR TMPDIR="$tmp"
+[ "$runtime" = "$tmp/runtime-$(id -un)" ] || fail "runtime folder without a session: '$runtime'"
+[ "$(stat -c '%a %U' "$runtime" 2>/dev/null)" = "700 $(id -un)" ] ||
+    fail "runtime folder $runtime: $(stat -c '%a %U' "$runtime" 2>&1)"
+! grep -q XDG_RUNTIME_DIR "$home/launch.log" || fail "the program warned: $(cat "$home/launch.log")"
+rmdir "$tmp/runtime-$(id -un)"
+mkdir "$home/foreign"
+ln -s "$home/foreign" "$tmp/runtime-$(id -un)"
+launch -u XDG_RUNTIME_DIR TMPDIR="$tmp"
+[[ "$runtime" == "$tmp"/runtime-* && ! -L "$runtime" && -d "$runtime" ]] ||
+    fail "with a link in the runtime folder's place the program got '$runtime'"
+[ "$(stat -c '%a' "$runtime" 2>/dev/null)" = 700 ] || fail "runtime folder $runtime is not private"
+# A session's own runtime folder is kept.
+launch XDG_RUNTIME_DIR="$home/foreign"
+[ "$runtime" = "$home/foreign" ] || fail "the session's runtime folder was replaced by '$runtime'"
+
+# Uninstall: every file goes, and every folder the install made; the folder that was there before
+# stays, and so does the folder holding the prefix.
+[ -s "$build/install_manifest_program.txt" ] || fail "no install manifest"
+bash "$src/packaging/uninstall.sh" "$build" program
+left=$(cd "$top" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+[ "$left" = "./prefix ./prefix/share ./prefix/share/applications " ] ||
+    fail "left after the uninstall: $left"
 exit $status
