@@ -3,7 +3,8 @@
 # a long append, the threaded copy, the scan in pieces, the read-ahead of the client cursor) with
 # the thread sanitizer into build-tsan/ and runs them; any data race fails the run. The debug
 # assertions stay on (no NDEBUG), so that the same runs check the code's invariants. Part of
-# ./test.
+# ./test. Prints one summary line when all pass; the output of the build, or of each program that
+# failed, in full when not.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 gen=()
@@ -17,11 +18,30 @@ tests=(base/base_mem_env_test base/base_sync_ahead_test jet/statements/jet_sessi
        jet/statements/jet_piecewise_rows_test jet/mdb/jet_mdb_pieces_test db/db_store_test)
 targets=(mkmdb)
 for t in "${tests[@]}"; do targets+=("$(basename "$t")"); done
-cmake --build "$top/build-tsan" --parallel "$(nproc)" --target "${targets[@]}"
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+if ! cmake --build "$top/build-tsan" --parallel "$(nproc)" --target "${targets[@]}" >"$logs/build.log" 2>&1; then
+    cat "$logs/build.log"
+    echo "thread sanitizer: the build failed"
+    exit 1
+fi
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}"
-status=0
+passed=0
+cases=0
+failed=()
 for t in "${tests[@]}"; do
-    echo "== $t (thread sanitizer)"
-    "$top/build-tsan/$t" --gtest_brief=1 || status=1
+    log="$logs/$(basename "$t").log"
+    if "$top/build-tsan/$t" --gtest_brief=1 >"$log" 2>&1; then
+        passed=$((passed + 1))
+        n=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p' "$log")
+        cases=$((cases + ${n:-0}))
+    else
+        echo "== $t (thread sanitizer)"
+        cat "$log"
+        failed+=("$t")
+    fi
 done
-exit $status
+summary="$passed of ${#tests[@]} test programs passed ($cases tests)"
+[ ${#failed[@]} -gt 0 ] && summary+="; failed: ${failed[*]}"
+echo "thread sanitizer: $summary"
+[ ${#failed[@]} -eq 0 ]
