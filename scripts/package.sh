@@ -52,6 +52,8 @@ mkdir -p "$root"
 cp "$top/packaging/debian/control" "$top/packaging/debian/changelog" "$work/debian/"
 
 DESTDIR="$root" cmake --install "$build" --prefix /usr --component program >/dev/null
+# Its list of files names the staged copies, which go with the staging folder.
+rm -f "$build/install_manifest_program.txt"
 doc="$root/usr/share/doc/jet2paradox"
 mkdir -p "$doc"
 cp "$top/packaging/debian/copyright" "$doc/"
