@@ -61,7 +61,7 @@ mkdir -p "$root/home/user"
 chroot "$root" env -i PATH=/usr/bin:/bin HOME=/home/user DISPLAY="$DISPLAY" LANG=C.UTF-8 \
     $exec_line >"$out/chroot-start.log" 2>&1 &
 app_pid=$!
-if id=$(find_window 'JET DB → Paradoxへエクスポート'); then
+if find_window 'JET DB → Paradoxへエクスポート' >/dev/null; then
     sleep 0.5
     import -window root "$out/chroot-window.png"
     echo "the desktop entry opened the window (screenshot: $out/chroot-window.png)"
