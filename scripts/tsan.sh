@@ -41,7 +41,7 @@ for t in "${tests[@]}"; do
         failed+=("$t")
     fi
 done
-summary="$passed of ${#tests[@]} test programs passed ($cases tests)"
+summary="$passed of ${#tests[@]} test programs passed, $cases tests"
 [ ${#failed[@]} -gt 0 ] && summary+="; failed: ${failed[*]}"
 echo "thread sanitizer: $summary"
 [ ${#failed[@]} -eq 0 ]
