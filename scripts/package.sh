@@ -68,7 +68,7 @@ find "$root" -type f -exec chmod go-w,a+r {} +
 
 binaries=()
 for f in "$root"/usr/bin/*; do
-    [ "$(head -c 4 "$f")" = $'\x7fELF' ] && binaries+=("debian/jet2paradox/usr/bin/${f##*/}")
+    if [ "$(head -c 4 "$f")" = $'\x7fELF' ]; then binaries+=("debian/jet2paradox/usr/bin/${f##*/}"); fi
 done
 # The install stripped the symbols; the notes of the tool chain go too.
 (cd "$work" && strip --remove-section=.comment --remove-section=.note "${binaries[@]}")
