@@ -3,7 +3,8 @@
 # working folder, its window (found by its caption) has the client size of its layout and its
 # frame is centred on the screen; it closes through the window manager with exit code 0. With
 # ../Data missing the error box comes first and the window opens after OK. SIGTERM or SIGHUP (the
-# end of the session) ends it at once with exit code 0, also while the box is open.
+# end of the session) ends it with exit code 0, at once when no statement runs, also while the box
+# is open.
 #   window_e2e.sh PROGRAM ARTIFACT_DIR
 set -euo pipefail
 program=$1
