@@ -9,6 +9,7 @@
 #include "jet/paradox/internal/TableFiles.h"
 #include "jet/paradox/internal/TableHeader.h"
 #include "jet/paradox/internal/TableImpl.h"
+#include "jet/paradox/internal/WritePreflight.h"
 
 namespace jet::paradox {
 using base::Env;
@@ -20,6 +21,9 @@ using base::Status;
 using base::TextCodec;
 
 namespace {
+
+// The suffix of the files a create writes before they take their names.
+constexpr const char* kNewSuffix = ".j2p-new";
 
 Status NotFound(const TableFiles& f) { return errors::TableMissing(f.label, f.dir); }
 
@@ -37,6 +41,8 @@ Result<std::unique_ptr<Table>> Table::Open(Env* env, const std::string& dir,
                                            int lock_timeout_ms) {
     ASSIGN_OR_RETURN(TableFiles files, TableFiles::Find(env, dir, name));
     if (!files.exists) return NotFound(files);
+    if (!env->CanAccess(files.Path(files.db), false))
+        return errors::FileUnreadable(files.label, "テーブルのファイル", files.Path(files.db));
     if (access == Access::kWrite && !env->CanAccess(files.Path(files.db), true)) {
         return errors::TableNotWritable(files.label, files.Path(files.db));
     }
@@ -58,6 +64,7 @@ Status Table::Create(Env* env, const std::string& dir, const std::u16string& nam
     }
     ASSIGN_OR_RETURN(auto codec, TextCodec::ForCodePage(schema.code_page));
     ASSIGN_OR_RETURN(TableHeader h, BuildTableHeader(schema, name, *codec));
+    RETURN_IF_ERROR(CheckCreateAllowed(env, files, files.Path(files.db + kNewSuffix)));
     auto lock = env->Lock(files.Path(files.lock), LockKind::kExclusive, lock_timeout_ms);
     if (!lock.ok()) return LockFailed(files, lock.status());
     // Under the lock, nobody else may have created it meanwhile.
@@ -69,7 +76,7 @@ Status Table::Create(Env* env, const std::string& dir, const std::u16string& nam
         RETURN_IF_ERROR(env->Remove(files.Path(files.journal)));
     const bool keyed = schema.key_fields > 0;
     const bool blobs = HasBlobs(schema);
-    const std::string suffix = ".j2p-new";
+    const std::string suffix = kNewSuffix;
     for (const std::string& f : {files.db, files.px, files.mb}) {
         if (env->Exists(files.Path(f + suffix)))
             RETURN_IF_ERROR(env->Remove(files.Path(f + suffix)));
@@ -79,7 +86,11 @@ Status Table::Create(Env* env, const std::string& dir, const std::u16string& nam
     if (blobs)
         RETURN_IF_ERROR(WriteTemp(env, files.Path(files.mb + suffix), BlobFile::NewHeader()));
     RETURN_IF_ERROR(WriteTemp(env, files.Path(files.db + suffix), h.raw));
-    // Companions first, the .DB last: the table exists once its .DB does.
+    // The new .DB stands under its temporary name before any companion takes its own: so a .PX
+    // or .MB found beside it after a crash is known to be this create's (CheckCreateAllowed).
+    RETURN_IF_ERROR(env->SyncDir(dir));
+    // Companions first, the .DB last: the table exists once its .DB does. A .PX or .MB that
+    // stands here already is an unfinished create's.
     if (keyed) {
         RETURN_IF_ERROR(env->Rename(files.Path(files.px + suffix), files.Path(files.px)));
     } else if (env->Exists(files.Path(files.px))) {
@@ -114,6 +125,7 @@ Status Table::Drop(Env* env, const std::string& dir, const std::u16string& name,
         // from here would surprise whoever keeps them there.
         return errors::DropThroughLink(files.label, files.link);
     }
+    RETURN_IF_ERROR(CheckDropAllowed(env, files));
     auto lock = env->Lock(files.Path(files.lock), LockKind::kExclusive, lock_timeout_ms);
     if (!lock.ok()) return LockFailed(files, lock.status());
     // The .DB goes first: from then on the table is gone, whatever happens to the rest.

@@ -17,6 +17,12 @@ std::string T(const std::string& table) { return "テーブル" + Quoted(table);
 std::string AtRow(std::int64_t row) {
     return row > 0 ? "(行 " + std::to_string(row) + ")" : std::string();
 }
+// 「a」、「b」 for names listed in a sentence.
+std::string QuotedList(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : "、") + Quoted(n);
+    return out;
+}
 }  // namespace
 
 Status BadTableName(const std::string& table) {
@@ -116,9 +122,9 @@ Status OpenedReadOnly(const std::string& table) {
     return Status(Code::kReadOnly, T(table) + "は読み取り専用で開かれています");
 }
 
-Status SecondaryIndexes(const std::string& table) {
-    return Status(Code::kUnsupported,
-                  T(table) + "には二次索引があるため書き込めません (二次索引は更新できません)");
+Status SecondaryIndexes(const std::string& table, const std::vector<std::string>& files) {
+    return Status(Code::kUnsupported, T(table) + "には二次索引" + QuotedList(files) +
+                                          "があるため書き込めません (二次索引は更新できません)");
 }
 
 Status SecondName(const std::string& table, const std::string& path) {
@@ -177,6 +183,60 @@ Status TableFull(const std::string& path, std::int64_t max_rows, int rows_per_bl
 
 Status BadBookmark(const std::string& path) {
     return Status(Code::kInternal, "ブックマークが不正です: " + Quoted(path));
+}
+
+// Refusals before a write.
+
+Status ForeignLockFiles(const std::string& table, const std::string& folder,
+                        const std::vector<std::string>& names) {
+    return Status(Code::kInUse,
+                  "フォルダー" + Quoted(folder) + "にほかの Paradox プログラムのロックファイル" +
+                      QuotedList(names) + "があるため、" + T(table) +
+                      "には書き込みません。この PC かほかの PC の Paradox "
+                      "プログラムがこのフォルダーのテーブルを使用中の可能性があります。"
+                      "ロックファイルはそのプログラムが異常終了したときにも残ります。"
+                      "どの PC でもこのフォルダーを使う Paradox プログラムが動いていないことを"
+                      "確かめてから、ロックファイルを削除してください (このプログラムはロック"
+                      "ファイルを作ることも削除することもしません)。読み取りはできます。");
+}
+
+Status WriteProtected(const std::string& table, const std::string& path) {
+    return Status(Code::kReadOnly, T(table) + "は書き込み保護が設定されているため書き込めません (" +
+                                       Quoted(path) +
+                                       "のヘッダー)。書き込むには、書き込み保護を設定した Paradox "
+                                       "プログラムで解除してください。読み取りはできます。");
+}
+
+Status FileNotWritable(const std::string& table, const std::string& kind, const std::string& path) {
+    return Status(Code::kReadOnly,
+                  T(table) + "の" + kind + Quoted(path) +
+                      "に書き込めないため、テーブルには書き込みません (読み取り専用のファイルか、"
+                      "このユーザーには書き込む許可がありません)。テーブルは変更していません。"
+                      "読み取りはできます。");
+}
+
+Status FolderNotWritable(const std::string& table, const std::string& folder) {
+    return Status(Code::kReadOnly,
+                  T(table) + "のフォルダー" + Quoted(folder) +
+                      "に書き込めないため、テーブルには書き込みません (読み取り専用のフォルダーか、"
+                      "このユーザーには書き込む許可がありません)。テーブルは変更していません。"
+                      "読み取りはできます。");
+}
+
+Status FileUnreadable(const std::string& table, const std::string& kind, const std::string& path) {
+    return Status(Code::kIoError,
+                  T(table) + "の" + kind + Quoted(path) +
+                      "を読み取れません (このユーザーには読み取る許可がありません)");
+}
+
+Status NameTaken(const std::string& table, const std::string& folder,
+                 const std::vector<std::string>& names) {
+    return Status(Code::kInvalidArgument,
+                  T(table) + "を作成できません: フォルダー" + Quoted(folder) +
+                      "に同じ名前のファイル" + QuotedList(names) +
+                      "が既にあります (削除されたテーブルの残りか、ほかのプログラムのファイル"
+                      "です)。作成すると新しいテーブルのファイルとして扱われてしまうため、"
+                      "要らないことを確かめてからフォルダーの外へ移してください。");
 }
 
 Status BadValue(Code code, const std::string& table, std::u16string_view field, std::int64_t row,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/Status.h"
 #include "base/Value.h"
@@ -48,7 +49,9 @@ base::Status StaleJournal(const std::string& table, const std::string& journal,
 // kInternal: a write was about to start with a journal still there.
 base::Status JournalInTheWay(const std::string& journal);
 base::Status OpenedReadOnly(const std::string& table);
-base::Status SecondaryIndexes(const std::string& table);
+// kUnsupported: the table has secondary indexes (`files`, at least one), which no write keeps
+// in step.
+base::Status SecondaryIndexes(const std::string& table, const std::vector<std::string>& files);
 // kUnsupported: a file of the table that has a second name (a hard link), or a companion that
 // is a symbolic link: a write there could meet a write through the other name.
 base::Status SecondName(const std::string& table, const std::string& path);
@@ -65,6 +68,25 @@ base::Status AppendFinished();
 // No block is left: `max_rows` rows (`rows_per_block` in each of the table's most blocks).
 base::Status TableFull(const std::string& path, std::int64_t max_rows, int rows_per_block);
 base::Status BadBookmark(const std::string& path);
+
+// Refusals of a write before it changes anything (WritePreflight, ForeignLocks). Each says that
+// reading goes on as before.
+// kInUse: lock files of other Paradox programs (`names`, at least one) in `folder`.
+base::Status ForeignLockFiles(const std::string& table, const std::string& folder,
+                              const std::vector<std::string>& names);
+// kReadOnly: the header of the .DB at `path` has its write protection set.
+base::Status WriteProtected(const std::string& table, const std::string& path);
+// kReadOnly: a file of the table (`kind`: テーブルのファイル, 主索引のファイル, メモファイル) or
+// its folder that this user may not write.
+base::Status FileNotWritable(const std::string& table, const std::string& kind,
+                             const std::string& path);
+base::Status FolderNotWritable(const std::string& table, const std::string& folder);
+// kIoError: a file of the table that this user may not read.
+base::Status FileUnreadable(const std::string& table, const std::string& kind,
+                            const std::string& path);
+// kInvalidArgument: files that would be taken for the new table's (`names`) stand in `folder`.
+base::Status NameTaken(const std::string& table, const std::string& folder,
+                       const std::vector<std::string>& names);
 
 // Values that do not go into their fields. `row`: the statement's row (0: a change of one row).
 base::Status BadValue(base::Code code, const std::string& table, std::u16string_view field,

@@ -6,6 +6,7 @@
 #include "jet/paradox/internal/Journal.h"
 #include "jet/paradox/internal/ParadoxErrors.h"
 #include "jet/paradox/internal/TableImpl.h"
+#include "jet/paradox/internal/WritePreflight.h"
 
 namespace jet::paradox {
 using base::Code;
@@ -96,15 +97,19 @@ Result<std::unique_ptr<Write>> TableImpl::BeginWrite(bool load_chain) {
     if (access_ != Access::kWrite) {
         return errors::OpenedReadOnly(files_.label);
     }
+    // Refusals about the folder and the files come before the lock, so that they are given as
+    // they are, whatever a lock of files that cannot be written would say.
+    RETURN_IF_ERROR(CheckWriteAllowed(env_, files_, shape_->header.schema));
     auto w = std::make_unique<Write>();
     ASSIGN_OR_RETURN(w->lock, Acquire(LockKind::kExclusive));
     // The directory is listed again: secondary indexes may have appeared since the open.
     ASSIGN_OR_RETURN(TableFiles now,
                      TableFiles::Find(env_, files_.given_dir, FromUtf8(files_.label)));
     if (now.has_secondary) {
-        return errors::SecondaryIndexes(files_.label);
+        return errors::SecondaryIndexes(files_.label, now.secondary);
     }
     const TableHeader& h = shape_->header;
+    RETURN_IF_ERROR(CheckWriteProtection(files_, h));
     if (h.schema.key_fields > 0 && h.raw[0x29] != 0) {
         for (int i = 0; i < h.schema.key_fields; ++i) {
             if (h.schema.fields[i].type == FieldType::kAlpha) {

@@ -134,6 +134,7 @@ Result<TableFiles> TableFiles::Find(Env* env, const std::string& dir, const std:
             t.mb = p.name;
         } else {
             t.others.push_back(p.name);
+            if (IsSecondaryExt(ext)) t.secondary.push_back(p.name);
             t.has_secondary |= IsSecondaryExt(ext);
         }
     }

@@ -33,6 +33,9 @@ struct TableFiles {
     bool exists = false;              // the .DB is there
     bool has_secondary = false;       // .Xnn/.Ynn/.XGn/.YGn files beside it
 
+    // Those secondary indexes' files (also among others), for the messages that name them.
+    std::vector<std::string> secondary;
+
     std::string Path(const std::string& name) const { return base::JoinPath(dir, name); }
 
     // Resolves the files for `name` (no extension). kInvalidArgument for a name that could

@@ -111,6 +111,9 @@ Result<TableHeader> ParseTableHeader(const std::vector<std::uint8_t>& bytes,
     const int num_fields = static_cast<std::int16_t>(LoadLe16(p + 0x21));
     const int key_fields = static_cast<std::int16_t>(LoadLe16(p + 0x23));
     h.version = p[0x39];
+    // 0 off, 1 on; any other value is taken as on, so that no write goes past a flag this
+    // engine does not understand.
+    h.write_protected = p[0x38] != 0;
     h.auto_inc = LoadLe32(p + 0x49);
     h.first_free = LoadLe16(p + 0x4D);
 

@@ -47,6 +47,7 @@ struct TableHeader {
     std::uint16_t first_free = 0;     // 0x4D: head of the free-block list
     std::uint32_t auto_inc = 0;       // 0x49: next autoincrement value
     std::uint8_t version = kVersionLevel5;
+    bool write_protected = false;  // 0x38: set by the table's owner; every write is refused
     TableSchema schema;
     std::vector<int> offsets;       // byte offset of each field in a record
     std::vector<std::uint8_t> raw;  // the header_size bytes as they are (or will be) on disk

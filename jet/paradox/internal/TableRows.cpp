@@ -7,6 +7,7 @@
 #include "jet/paradox/internal/DataBlock.h"
 #include "jet/paradox/internal/ParadoxErrors.h"
 #include "jet/paradox/internal/TableImpl.h"
+#include "jet/paradox/internal/WritePreflight.h"
 
 namespace jet::paradox {
 using base::Code;
@@ -116,7 +117,7 @@ Result<std::unique_ptr<RowCursor>> TableImpl::Scan() {
     std::unique_ptr<BlobFile> blobs;
     if (HasBlobs(shape_->header.schema)) {
         if (env_->Exists(files_.Path(files_.mb))) {
-            ASSIGN_OR_RETURN(auto mb, env_->Open(files_.Path(files_.mb), OpenMode::kRead));
+            ASSIGN_OR_RETURN(auto mb, OpenToRead(env_, files_, files_.mb));
             blobs = std::make_unique<BlobFile>(std::move(mb));
         } else {
             // Rows whose values all fit their records still read; the others name the file.

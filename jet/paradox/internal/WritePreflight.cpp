@@ -1,0 +1,106 @@
+// The checks before a write, and opening a table's file with a clear message.
+#include "jet/paradox/internal/WritePreflight.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "jet/paradox/internal/ForeignLocks.h"
+#include "jet/paradox/internal/ParadoxErrors.h"
+
+namespace jet::paradox {
+using base::Code;
+using base::Env;
+using base::File;
+using base::OpenMode;
+using base::Result;
+using base::Status;
+
+namespace {
+
+constexpr std::size_t kHeaderReadLimit = 0x10000;
+
+// How messages call the file `name` of the table.
+std::string KindOf(const TableFiles& files, const std::string& name) {
+    if (name == files.px) return "主索引のファイル";
+    if (name == files.mb) return "メモファイル";
+    return "テーブルのファイル";
+}
+
+Status CheckFileWritable(Env* env, const TableFiles& files, const std::string& name) {
+    const std::string path = files.Path(name);
+    if (!env->Exists(path)) return Status::Ok();
+    if (!env->CanAccess(path, false))
+        return errors::FileUnreadable(files.label, KindOf(files, name), path);
+    if (!env->CanAccess(path, true)) {
+        return errors::FileNotWritable(files.label, KindOf(files, name), path);
+    }
+    return Status::Ok();
+}
+
+Status CheckFolderWritable(Env* env, const TableFiles& files) {
+    if (!env->CanAccess(files.dir, true)) return errors::FolderNotWritable(files.label, files.dir);
+    return Status::Ok();
+}
+
+// Whether the .DB's header says the table is write-protected; false when it cannot be read.
+bool HeaderSaysProtected(Env* env, const TableFiles& files) {
+    auto f = env->Open(files.Path(files.db), OpenMode::kRead);
+    if (!f.ok()) return false;
+    std::uint64_t size = 0;
+    if (!(*f)->Size(&size).ok()) return false;
+    std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(size, kHeaderReadLimit));
+    if (!(*f)->ReadExact(0, bytes.data(), bytes.size()).ok()) return false;
+    auto h = ParseTableHeader(bytes, size, files.Path(files.db));
+    return h.ok() && h->write_protected;
+}
+
+}  // namespace
+
+Status CheckWriteAllowed(Env* env, const TableFiles& files, const TableSchema& schema) {
+    RETURN_IF_ERROR(CheckForeignLocks(env, files));
+    RETURN_IF_ERROR(CheckFolderWritable(env, files));
+    RETURN_IF_ERROR(CheckFileWritable(env, files, files.db));
+    if (schema.key_fields > 0) RETURN_IF_ERROR(CheckFileWritable(env, files, files.px));
+    if (HasBlobs(schema)) RETURN_IF_ERROR(CheckFileWritable(env, files, files.mb));
+    return Status::Ok();
+}
+
+Status CheckWriteProtection(const TableFiles& files, const TableHeader& header) {
+    if (header.write_protected) return errors::WriteProtected(files.label, files.Path(files.db));
+    return Status::Ok();
+}
+
+Status CheckCreateAllowed(Env* env, const TableFiles& files, const std::string& unfinished_db) {
+    RETURN_IF_ERROR(CheckForeignLocks(env, files));
+    RETURN_IF_ERROR(CheckFolderWritable(env, files));
+    std::vector<std::string> taken;
+    if (!env->Exists(unfinished_db)) {
+        for (const std::string& name : {files.px, files.mb}) {
+            if (env->Exists(files.Path(name))) taken.push_back(name);
+        }
+    }
+    taken.insert(taken.end(), files.others.begin(), files.others.end());
+    if (!taken.empty()) return errors::NameTaken(files.label, files.dir, taken);
+    return Status::Ok();
+}
+
+Status CheckDropAllowed(Env* env, const TableFiles& files) {
+    RETURN_IF_ERROR(CheckForeignLocks(env, files));
+    RETURN_IF_ERROR(CheckFolderWritable(env, files));
+    if (HeaderSaysProtected(env, files))
+        return errors::WriteProtected(files.label, files.Path(files.db));
+    return Status::Ok();
+}
+
+Result<std::unique_ptr<File>> OpenToRead(Env* env, const TableFiles& files,
+                                         const std::string& name) {
+    const std::string path = files.Path(name);
+    auto f = env->Open(path, OpenMode::kRead);
+    if (!f.ok() && f.status().code() == Code::kIoError && env->Exists(path) &&
+        !env->CanAccess(path, false)) {
+        return errors::FileUnreadable(files.label, KindOf(files, name), path);
+    }
+    return f;
+}
+
+}  // namespace jet::paradox
