@@ -41,8 +41,7 @@ Result<std::unique_ptr<Table>> Table::Open(Env* env, const std::string& dir,
                                            int lock_timeout_ms) {
     ASSIGN_OR_RETURN(TableFiles files, TableFiles::Find(env, dir, name));
     if (!files.exists) return NotFound(files);
-    if (!env->CanAccess(files.Path(files.db), false))
-        return errors::FileUnreadable(files.label, "テーブルのファイル", files.Path(files.db));
+    RETURN_IF_ERROR(CheckReadable(env, files, files.db));
     if (access == Access::kWrite && !env->CanAccess(files.Path(files.db), true)) {
         return errors::TableNotWritable(files.label, files.Path(files.db));
     }

@@ -76,7 +76,7 @@ base::Status ForeignLockFiles(const std::string& table, const std::string& folde
                               const std::vector<std::string>& names);
 // kReadOnly: the header of the .DB at `path` has its write protection set.
 base::Status WriteProtected(const std::string& table, const std::string& path);
-// kReadOnly: a file of the table (`kind`: テーブルのファイル, 主索引のファイル, メモファイル) or
+// kReadOnly: a file of the table (`kind`: ファイル for the .DB, 主索引のファイル, メモファイル) or
 // its folder that this user may not write.
 base::Status FileNotWritable(const std::string& table, const std::string& kind,
                              const std::string& path);

@@ -23,14 +23,13 @@ constexpr std::size_t kHeaderReadLimit = 0x10000;
 std::string KindOf(const TableFiles& files, const std::string& name) {
     if (name == files.px) return "主索引のファイル";
     if (name == files.mb) return "メモファイル";
-    return "テーブルのファイル";
+    return "ファイル";
 }
 
 Status CheckFileWritable(Env* env, const TableFiles& files, const std::string& name) {
     const std::string path = files.Path(name);
     if (!env->Exists(path)) return Status::Ok();
-    if (!env->CanAccess(path, false))
-        return errors::FileUnreadable(files.label, KindOf(files, name), path);
+    RETURN_IF_ERROR(CheckReadable(env, files, name));
     if (!env->CanAccess(path, true)) {
         return errors::FileNotWritable(files.label, KindOf(files, name), path);
     }
@@ -89,6 +88,13 @@ Status CheckDropAllowed(Env* env, const TableFiles& files) {
     RETURN_IF_ERROR(CheckFolderWritable(env, files));
     if (HeaderSaysProtected(env, files))
         return errors::WriteProtected(files.label, files.Path(files.db));
+    return Status::Ok();
+}
+
+Status CheckReadable(Env* env, const TableFiles& files, const std::string& name) {
+    const std::string path = files.Path(name);
+    if (!env->CanAccess(path, false) && env->Exists(path))
+        return errors::FileUnreadable(files.label, KindOf(files, name), path);
     return Status::Ok();
 }
 

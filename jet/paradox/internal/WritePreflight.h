@@ -41,6 +41,10 @@ base::Status CheckCreateAllowed(base::Env* env, const TableFiles& files,
 // protection (a .DB whose header cannot be read can still be dropped).
 base::Status CheckDropAllowed(base::Env* env, const TableFiles& files);
 
+// kIoError naming the table, the kind of file and the path when this user may not read the
+// table's file `name` (files.db, files.px or files.mb); ok when it may, or when it is not there.
+base::Status CheckReadable(base::Env* env, const TableFiles& files, const std::string& name);
+
 // Opens the table's file `name` (files.db, files.px or files.mb) for reading; a file this user
 // may not read is refused naming the table, the kind of file and the path.
 base::Result<std::unique_ptr<base::File>> OpenToRead(base::Env* env, const TableFiles& files,
