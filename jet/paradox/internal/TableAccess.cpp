@@ -19,20 +19,6 @@ using base::Result;
 using base::Status;
 using base::TextCodec;
 
-namespace {
-
-constexpr std::size_t kHeaderReadLimit = 0x10000;
-
-Result<TableHeader> ReadHeader(File& f) {
-    std::uint64_t size = 0;
-    RETURN_IF_ERROR(f.Size(&size));
-    std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(size, kHeaderReadLimit));
-    RETURN_IF_ERROR(f.ReadExact(0, bytes.data(), bytes.size()));
-    return ParseTableHeader(bytes, size, f.path());
-}
-
-}  // namespace
-
 Status LockFailed(const TableFiles& f, const Status& s) {
     return s.code() == Code::kInUse ? errors::TableInUse(f.label, f.Path(f.db)) : s;
 }
@@ -82,7 +68,7 @@ Result<std::unique_ptr<FileLock>> TableImpl::Acquire(LockKind kind) {
             }
         }
         ASSIGN_OR_RETURN(auto db, env_->Open(files_.Path(files_.db), OpenMode::kRead));
-        ASSIGN_OR_RETURN(TableHeader h, ReadHeader(*db));
+        ASSIGN_OR_RETURN(TableHeader h, ReadTableHeader(*db));
         if (!shape_ || h.schema.code_page != shape_->header.schema.code_page) {
             ASSIGN_OR_RETURN(shape_, Shape::Make(std::move(h), files_.label));
         } else {

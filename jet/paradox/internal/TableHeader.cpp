@@ -203,6 +203,15 @@ Result<TableHeader> ParseTableHeader(const std::vector<std::uint8_t>& bytes,
     return h;
 }
 
+Result<TableHeader> ReadTableHeader(base::File& f) {
+    constexpr std::size_t kReadLimit = 0x10000;
+    std::uint64_t size = 0;
+    RETURN_IF_ERROR(f.Size(&size));
+    std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(size, kReadLimit));
+    RETURN_IF_ERROR(f.ReadExact(0, bytes.data(), bytes.size()));
+    return ParseTableHeader(bytes, size, f.path());
+}
+
 Result<TableHeader> BuildTableHeader(const TableSchema& schema, const std::u16string& table_name,
                                      const TextCodec& codec) {
     const int n = static_cast<int>(schema.fields.size());

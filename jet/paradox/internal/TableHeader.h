@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Env.h"
 #include "base/Status.h"
 #include "base/TextCodec.h"
 #include "jet/paradox/ParadoxTable.h"
@@ -65,6 +66,9 @@ struct TableHeader {
 // the file; errors are kCorrupt (or kUnsupported for encryption) naming `path`.
 base::Result<TableHeader> ParseTableHeader(const std::vector<std::uint8_t>& bytes,
                                            std::uint64_t file_size, const std::string& path);
+
+// Reads the header of the open .DB `f` (its first min(size, 64 KiB) bytes) and parses it.
+base::Result<TableHeader> ReadTableHeader(base::File& f);
 
 // A new level-5 header for `schema` (block size 1, 2, 3 or 4 KiB; 4 KiB when 0). Field and
 // table names are written in the schema's code page; kInvalidArgument for a bad schema.

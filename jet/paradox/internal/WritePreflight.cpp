@@ -1,7 +1,6 @@
 // The checks before a write, and opening a table's file with a clear message.
 #include "jet/paradox/internal/WritePreflight.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "jet/paradox/internal/ForeignLocks.h"
@@ -16,8 +15,6 @@ using base::Result;
 using base::Status;
 
 namespace {
-
-constexpr std::size_t kHeaderReadLimit = 0x10000;
 
 // How messages call the file `name` of the table.
 std::string KindOf(const TableFiles& files, const std::string& name) {
@@ -45,11 +42,7 @@ Status CheckFolderWritable(Env* env, const TableFiles& files) {
 bool HeaderSaysProtected(Env* env, const TableFiles& files) {
     auto f = env->Open(files.Path(files.db), OpenMode::kRead);
     if (!f.ok()) return false;
-    std::uint64_t size = 0;
-    if (!(*f)->Size(&size).ok()) return false;
-    std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(size, kHeaderReadLimit));
-    if (!(*f)->ReadExact(0, bytes.data(), bytes.size()).ok()) return false;
-    auto h = ParseTableHeader(bytes, size, files.Path(files.db));
+    auto h = ReadTableHeader(**f);
     return h.ok() && h->write_protected;
 }
 
