@@ -207,12 +207,15 @@ Status WriteProtected(const std::string& table, const std::string& path) {
                                        "プログラムで解除してください。読み取りはできます。");
 }
 
-Status FileNotWritable(const std::string& table, const std::string& kind, const std::string& path) {
-    return Status(Code::kReadOnly,
-                  T(table) + "の" + kind + Quoted(path) +
-                      "に書き込めないため、テーブルには書き込みません (読み取り専用のファイルか、"
-                      "このユーザーには書き込む許可がありません)。テーブルは変更していません。"
-                      "読み取りはできます。");
+Status FileNotWritable(const std::string& table, const std::string& kind, const std::string& path,
+                       bool held) {
+    return Status(
+        Code::kReadOnly,
+        T(table) + "の" + kind + Quoted(path) +
+            "に書き込めないため、テーブルには書き込みません (読み取り専用のファイルか、"
+            "このユーザーには書き込む許可がありません" +
+            (held ? "。ほかのプログラムが書き込みを禁止して開いていることもあります" : "") +
+            ")。テーブルは変更していません。読み取りはできます。");
 }
 
 Status FolderNotWritable(const std::string& table, const std::string& folder) {

@@ -77,9 +77,10 @@ base::Status ForeignLockFiles(const std::string& table, const std::string& folde
 // kReadOnly: the header of the .DB at `path` has its write protection set.
 base::Status WriteProtected(const std::string& table, const std::string& path);
 // kReadOnly: a file of the table (`kind`: ファイル for the .DB, 主索引のファイル, メモファイル) or
-// its folder that this user may not write.
+// its folder that this user may not write; `held`: refused only when opened, so perhaps because
+// another program holds it open against writers.
 base::Status FileNotWritable(const std::string& table, const std::string& kind,
-                             const std::string& path);
+                             const std::string& path, bool held);
 base::Status FolderNotWritable(const std::string& table, const std::string& folder);
 // kIoError: a file of the table that this user may not read.
 base::Status FileUnreadable(const std::string& table, const std::string& kind,

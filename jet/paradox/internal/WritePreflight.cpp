@@ -10,6 +10,7 @@ namespace jet::paradox {
 using base::Code;
 using base::Env;
 using base::File;
+using base::FileType;
 using base::OpenMode;
 using base::Result;
 using base::Status;
@@ -25,12 +26,19 @@ std::string KindOf(const TableFiles& files, const std::string& name) {
 
 Status CheckFileWritable(Env* env, const TableFiles& files, const std::string& name) {
     const std::string path = files.Path(name);
-    if (!env->Exists(path)) return Status::Ok();
+    // What is not there, or not a regular file, CheckCompanions and the opens refuse.
+    auto info = env->Stat(path);
+    if (!info.ok() || info->type != FileType::kRegular) return Status::Ok();
     RETURN_IF_ERROR(CheckReadable(env, files, name));
-    if (!env->CanAccess(path, true)) {
-        return errors::FileNotWritable(files.label, KindOf(files, name), path);
-    }
-    return Status::Ok();
+    if (!env->CanAccess(path, true))
+        return errors::FileNotWritable(files.label, KindOf(files, name), path, false);
+    // Some mounts answer access(2) from modes of their own: a file the server keeps read-only
+    // (or another program holds open against writers) passes it there and is refused only when
+    // opened for writing. Opening it so changes nothing.
+    auto probe = env->Open(path, OpenMode::kReadWrite);
+    if (!probe.ok() && probe.status().code() == Code::kIoError)
+        return errors::FileNotWritable(files.label, KindOf(files, name), path, true);
+    return probe.ok() ? Status::Ok() : probe.status();
 }
 
 Status CheckFolderWritable(Env* env, const TableFiles& files) {

@@ -21,8 +21,9 @@ namespace jet::paradox {
 
 // Before a write to an existing table of `schema`: other programs' lock files (ForeignLocks.h),
 // the folder (the journal goes there), and each file the write changes (the .DB; the .PX of a
-// keyed table; the .MB of a table with memo or binary fields) readable and writable. A file that
-// is not there is left to CheckCompanions.
+// keyed table; the .MB of a table with memo or binary fields) readable and writable, opened for
+// writing where access(2) says yes (some mounts answer it from modes of their own). A file that
+// is not there, or not a regular file, is left to CheckCompanions.
 base::Status CheckWriteAllowed(base::Env* env, const TableFiles& files, const TableSchema& schema);
 
 // kReadOnly naming the .DB when `header` (read under the write's lock) has its write protection

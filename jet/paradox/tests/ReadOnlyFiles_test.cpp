@@ -5,7 +5,9 @@
 // The tests run as root, whom permission bits do not stop, so each state is made for real in a
 // child process: as the unprivileged user "nobody" owning the files and taking their permission
 // bits away, and as root under a read-only bind mount of the one file or folder (in a mount
-// namespace of the child's own). A variant that cannot run here says why and is skipped.
+// namespace of the child's own). A variant that cannot run here says why and is skipped. Only
+// the mount whose access(2) says yes to a file it refuses to open for writing is modelled (by
+// an Env), as the server such a mount needs is not started by these tests.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -19,8 +21,10 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <sstream>
 
+#include "base/testing/DenyingEnv.h"
 #include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
@@ -254,6 +258,48 @@ TEST(ReadOnlyFiles, EachStateRefusesWritesUpFrontNamingTheFileAndReadsWhatItCan)
         auto rows = testing::ReadAll(**t);
         ASSERT_TRUE(rows.ok()) << rows.status().message();
         EXPECT_EQ(rows->rows.size(), 4u);
+    }
+}
+
+// A mount that answers access(2) from modes of its own: on smbnetfs a file the server keeps
+// read-only passes access(W_OK) and is refused only when opened for writing (measured with the
+// share test bed). Modelled by an Env that refuses opening chosen files for writing, as the
+// real mount cannot be made in this test.
+class OpenRefusingEnv final : public DenyingEnv {
+  public:
+    std::set<std::string> no_open_for_writing;
+    base::Result<std::unique_ptr<base::File>> Open(const std::string& p,
+                                                   base::OpenMode m) override {
+        if (m != base::OpenMode::kRead && no_open_for_writing.count(p))
+            return Status(Code::kIoError, "ファイルにアクセスできません: 「" + p + "」");
+        return DenyingEnv::Open(p, m);
+    }
+};
+
+TEST(ReadOnlyFiles, AFileRefusedOnlyWhenOpenedForWritingIsFoundBeforeAnythingChanges) {
+    for (const char* name : {"ParaTest.DB", "ParaTest.PX", "ParaTest.MB"}) {
+        SCOPED_TRACE(name);
+        TestDir dir;
+        ASSERT_TRUE(Table::Create(Env::Default(), dir.path(), u"ParaTest", Schema()).ok());
+        OpenRefusingEnv env;
+        auto t = Table::Open(&env, dir.path(), u"ParaTest", Table::Access::kWrite);
+        ASSERT_TRUE(t.ok()) << t.status().message();
+        ASSERT_TRUE(testing::AppendRows(**t, {Row(1), Row(2)}).ok());
+        env.no_open_for_writing.insert(dir.File(name));
+        const auto before = Snapshot(dir.path());
+        for (const Status& s : {(*t)->DeleteAll().status(), (*t)->Insert(Row(3), nullptr).status(),
+                                testing::AppendRows(**t, {Row(4)})}) {
+            EXPECT_EQ(s.code(), Code::kReadOnly) << s.message();
+            for (const std::string& w :
+                 {"「" + dir.File(name) + "」", std::string("に書き込めない"),
+                  std::string("ほかのプログラムが書き込みを禁止して")})
+                EXPECT_NE(s.message().find(w), std::string::npos)
+                    << s.message() << "\n lacks " << w;
+        }
+        EXPECT_EQ(Snapshot(dir.path()), before);
+        auto rows = testing::ReadAll(**t);
+        ASSERT_TRUE(rows.ok()) << rows.status().message();
+        EXPECT_EQ(rows->rows.size(), 2u);
     }
 }
 
