@@ -42,9 +42,7 @@ Result<std::unique_ptr<Table>> Table::Open(Env* env, const std::string& dir,
     ASSIGN_OR_RETURN(TableFiles files, TableFiles::Find(env, dir, name));
     if (!files.exists) return NotFound(files);
     RETURN_IF_ERROR(CheckReadable(env, files, files.db));
-    if (access == Access::kWrite && !env->CanAccess(files.Path(files.db), true)) {
-        return errors::TableNotWritable(files.label, files.Path(files.db));
-    }
+    if (access == Access::kWrite) RETURN_IF_ERROR(CheckFileWritable(env, files, files.db));
     auto t = std::make_unique<TableImpl>(env, files, access, lock_timeout_ms);
     ASSIGN_OR_RETURN(auto lock, t->Acquire(LockKind::kShared));
     return std::unique_ptr<Table>(std::move(t));

@@ -43,10 +43,6 @@ Status TableExists(const std::string& table, const std::string& folder) {
                   T(table) + "は既に存在します (フォルダー" + Quoted(folder) + ")");
 }
 
-Status TableNotWritable(const std::string& table, const std::string& path) {
-    return Status(Code::kReadOnly, T(table) + "に書き込めません: " + Quoted(path));
-}
-
 Status BlobKey(std::u16string_view field) {
     return Status(Code::kInvalidArgument, "メモやバイナリの列はキーにできません: " + Quoted(field));
 }

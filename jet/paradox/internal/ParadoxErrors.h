@@ -19,7 +19,6 @@ base::Status BadTableName(const std::string& table);
 base::Status FolderMissing(const std::string& folder);
 base::Status TableMissing(const std::string& table, const std::string& folder);
 base::Status TableExists(const std::string& table, const std::string& folder);
-base::Status TableNotWritable(const std::string& table, const std::string& path);
 base::Status BlobKey(std::u16string_view field);
 base::Status Encrypted(const std::string& path);
 // kInvalidArgument: two files that could both be the table's (or one that could belong to

@@ -24,23 +24,6 @@ std::string KindOf(const TableFiles& files, const std::string& name) {
     return "ファイル";
 }
 
-Status CheckFileWritable(Env* env, const TableFiles& files, const std::string& name) {
-    const std::string path = files.Path(name);
-    // What is not there, or not a regular file, CheckCompanions and the opens refuse.
-    auto info = env->Stat(path);
-    if (!info.ok() || info->type != FileType::kRegular) return Status::Ok();
-    RETURN_IF_ERROR(CheckReadable(env, files, name));
-    if (!env->CanAccess(path, true))
-        return errors::FileNotWritable(files.label, KindOf(files, name), path, false);
-    // Some mounts answer access(2) from modes of their own: a file the server keeps read-only
-    // (or another program holds open against writers) passes it there and is refused only when
-    // opened for writing. Opening it so changes nothing.
-    auto probe = env->Open(path, OpenMode::kReadWrite);
-    if (!probe.ok() && probe.status().code() == Code::kIoError)
-        return errors::FileNotWritable(files.label, KindOf(files, name), path, true);
-    return probe.ok() ? Status::Ok() : probe.status();
-}
-
 Status CheckFolderWritable(Env* env, const TableFiles& files) {
     if (!env->CanAccess(files.dir, true)) return errors::FolderNotWritable(files.label, files.dir);
     return Status::Ok();
@@ -90,6 +73,23 @@ Status CheckDropAllowed(Env* env, const TableFiles& files) {
     if (HeaderSaysProtected(env, files))
         return errors::WriteProtected(files.label, files.Path(files.db));
     return Status::Ok();
+}
+
+Status CheckFileWritable(Env* env, const TableFiles& files, const std::string& name) {
+    const std::string path = files.Path(name);
+    // What is not there, or not a regular file, CheckCompanions and the opens refuse.
+    auto info = env->Stat(path);
+    if (!info.ok() || info->type != FileType::kRegular) return Status::Ok();
+    RETURN_IF_ERROR(CheckReadable(env, files, name));
+    if (!env->CanAccess(path, true))
+        return errors::FileNotWritable(files.label, KindOf(files, name), path, false);
+    // Some mounts answer access(2) from modes of their own: a file the server keeps read-only
+    // (or another program holds open against writers) passes it there and is refused only when
+    // opened for writing. Opening it so changes nothing.
+    auto probe = env->Open(path, OpenMode::kReadWrite);
+    if (!probe.ok() && probe.status().code() == Code::kIoError)
+        return errors::FileNotWritable(files.label, KindOf(files, name), path, true);
+    return probe.ok() ? Status::Ok() : probe.status();
 }
 
 Status CheckReadable(Env* env, const TableFiles& files, const std::string& name) {

@@ -42,6 +42,11 @@ base::Status CheckCreateAllowed(base::Env* env, const TableFiles& files,
 // protection (a .DB whose header cannot be read can still be dropped).
 base::Status CheckDropAllowed(base::Env* env, const TableFiles& files);
 
+// kReadOnly naming the table, the kind of file and the path when this user may not write the
+// table's file `name` (files.db, files.px or files.mb), kIoError when it may not even read it;
+// ok when it may, or when the file is not there or not a regular file.
+base::Status CheckFileWritable(base::Env* env, const TableFiles& files, const std::string& name);
+
 // kIoError naming the table, the kind of file and the path when this user may not read the
 // table's file `name` (files.db, files.px or files.mb); ok when it may, or when it is not there.
 base::Status CheckReadable(base::Env* env, const TableFiles& files, const std::string& name);
