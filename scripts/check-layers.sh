@@ -29,11 +29,12 @@ allowed() {
 }
 
 # Tests may also use the shared fixtures, and the Jet file writer to make their inputs; the
-# writer's tests read back with the reader, the command-line tool's tests reuse the session's.
+# writer's tests read back with the reader, the command-line tool's tests reuse the session's and
+# run the independent Jet reader.
 test_extra() {
     case "$1" in
     tools/mkmdb/*) echo "tests/support/ jet/mdb/" ;;
-    tools/jetsql/*) echo "tests/support/ tools/mkmdb/ jet/statements/tests/" ;;
+    tools/jetsql/*) echo "tests/support/ tools/mkmdb/ jet/statements/tests/ jet/mdb/testing/" ;;
     *) echo "tests/support/ tools/mkmdb/" ;;
     esac
 }

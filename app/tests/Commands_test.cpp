@@ -14,11 +14,10 @@
 #include <fstream>
 
 #include "app/Unit1.h"
-#include "base/testing/DenyingEnv.h"
+#include "app/testing/ProgramWindow.h"
 #include "forms/Platform.h"
 #include "forms/TApplication.h"
 #include "forms/TScreen.h"
-#include "forms/testing/BoxWatcher.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ const QStringList kSourceRows = {
     QStringLiteral("3|豆類|豆腐, もめん|72"),
 };
 
-class Commands : public ::testing::Test {
+class Commands : public ProgramTest {
   protected:
     void SetUp() override {
         data_ = tmp.Sub("Data");
@@ -121,16 +120,7 @@ class Commands : public ::testing::Test {
     }
     size_t BoxCount() const { return boxes.Boxes().size(); }
 
-    TempDir tmp;
     std::string data_;
-    std::unique_ptr<ScopedChdir> chdir_;
-    int argc = 1;
-    char arg0[12] = "jet2paradox";
-    char* argv[2] = {arg0, nullptr};
-    Platform platform{argc, argv};
-    TApplication* app = platform.Application();
-    BoxWatcher boxes;
-    TForm1* Form1 = nullptr;
 };
 
 TEST_F(Commands, ExportThenShowCopiesEveryRowOnceAndShowsIt) {

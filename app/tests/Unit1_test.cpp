@@ -12,18 +12,17 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "base/testing/DenyingEnv.h"
+#include "app/testing/ProgramWindow.h"
 #include "forms/FrameCentering.h"
 #include "forms/Platform.h"
 #include "forms/TApplication.h"
 #include "forms/TScreen.h"
-#include "forms/testing/BoxWatcher.h"
 
 namespace {
 
 QRect Geometry(const TControl* c) { return {c->Left(), c->Top(), c->Width(), c->Height()}; }
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public ProgramTest {
   protected:
     // Builds the window in a working folder with (or without) ../Data.
     void Create(bool withData) {
@@ -37,16 +36,6 @@ class MainWindow : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form1->Widget()));
     }
     QWidget* W(const TControl* c) const { return c->Widget(); }
-
-    TempDir tmp;
-    std::unique_ptr<ScopedChdir> chdir_;
-    int argc = 1;
-    char arg0[12] = "jet2paradox";
-    char* argv[2] = {arg0, nullptr};
-    Platform platform{argc, argv};
-    TApplication* app = platform.Application();
-    BoxWatcher boxes;
-    TForm1* Form1 = nullptr;
 };
 
 TEST_F(MainWindow, LayoutAtTheFirstShowing) {

@@ -46,7 +46,7 @@ TEST(EndToEnd, ExportShowAndEditThroughTheScreen) {
     ASSERT_GT(source.size(), 100);
     ScopedChdir in((work + QStringLiteral("/bin")).toStdString());
 
-    e2e::ProgramWindow window;
+    ProgramWindow window;
     ASSERT_NO_FATAL_FAILURE(e2e::OpenWindow(window));
     TForm1* Form1 = window.form;
     ASSERT_TRUE(FileRows(table).isEmpty());

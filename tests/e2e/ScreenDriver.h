@@ -15,23 +15,13 @@
 #include <QWidget>
 
 #include "app/Unit1.h"
+#include "app/testing/ProgramWindow.h"
 #include "forms/Platform.h"
 #include "forms/TApplication.h"
 #include "forms/testing/BoxWatcher.h"
 #include "tests/support/PxOracle.h"
 
 namespace e2e {
-
-// The program as its start puts it together, in the current folder: the platform (given only the
-// program's name), a watcher of the boxes it shows, and its main window once OpenWindow made it.
-struct ProgramWindow {
-    int argc = 1;
-    char arg0[12] = "jet2paradox";
-    char* argv[2] = {arg0, nullptr};
-    Platform platform{argc, argv};
-    BoxWatcher boxes;
-    TForm1* form = nullptr;
-};
 
 // Makes and shows the main window and waits until it is active and placed; a box shown on the
 // way fails the test.

@@ -94,48 +94,4 @@ std::string FormatField(const ColumnDef& column, const Value& v) {
     }
 }
 
-std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
-    std::vector<std::vector<std::string>> out;
-    std::vector<std::string> rec;
-    std::string field;
-    bool quoted = false;
-    bool any = false;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const char c = text[k];
-        if (quoted) {
-            if (c == '"' && k + 1 < text.size() && text[k + 1] == '"') {
-                field += "\"\"";
-                ++k;
-            } else if (c == '"') {
-                field += c;
-                quoted = false;
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        any = true;
-        if (c == '"') {
-            field += c;
-            quoted = true;
-        } else if (c == ',') {
-            rec.push_back(field);
-            field.clear();
-        } else if (c == '\n') {
-            rec.push_back(field);
-            field.clear();
-            out.push_back(rec);
-            rec.clear();
-            any = false;
-        } else {
-            field += c;
-        }
-    }
-    if (any) {
-        rec.push_back(field);
-        out.push_back(rec);
-    }
-    return out;
-}
-
 }  // namespace jet::mdb::testing

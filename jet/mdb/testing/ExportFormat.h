@@ -1,10 +1,9 @@
 // ExportFormat: prints rows read by the reader the way mdb-export prints them with
-// -D '%Y-%m-%d' -T '%Y-%m-%d %H:%M:%S' -b hex, and parses that CSV back into records, so that the
-// compatibility test can compare the two readers record by record.
+// -D '%Y-%m-%d' -T '%Y-%m-%d %H:%M:%S' -b hex, so that the compatibility test can compare the two
+// readers record by record.
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "base/Value.h"
 #include "jet/mdb/MdbDatabase.h"
@@ -13,8 +12,5 @@ namespace jet::mdb::testing {
 
 // One field as mdb-export prints it (NULL is the empty string).
 std::string FormatField(const ColumnDef& column, const base::Value& v);
-
-// Splits CSV text (quoted fields may hold commas, quotes doubled, and line breaks) into records.
-std::vector<std::vector<std::string>> ParseCsv(const std::string& text);
 
 }  // namespace jet::mdb::testing

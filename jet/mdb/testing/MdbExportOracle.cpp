@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "base/TextCodec.h"
+#include "base/testing/Process.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/mdb/testing/ExportFormat.h"
 
@@ -17,25 +17,12 @@ namespace jet::mdb::testing {
 using base::Env;
 using base::ToUtf8;
 using base::Value;
+using base::testing::CsvQuotes;
+using base::testing::HaveProgram;
+using base::testing::ParseCsv;
+using base::testing::RunProcess;
 
 namespace {
-
-std::string RunCommand(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[65536];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-std::string Shell(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 // Our rows of one table, formatted like mdb-export, header first.
 std::vector<std::vector<std::string>> OurExport(Database& db, const std::u16string& table,
@@ -159,7 +146,18 @@ void CompareRowSets(std::vector<std::vector<std::string>> ours,
 
 }  // namespace
 
-bool HaveMdbTools() { return !RunCommand("command -v mdb-export").empty(); }
+bool HaveMdbTools() { return HaveProgram("mdb-export"); }
+
+std::vector<std::vector<std::string>> MdbExport(const std::string& path, const std::string& table,
+                                                const MdbExportOptions& options) {
+    std::vector<std::string> env;
+    if (!options.jet3_charset.empty()) env.push_back("MDB_JET3_CHARSET=" + options.jet3_charset);
+    const auto r = RunProcess({"mdb-export", "-D", options.date_format, "-T", options.time_format,
+                               "-b", "hex", path, table},
+                              env);
+    EXPECT_EQ(r.exit_code, 0) << "mdb-export " << path << " " << table << ": " << r.err;
+    return ParseCsv(r.out, options.quotes);
+}
 
 void ExpectSameAsMdbExport(const std::string& path, const std::string& jet3_charset) {
     SCOPED_TRACE(path);
@@ -167,7 +165,9 @@ void ExpectSameAsMdbExport(const std::string& path, const std::string& jet3_char
     ASSERT_TRUE(db.ok()) << db.status().message();
     auto names = (*db)->TableNames();
     ASSERT_TRUE(names.ok()) << names.status().message();
-    std::string expect_names = RunCommand("mdb-tables -1 " + Shell(path));
+    const auto tables = RunProcess({"mdb-tables", "-1", path});
+    ASSERT_EQ(tables.exit_code, 0) << tables.err;
+    const std::string& expect_names = tables.out;
     // Rows of the catalogue that were moved come last in mdb-tables: compare as sets.
     std::vector<std::string> got_names;
     for (const auto& n : *names) got_names.push_back(ToUtf8(n));
@@ -175,16 +175,15 @@ void ExpectSameAsMdbExport(const std::string& path, const std::string& jet3_char
     std::sort(got_names.begin(), got_names.end());
     std::sort(want_names.begin(), want_names.end());
     EXPECT_EQ(got_names, want_names);
-    const std::string env =
-        (*db)->jet_version() == 3 ? "MDB_JET3_CHARSET=" + jet3_charset + " " : "";
+    MdbExportOptions options;
+    if ((*db)->jet_version() == 3) options.jet3_charset = jet3_charset;
+    options.quotes = CsvQuotes::kKeep;  // '' and NULL print apart
     for (const auto& n : *names) {
         SCOPED_TRACE(ToUtf8(n));
         std::string error;
         auto ours = OurExport(**db, n, &error);
         ASSERT_EQ(error, "");
-        auto theirs =
-            ParseCsv(RunCommand(env + "mdb-export -D '%Y-%m-%d' -T '%Y-%m-%d %H:%M:%S' -b hex " +
-                                Shell(path) + " " + Shell(ToUtf8(n))));
+        auto theirs = MdbExport(path, ToUtf8(n), options);
         ASSERT_FALSE(theirs.empty());
         EXPECT_EQ(ours[0], theirs[0]) << "column names";
         ASSERT_EQ(ours.size(), theirs.size());

@@ -10,9 +10,10 @@
 
 #include "base/Coding.h"
 #include "base/TextCodec.h"
+#include "base/testing/Files.h"
+#include "base/testing/TempDir.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/mdb/tests/ScanReaders.h"
-#include "jet/mdb/tests/TempDir.h"
 
 namespace jet::mdb {
 using base::Code;
@@ -26,9 +27,9 @@ using base::Value;
 
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using base::testing::ReadFile;
+using base::testing::TempDir;
+using base::testing::WriteFile;
 
 constexpr std::size_t kPage = 4096;
 
@@ -126,19 +127,19 @@ Source SelfMade(const TempDir& dir) {
     std::string csv = "id:LONG,x:TEXT(20),m:MEMO\n1,\"abcdefg\",\"short\"\n2,\"b\",\"";
     for (int k = 0; k < 2000; ++k) csv += "長いメモの本文です";
     csv += "\"\n3,,\n";
-    WriteBytes(dir.File("fixture.csv"), csv);
+    WriteFile(dir.File("fixture.csv"), csv);
     const std::string out = dir.File("fixture.mdb");
     const std::string cmd = "'" + std::string(J2P_BINARY_DIR) + "/tools/mkmdb/mkmdb' '" + out +
                             "' Table1='" + dir.File("fixture.csv") + "'";
     if (std::system(cmd.c_str()) != 0) return Source{};
-    const std::string bytes = ReadBytes(out);
+    const std::string bytes = ReadFile(out);
     return Source{"mkmdb", bytes, bytes};
 }
 
 Source Reference() {
     const std::string dir = std::string(J2P_SHARED_DIR) + "/testdata/mdb/jackcess/";
     // Table1 of testV2003 holds "abcdefg"; test2V2003 has memos over chains.
-    return Source{"reference", ReadBytes(dir + "testV2003.mdb"), ReadBytes(dir + "test2V2003.mdb")};
+    return Source{"reference", ReadFile(dir + "testV2003.mdb"), ReadFile(dir + "test2V2003.mdb")};
 }
 
 TEST(MdbCorrupt, DamagedFilesFailWithAClearMessage) {
@@ -234,7 +235,7 @@ TEST(MdbCorrupt, DamagedFilesFailWithAClearMessage) {
             std::string bytes = c.needs == Needs::kChain ? source.chains : source.rows;
             c.damage(bytes, c.needs == Needs::kChain ? chains : rows);
             const std::string path = dir.File("damaged.mdb");
-            WriteBytes(path, bytes);
+            WriteFile(path, bytes);
             const Status st = ReadEverything(path);
             EXPECT_EQ(st.code(), Code::kCorrupt) << st.message();
             EXPECT_NE(st.message().find(path), std::string::npos) << st.message();

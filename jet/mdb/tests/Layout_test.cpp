@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "base/Coding.h"
+#include "base/testing/Files.h"
+#include "base/testing/TempDir.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/mdb/tests/ScanReaders.h"
-#include "jet/mdb/tests/TempDir.h"
 
 namespace jet::mdb {
 using base::Code;
@@ -25,16 +26,16 @@ using base::Value;
 
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using base::testing::ReadFile;
+using base::testing::TempDir;
+using base::testing::WriteFile;
 
 constexpr std::size_t kPage = 4096;
 
 // A Jet 4 file with table T (id LONG, x TEXT) holding ids 1, 2, 3 and texts "abc", "", NULL.
 std::string MakeFile(const TempDir& dir) {
     const std::string csv = dir.File("t.csv");
-    WriteBytes(csv, "id:LONG,x:TEXT(10)\n1,\"abc\"\n2,\"\"\n3,\n");
+    WriteFile(csv, "id:LONG,x:TEXT(10)\n1,\"abc\"\n2,\"\"\n3,\n");
     const std::string out = dir.File("t.mdb");
     const std::string cmd =
         "'" + std::string(J2P_BINARY_DIR) + "/tools/mkmdb/mkmdb' '" + out + "' T='" + csv + "'";
@@ -77,14 +78,14 @@ TEST(MdbLayout, DeletedRowIsSkippedAndCounted) {
     TempDir dir;
     const std::string path = MakeFile(dir);
     ASSERT_FALSE(path.empty()) << "the sample writer failed";
-    std::string b = ReadBytes(path);
+    std::string b = ReadFile(path);
     const std::size_t tdef = TablePage(b);
     const std::size_t data = DataPage(b, tdef);
     ASSERT_TRUE(tdef != 0 && data != 0);
     const std::size_t slot = data * kPage + 14 + 2;  // the second row
     b[slot + 1] = static_cast<char>(static_cast<unsigned char>(b[slot + 1]) | 0x80);
     StoreLe32(b.data() + tdef * kPage + 16, LoadLe32(b.data() + tdef * kPage + 16) - 1);
-    WriteBytes(path, b);
+    WriteFile(path, b);
 
     Status error;
     const auto rows = ReadT(path, &error);
@@ -96,7 +97,7 @@ TEST(MdbLayout, DeletedRowIsSkippedAndCounted) {
 
 // Gives the text column of the file another type code; false when there is none.
 bool RetypeTextColumn(const std::string& path, char type) {
-    std::string b = ReadBytes(path);
+    std::string b = ReadFile(path);
     const std::size_t tdef = TablePage(b) * kPage;
     // Column entries follow the fixed block (63 bytes) and 12 bytes per physical index.
     const std::size_t entries = tdef + 63 + 12 * LoadLe32(b.data() + tdef + 51);
@@ -107,7 +108,7 @@ bool RetypeTextColumn(const std::string& path, char type) {
             patched = true;
         }
     }
-    WriteBytes(path, b);
+    WriteFile(path, b);
     return patched;
 }
 
@@ -120,12 +121,12 @@ TEST(MdbLayout, MovedRowComesInItsOriginalPlace) {
     std::string csv = "id:LONG,x:TEXT(100)\n";
     for (int k = 1; k <= 120; ++k) csv += std::to_string(k) + ",\"" + std::string(60, 'x') + "\"\n";
     const std::string csv_path = dir.File("m.csv");
-    WriteBytes(csv_path, csv);
+    WriteFile(csv_path, csv);
     const std::string path = dir.File("m.mdb");
     const std::string cmd = "'" + std::string(J2P_BINARY_DIR) + "/tools/mkmdb/mkmdb' '" + path +
                             "' T='" + csv_path + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::string b = ReadBytes(path);
+    std::string b = ReadFile(path);
     const std::size_t tdef = TablePage(b);
     const std::size_t first = DataPage(b, tdef);
     std::size_t second = 0;
@@ -143,7 +144,7 @@ TEST(MdbLayout, MovedRowComesInItsOriginalPlace) {
     b[to + 1] = static_cast<char>(static_cast<unsigned char>(b[to + 1]) | 0x80);
     StoreLe32(b.data() + tdef * kPage + 16,
               LoadLe32(b.data() + tdef * kPage + 16) - 1);  // row 1 is gone
-    WriteBytes(path, b);
+    WriteFile(path, b);
 
     Status error;
     const auto rows = ReadT(path, &error);
@@ -193,17 +194,17 @@ TEST(MdbLayout, Jet3BytesOnlyWindowsDecodes) {
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.code_page) + " " + std::to_string(c.byte));
-        WriteBytes(dir.File("w.csv"), "id:LONG,x:TEXT(10)\n1,\"Wq#Wq\"\n");
+        WriteFile(dir.File("w.csv"), "id:LONG,x:TEXT(10)\n1,\"Wq#Wq\"\n");
         const std::string path = dir.File("w.mdb");
         const std::string cmd =
             "'" + std::string(J2P_BINARY_DIR) + "/tools/mkmdb/mkmdb' --force --jet3 --codepage " +
             std::to_string(c.code_page) + " '" + path + "' T='" + dir.File("w.csv") + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
-        std::string b = ReadBytes(path);
+        std::string b = ReadFile(path);
         const std::size_t at = b.find("Wq#Wq");
         ASSERT_NE(at, std::string::npos);
         b[at + 2] = static_cast<char>(c.byte);
-        WriteBytes(path, b);
+        WriteFile(path, b);
         Status error;
         const auto rows = ReadT(path, &error);
         ASSERT_TRUE(error.ok()) << error.message();

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "base/TextCodec.h"
+#include "base/testing/Files.h"
+#include "base/testing/TempDir.h"
 #include "jet/mdb/tests/ScanReaders.h"
-#include "jet/mdb/tests/TempDir.h"
 
 namespace jet::mdb {
 using base::Code;
@@ -62,13 +63,13 @@ void ExpectPiecesLikeScan(const std::string& path) {
 }
 
 TEST(MdbPieces, ATableOfManyPagesReadsTheSameInPieces) {
-    testing::TempDir dir;
+    base::testing::TempDir dir;
     std::string csv = "id:LONG,name:TEXT(40),kcal:DOUBLE\n";
     for (int k = 1; k <= 3000; ++k) {
         csv += std::to_string(k) + ",\"食品その" + std::to_string(k) + "\"," +
                (k % 7 == 0 ? "" : std::to_string(k * 0.25)) + "\n";
     }
-    testing::WriteBytes(dir.File("t.csv"), csv);
+    base::testing::WriteFile(dir.File("t.csv"), csv);
     const std::string path = dir.File("t.mdb");
     const std::string cmd = "'" + std::string(J2P_BINARY_DIR) + "/tools/mkmdb/mkmdb' '" + path +
                             "' T='" + dir.File("t.csv") + "'";

@@ -13,9 +13,10 @@
 #include "base/Coding.h"
 #include "base/DateTime.h"
 #include "base/TextCodec.h"
+#include "base/testing/Files.h"
+#include "base/testing/TempDir.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/mdb/testing/MdbExportOracle.h"
-#include "jet/mdb/tests/TempDir.h"
 
 namespace jet::mdb {
 using base::Code;
@@ -31,7 +32,9 @@ using base::ValueType;
 
 namespace {
 
-using testing::TempDir;
+using base::testing::ReadFile;
+using base::testing::TempDir;
+using base::testing::WriteFile;
 
 const std::string kMkmdb = std::string(J2P_BINARY_DIR) + "/tools/mkmdb/mkmdb";
 
@@ -39,7 +42,7 @@ const std::string kMkmdb = std::string(J2P_BINARY_DIR) + "/tools/mkmdb/mkmdb";
 std::string MakeFile(const TempDir& dir, const std::string& name, const std::string& options,
                      const std::string& csv) {
     const std::string csv_path = dir.File(name + ".csv");
-    testing::WriteBytes(csv_path, csv);
+    WriteFile(csv_path, csv);
     const std::string out = dir.File(name + ".mdb");
     const std::string cmd = "'" + kMkmdb + "' " + options + " '" + out + "' T='" + csv_path + "'";
     return std::system(cmd.c_str()) == 0 ? out : std::string();
@@ -105,7 +108,7 @@ void ExpectRows(const std::vector<std::vector<Value>>& got,
 }
 
 int LongValuePages(const std::string& path, std::size_t page_size) {
-    const std::string b = testing::ReadBytes(path);
+    const std::string b = ReadFile(path);
     int n = 0;
     for (std::size_t p = 0; p + page_size <= b.size(); p += page_size) {
         if (b[p] == 1 && b.compare(p + 4, 4, "LVAL") == 0) ++n;
@@ -285,7 +288,7 @@ TEST(MdbValues, LargeTableIsFoundThroughUsageMapPages) {
     EXPECT_EQ(next - 1, rows);
 
     // The table's map is of the kind that lists map pages (type 1).
-    const std::string b = testing::ReadBytes(path);
+    const std::string b = ReadFile(path);
     std::size_t tdef = 0;
     for (std::size_t p = 3; p < 16; ++p) {
         if (b[p * 4096] == 2) tdef = p * 4096;

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "base/TextCodec.h"
+#include "base/testing/Files.h"
 #include "jet/paradox/ParadoxTable.h"
 
 namespace {
@@ -19,13 +19,9 @@ using base::Decimal;
 using base::Env;
 using base::FromUtf8;
 using base::Value;
+using base::testing::ReadFile;
 
 using namespace jet::paradox;
-
-std::string Slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 FieldDef F(const char* name, FieldType t, int size) {
     return {FromUtf8(name), t, static_cast<std::uint16_t>(size)};
@@ -57,7 +53,7 @@ bool Make(const std::string& work, const std::string& out, const char* name, con
     if (!(*app)->Commit().ok()) return false;
     auto file = [&](const char* ext) {
         const std::string p = work + "/F" + ext;
-        return std::filesystem::exists(p) ? Slurp(p) : std::string();
+        return std::filesystem::exists(p) ? ReadFile(p) : std::string();
     };
     Pack(out + "/" + name, file(".DB"), file(".MB"), file(".PX"));
     return true;
@@ -82,7 +78,7 @@ int main(int argc, char** argv) {
     }
     bool ok = Make(work, out, "keyed", food, rows);
     {
-        std::string db = Slurp(out + "/keyed").substr(8, 0x60);
+        std::string db = ReadFile(out + "/keyed").substr(8, 0x60);
         db[2] = 0x60;  // header size 0x60: less than the 0x78 a level-5 header takes
         db[3] = 0;
         Pack(out + "/short-level5-header", db, "", "");

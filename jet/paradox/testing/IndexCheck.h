@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
+#include "base/testing/Files.h"
 #include "jet/paradox/FlippedNumbers.h"
 #include "jet/paradox/internal/PrimaryIndex.h"
 #include "jet/paradox/internal/TableHeader.h"
@@ -15,16 +13,11 @@
 
 namespace jet::paradox::testing {
 
-inline std::vector<std::uint8_t> Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 inline void ExpectIndexInStep(const std::string& dir, const std::string& base) {
-    const auto db = Slurp(dir + "/" + base + ".DB");
+    const auto db = base::testing::ReadFileBytes(dir + "/" + base + ".DB");
     auto h = ParseTableHeader(db, db.size(), base);
     ASSERT_TRUE(h.ok()) << h.status().message();
-    const auto px = Slurp(dir + "/" + base + ".PX");
+    const auto px = base::testing::ReadFileBytes(dir + "/" + base + ".PX");
     auto leaves = ReadPrimaryIndex(px, *h, base + ".PX");
     ASSERT_TRUE(leaves.ok()) << leaves.status().message();
     auto rows = ReadTable(dir, base.c_str());

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/TextCodec.h"
+#include "base/testing/Files.h"
 #include "base/testing/TempDir.h"
 #include "jet/paradox/ParadoxTable.h"
 
@@ -85,8 +86,7 @@ inline std::map<std::string, std::string> Snapshot(const std::string& dir) {
         if (e.is_symlink()) {
             out[name] = "-> " + fs::read_symlink(e.path()).string();
         } else if (e.is_regular_file()) {
-            std::ifstream in(e.path(), std::ios::binary);
-            out[name] = std::string(std::istreambuf_iterator<char>(in), {});
+            out[name] = base::testing::ReadFile(e.path().string());
         } else {
             out[name] = "<not a regular file>";
         }

@@ -113,7 +113,7 @@ void RestoredAfterACrash(const std::string& journal) {
 }
 // Records 1 and 2 of the first block change places, as a writer that does not sort leaves them.
 void OutOfKeyOrder(const std::string& db) {
-    auto bytes = testing::Slurp(db);
+    auto bytes = base::testing::ReadFileBytes(db);
     std::vector<std::uint8_t> first(bytes.begin() + RecordAt(1, 0), bytes.begin() + RecordAt(1, 1));
     std::vector<std::uint8_t> second(bytes.begin() + RecordAt(1, 1),
                                      bytes.begin() + RecordAt(1, 2));
@@ -145,7 +145,7 @@ void WithATwinInLowerCase(const std::string& db) {
 }
 // Drops the zeros that pad the file's last block, as other writers leave it.
 void Unpad(const std::string& path) {
-    const auto bytes = testing::Slurp(path);
+    const auto bytes = base::testing::ReadFileBytes(path);
     std::size_t end = bytes.size();
     while (end > 0 && bytes[end - 1] == 0) --end;
     ASSERT_NE(end % 4096, 0u);

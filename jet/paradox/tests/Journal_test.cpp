@@ -51,7 +51,7 @@ void MakeTable(const std::string& dir, int first, int count) {
 std::map<std::string, std::vector<std::uint8_t>> Files(const std::string& dir) {
     std::map<std::string, std::vector<std::uint8_t>> out;
     for (const auto& e : std::filesystem::directory_iterator(dir))
-        out[e.path().filename().string()] = testing::Slurp(e.path().string());
+        out[e.path().filename().string()] = base::testing::ReadFileBytes(e.path().string());
     return out;
 }
 
@@ -60,10 +60,7 @@ void Restore(const std::string& from, const std::string& to, bool over_the_old_f
     for (const char* name : {"T.DB", "T.PX", "T.MB"}) {
         const std::string src = from + "/" + name, dst = to + "/" + name;
         if (over_the_old_files) {
-            const auto bytes = testing::Slurp(src);
-            std::ofstream out(dst, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
+            base::testing::WriteFile(dst, base::testing::ReadFile(src));
         } else {
             std::filesystem::copy_file(src, dst + ".restored");
             std::filesystem::rename(dst + ".restored", dst);

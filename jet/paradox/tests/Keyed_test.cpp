@@ -29,6 +29,15 @@ std::u16string Name(std::int64_t i) { return FromUtf8("食品" + std::to_string(
 
 Record Row(std::int64_t i) { return FoodRow(i, u"穀類", Name(i), i * 1.5); }
 
+// Makes ParaTest in `dir` with the food fields, keyed on the first unless `keys` is 0; blocks of
+// 1 KiB fill with a few dozen rows, so that short tests split blocks.
+bool MakeParaTest(const TestDir& dir, int keys = 1, int block_size = 1024) {
+    const auto made = Table::Create(Env::Default(), dir.path(), u"ParaTest",
+                                    testing::FoodSchema(keys, block_size));
+    EXPECT_TRUE(made.ok());
+    return made.ok();
+}
+
 std::unique_ptr<Table> OpenWrite(const TestDir& dir) {
     auto t = Table::Open(Env::Default(), dir.path(), u"ParaTest", Table::Access::kWrite);
     EXPECT_TRUE(t.ok()) << t.status().message();
@@ -88,9 +97,7 @@ TEST(Keyed, BatchInAnyOrderComesOutSortedWithIndexInStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestDir dir;
-        ASSERT_TRUE(
-            Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema(1, 1024))
-                .ok());
+        ASSERT_TRUE(MakeParaTest(dir));
         auto t = OpenWrite(dir);
         // Some rows already there: the batch goes around and between them.
         ASSERT_TRUE(testing::AppendRows(*t, {Row(1), Row(1000), Row(5000)}).ok());
@@ -119,8 +126,7 @@ TEST(Keyed, LateRowsLandInBlocksAlreadyHandedOverForWriting) {
     // that belong in blocks written long ago, in blocks still waiting in the last write, and in
     // the block being filled.
     TestDir dir;
-    ASSERT_TRUE(
-        Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema(1, 1024)).ok());
+    ASSERT_TRUE(MakeParaTest(dir));
     auto t = OpenWrite(dir);
     std::vector<Record> rows;
     std::vector<std::int64_t> late;
@@ -158,8 +164,7 @@ TEST(Keyed, DuplicateKeyFailsNamingTheValueAndChangesNothing) {
         for (bool apart : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (apart ? ", encoded apart" : ""));
             TestDir dir;
-            ASSERT_TRUE(
-                Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema()).ok());
+            ASSERT_TRUE(MakeParaTest(dir, 1, 4096));
             auto t = OpenWrite(dir);
             ASSERT_TRUE(testing::AppendRows(*t, {Row(5), Row(30)}).ok());
             std::vector<Record> rows;
@@ -185,14 +190,13 @@ void StoreInOrder(const TestDir& dir, const std::vector<int>& order) {
         return 2048 + static_cast<std::size_t>(i / kPerBlock) * 1024 + 6 +
                (i % kPerBlock) * kRecord;
     };
-    const auto old = testing::Slurp(dir.File("ParaTest.DB"));
+    const auto old = base::testing::ReadFileBytes(dir.File("ParaTest.DB"));
     auto now = old;
     for (std::size_t i = 0; i < order.size(); ++i) {
         std::copy_n(old.begin() + static_cast<std::ptrdiff_t>(place(order[i])), kRecord,
                     now.begin() + static_cast<std::ptrdiff_t>(place(static_cast<int>(i))));
     }
-    std::ofstream(dir.File("ParaTest.DB"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(now.data()), static_cast<std::streamsize>(now.size()));
+    base::testing::WriteFile(dir.File("ParaTest.DB"), now);
 }
 
 TEST(Keyed, ATableStoredOutOfKeyOrderIsReadAsStoredAndNeverWritten) {
@@ -215,9 +219,7 @@ TEST(Keyed, ATableStoredOutOfKeyOrderIsReadAsStoredAndNeverWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestDir dir;
-        ASSERT_TRUE(
-            Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema(1, 1024))
-                .ok());
+        ASSERT_TRUE(MakeParaTest(dir));
         {
             auto t = OpenWrite(dir);
             std::vector<Record> rows;
@@ -225,8 +227,8 @@ TEST(Keyed, ATableStoredOutOfKeyOrderIsReadAsStoredAndNeverWritten) {
             ASSERT_TRUE(testing::AppendRows(*t, rows).ok());
         }
         StoreInOrder(dir, c.order);
-        const auto db = testing::Slurp(dir.File("ParaTest.DB"));
-        const auto px = testing::Slurp(dir.File("ParaTest.PX"));
+        const auto db = base::testing::ReadFileBytes(dir.File("ParaTest.DB"));
+        const auto px = base::testing::ReadFileBytes(dir.File("ParaTest.PX"));
         auto t = OpenWrite(dir);
         auto read = testing::ReadAll(*t);
         ASSERT_TRUE(read.ok()) << read.status().message();
@@ -248,8 +250,8 @@ TEST(Keyed, ATableStoredOutOfKeyOrderIsReadAsStoredAndNeverWritten) {
                 << s.message();
             EXPECT_NE(s.message().find("キーの順"), std::string::npos) << s.message();
         }
-        EXPECT_EQ(testing::Slurp(dir.File("ParaTest.DB")), db);
-        EXPECT_EQ(testing::Slurp(dir.File("ParaTest.PX")), px);
+        EXPECT_EQ(base::testing::ReadFileBytes(dir.File("ParaTest.DB")), db);
+        EXPECT_EQ(base::testing::ReadFileBytes(dir.File("ParaTest.PX")), px);
     }
 }
 
@@ -262,18 +264,15 @@ TEST(Keyed, RecordsEncodedApartAreStoredByteForByteAsAddedOnes) {
     rows.push_back(FoodRow(30001, u"食品群の名前です", u"", 1e300));
     TestDir added, apart;
     for (const TestDir* d : {&added, &apart}) {
-        ASSERT_TRUE(
-            Table::Create(Env::Default(), d->path(), u"ParaTest", testing::FoodSchema()).ok());
+        ASSERT_TRUE(MakeParaTest(*d, 1, 4096));
     }
     ASSERT_TRUE(testing::AppendRows(*OpenWrite(added), rows).ok());
     Status s = AppendEncoded(*OpenWrite(apart), rows);
     ASSERT_TRUE(s.ok()) << s.message();
     for (const char* file : {"/ParaTest.DB", "/ParaTest.PX"}) {
         SCOPED_TRACE(file);
-        std::ifstream a(added.path() + file, std::ios::binary),
-            b(apart.path() + file, std::ios::binary);
-        const std::string x((std::istreambuf_iterator<char>(a)), {});
-        const std::string y((std::istreambuf_iterator<char>(b)), {});
+        const std::string x = base::testing::ReadFile(added.path() + file);
+        const std::string y = base::testing::ReadFile(apart.path() + file);
         EXPECT_GT(x.size(), 10000u);
         EXPECT_TRUE(x == y);
     }
@@ -307,8 +306,7 @@ TEST(Keyed, RecordsEncodedApartAreStoredByteForByteAsAddedOnes) {
 
 TEST(Keyed, SingleInsertsSplitBlocksAndKeepOrder) {
     TestDir dir;
-    ASSERT_TRUE(
-        Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema(1, 1024)).ok());
+    ASSERT_TRUE(MakeParaTest(dir));
     auto t = OpenWrite(dir);
     std::vector<std::int64_t> keys;
     for (int i = 0; i < 120; ++i) keys.push_back((i * 37) % 120);
@@ -338,8 +336,7 @@ TEST(Keyed, ABookmarkThatNamesNoRowIsNotFollowed) {
     EXPECT_EQ(last->slot, 0xFFFF);
 
     TestDir dir;
-    ASSERT_TRUE(
-        Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema(1, 1024)).ok());
+    ASSERT_TRUE(MakeParaTest(dir));
     auto t = OpenWrite(dir);
     std::vector<Record> rows;
     for (int i = 1; i <= 30; ++i) rows.push_back(Row(i * 10));
@@ -368,8 +365,7 @@ TEST(Keyed, ABookmarkThatNamesNoRowIsNotFollowed) {
 
 TEST(Keyed, OptimisticUpdateAndDelete) {
     TestDir dir;
-    ASSERT_TRUE(
-        Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema(1, 1024)).ok());
+    ASSERT_TRUE(MakeParaTest(dir));
     auto t = OpenWrite(dir);
     std::vector<Record> rows;
     for (int i = 1; i <= 40; ++i) rows.push_back(Row(i * 10));
@@ -422,8 +418,7 @@ TEST(Keyed, OptimisticUpdateAndDelete) {
 
 TEST(Unkeyed, UpdateAndDeleteFindRowsByTheirValues) {
     TestDir dir;
-    ASSERT_TRUE(
-        Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema(0, 1024)).ok());
+    ASSERT_TRUE(MakeParaTest(dir, 0));
     auto t = OpenWrite(dir);
     std::vector<Record> rows;
     for (int i = 1; i <= 30; ++i) rows.push_back(Row(i));

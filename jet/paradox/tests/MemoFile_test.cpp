@@ -47,7 +47,7 @@ TEST(MemoFile, AShortLastBlockReadsExactlyAndNewValuesStartAtTheNextChunk) {
         }
         // Drop the zeros that pad the last block, as other writers leave it.
         const std::string mb = dir.File("T.MB");
-        auto bytes = testing::Slurp(mb);
+        auto bytes = base::testing::ReadFileBytes(mb);
         while (!bytes.empty() && bytes.back() == 0) bytes.pop_back();
         ASSERT_NE(bytes.size() % kBlobChunk, 0u);
         std::filesystem::resize_file(mb, bytes.size());
@@ -67,7 +67,7 @@ TEST(MemoFile, AShortLastBlockReadsExactlyAndNewValuesStartAtTheNextChunk) {
 
         // The old bytes are still there, the short block padded with zeros up to the chunk
         // boundary where the new values begin.
-        const auto now = testing::Slurp(mb);
+        const auto now = base::testing::ReadFileBytes(mb);
         EXPECT_EQ(now.size() % kBlobChunk, 0u);
         ASSERT_GT(now.size(), bytes.size());
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), now.begin()));

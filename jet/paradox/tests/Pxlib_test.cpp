@@ -271,7 +271,7 @@ TEST(Pxlib, ReadsOurPrimaryIndexAtOneTwoAndThreeLevels) {
             ASSERT_TRUE((*app)->Commit().ok());
         }
         testing::ExpectIndexInStep(dir.path(), "ParaTest");
-        const auto px = testing::Slurp(dir.File("ParaTest.PX"));
+        const auto px = base::testing::ReadFileBytes(dir.File("ParaTest.PX"));
         EXPECT_EQ(px[0x20], c.levels);
         const auto chain = ChainOrder(px, 4);
         EXPECT_EQ(chain.size(), LoadLe32(&px[0x06])) << "the header counts the chain's records";

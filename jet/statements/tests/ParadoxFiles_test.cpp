@@ -97,13 +97,11 @@ TEST_F(ParadoxFilesTest, EachStateGivesExactDataOrAnErrorNamingTheFile) {
          [&] {
              // Records 1 and 2 change places, as a writer that does not sort leaves them.
              Ok(Export());
-             auto db = paradox::testing::Slurp(para);
+             auto db = base::testing::ReadFileBytes(para);
              const std::size_t first = 0x800 + 6, size = 72;
              std::swap_ranges(db.begin() + first, db.begin() + first + size,
                               db.begin() + first + size);
-             std::ofstream(para, std::ios::binary | std::ios::trunc)
-                 .write(reinterpret_cast<const char*>(db.data()),
-                        static_cast<std::streamsize>(db.size()));
+             base::testing::WriteFile(para, db);
          },
          u"INSERT INTO ParaTest VALUES (4, '穀類', '玄米', 350)", Code::kCorrupt, para},
     };

@@ -2,13 +2,12 @@
 // checked against mdb-export of the same Jet table (an independent reader), and its exit codes
 // and error output.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <fstream>
-#include <sstream>
 
 #include "base/DateTime.h"
 #include "base/ValueText.h"
+#include "base/testing/Csv.h"
+#include "base/testing/Process.h"
+#include "jet/mdb/testing/MdbExportOracle.h"
 #include "jet/statements/testing/SessionFixture.h"
 
 namespace jet::testing {
@@ -16,94 +15,23 @@ using base::DaysFromCivil;
 using base::kMsPerDay;
 using base::ToUtf8;
 using base::Value;
+using base::testing::ParseCsv;
+using base::testing::ProcessResult;
+using base::testing::RunProcess;
 
 namespace {
 
-std::string ShellQuote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out + "'";
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-struct Outcome {
-    int code = -1;
-    std::string out, err;
-};
-
-// Runs a command line in `dir` with its output captured.
-Outcome Shell(const std::string& dir, const std::string& command) {
-    const std::string out = dir + "/.out", err = dir + "/.err";
-    const std::string line = "cd " + ShellQuote(dir) + " && " + command + " >" + ShellQuote(out) +
-                             " 2>" + ShellQuote(err);
-    Outcome r;
-    const int status = std::system(line.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadFile(out);
-    r.err = ReadFile(err);
-    return r;
-}
-
-Outcome JetSql(const std::string& dir, const std::vector<std::string>& args) {
-    std::string line = ShellQuote(J2P_BINARY_DIR "/tools/jetsql/jetsql");
-    for (const std::string& a : args) line += " " + ShellQuote(a);
-    return Shell(dir, line);
-}
-
-// RFC 4180 records as cells (quotes removed); CR LF and LF both end a record.
-std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> row;
-    std::string cell;
-    bool quoted = false, any = false;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const char c = text[k];
-        if (quoted) {
-            if (c == '"' && k + 1 < text.size() && text[k + 1] == '"') {
-                cell.push_back('"');
-                ++k;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                cell.push_back(c);
-            }
-        } else if (c == '"') {
-            quoted = any = true;
-        } else if (c == ',') {
-            row.push_back(cell);
-            cell.clear();
-        } else if (c == '\r' && k + 1 < text.size() && text[k + 1] == '\n') {
-        } else if (c == '\n') {
-            row.push_back(cell);
-            rows.push_back(row);
-            row.clear();
-            cell.clear();
-        } else {
-            cell.push_back(c);
-            any = true;
-        }
-    }
-    (void)any;
-    return rows;
+// jetsql run in `dir` with the arguments, its output captured.
+ProcessResult JetSql(const std::string& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {J2P_BINARY_DIR "/tools/jetsql/jetsql"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(argv, {}, dir);
 }
 
 class JetSqlTest : public SessionTest {};
 
 TEST_F(JetSqlTest, ReadsJetTablesAsTheIndependentReaderDoes) {
-    if (std::system("command -v mdb-export >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "mdb-export missing";
+    if (!mdb::testing::HaveMdbTools()) GTEST_SKIP() << "mdb-export missing";
     const std::string file = dir_.path() + "/kinds.mdb";
     const std::int64_t ts =
         DaysFromCivil({2024, 2, 29}) * kMsPerDay + (13 * 3600 + 5 * 60 + 9) * 1000LL;
@@ -124,13 +52,12 @@ TEST_F(JetSqlTest, ReadsJetTablesAsTheIndependentReaderDoes) {
           Value::Double(1e300), Value::Int(32767), Value::Text(std::u16string(300, u'長'))},
          {Value::Int(3), Value::Null(), Value::Null(), Value::Null(), Value::Bool(false),
           Value::Null(), Value::Null(), Value::Null()}});
-    Outcome mine = JetSql(dir_.path(), {"SELECT * FROM 種類 IN 'kinds.mdb'"});
-    ASSERT_EQ(mine.code, 0) << mine.err;
-    Outcome ref =
-        Shell(dir_.path(),
-              "mdb-export -D '%Y-%m-%d %H:%M:%S' -T '%Y-%m-%d %H:%M:%S' -b hex kinds.mdb 種類");
-    ASSERT_EQ(ref.code, 0) << ref.err;
-    const auto a = ParseCsv(mine.out), b = ParseCsv(ref.out);
+    ProcessResult mine = JetSql(dir_.path(), {"SELECT * FROM 種類 IN 'kinds.mdb'"});
+    ASSERT_EQ(mine.exit_code, 0) << mine.err;
+    const auto a = ParseCsv(mine.out);
+    mdb::testing::MdbExportOptions dates_with_times;
+    dates_with_times.date_format = "%Y-%m-%d %H:%M:%S";
+    const auto b = mdb::testing::MdbExport(dir_.path() + "/kinds.mdb", "種類", dates_with_times);
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t r = 0; r < a.size(); ++r) {
         ASSERT_EQ(a[r].size(), b[r].size()) << "row " << r;
@@ -149,7 +76,7 @@ TEST_F(JetSqlTest, ReadsJetTablesAsTheIndependentReaderDoes) {
         std::string::npos)
         << mine.out.substr(0, 200);
     EXPECT_NE(mine.out.find("\r\n3,,,,0,,,\r\n"), std::string::npos);
-    Outcome nulls =
+    ProcessResult nulls =
         JetSql(dir_.path(), {"-0", "NULL", "SELECT 番号, 名前 FROM 種類 IN 'kinds.mdb'"});
     EXPECT_NE(nulls.out.find("\r\n3,NULL\r\n"), std::string::npos) << nulls.out;
 }
@@ -171,8 +98,8 @@ TEST_F(JetSqlTest, WritesDoublesAndSinglesInTheirShortestForm) {
     }
     MakeJetFile(dir_.path() + "/reals.mdb", u"実数",
                 {{u"倍", mkmdb::JetType::kDouble, 0}, {u"単", mkmdb::JetType::kSingle, 0}}, rows);
-    Outcome r = JetSql(dir_.path(), {"SELECT * FROM 実数 IN 'reals.mdb'"});
-    ASSERT_EQ(r.code, 0) << r.err;
+    ProcessResult r = JetSql(dir_.path(), {"SELECT * FROM 実数 IN 'reals.mdb'"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, expected);
 }
 
@@ -201,8 +128,8 @@ TEST_F(JetSqlTest, WritesEveryKindOfCharacterAsUtf8) {
         expected += "\"\r\n";
     }
     MakeJetFile(dir_.path() + "/chars.mdb", u"文字", {{u"文", mkmdb::JetType::kText, 20}}, rows);
-    Outcome r = JetSql(dir_.path(), {"SELECT * FROM 文字 IN 'chars.mdb'"});
-    ASSERT_EQ(r.code, 0) << r.err;
+    ProcessResult r = JetSql(dir_.path(), {"SELECT * FROM 文字 IN 'chars.mdb'"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, expected);
 }
 
@@ -214,14 +141,14 @@ TEST_F(JetSqlTest, CopiesAndReportsThroughTheDefaultConnection) {
         "キロカロリ \r\n"
         "FROM 食品カロリ表 IN \"" +
         path + "\"\r\n";
-    Outcome r = JetSql(data_, {del, copy, copy});  // the second copy hits the key
-    EXPECT_EQ(r.code, 1);
+    ProcessResult r = JetSql(data_, {del, copy, copy});  // the second copy hits the key
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.substr(0, 4), "0\n3\n") << r.err;
     EXPECT_NE(r.err.find("番号"), std::string::npos) << r.err;
 
     r = JetSql(data_, {del, copy, "SELECT * FROM ParaTest "});
-    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "3\n3\n");
     EXPECT_EQ(r.out,
               "\"番号\",\"食品群\",\"食品名\",\"キロカロリ\"\r\n"
@@ -245,12 +172,12 @@ TEST_F(JetSqlTest, CopiesAndReportsThroughTheDefaultConnection) {
          "Other.Provider"},
     };
     for (const Case& c : cases) {
-        Outcome e = JetSql(data_, c.args);
-        EXPECT_EQ(e.code, 1) << c.message;
+        ProcessResult e = JetSql(data_, c.args);
+        EXPECT_EQ(e.exit_code, 1) << c.message;
         EXPECT_EQ(e.out, "") << c.message;
         EXPECT_NE(e.err.find(c.message), std::string::npos) << e.err;
     }
-    EXPECT_EQ(JetSql(data_, {}).code, 2);  // usage
+    EXPECT_EQ(JetSql(data_, {}).exit_code, 2);  // usage
 }
 
 TEST_F(JetSqlTest, CommandLineMistakesShowTheUsageAndExitWithTwo) {
@@ -266,22 +193,22 @@ TEST_F(JetSqlTest, CommandLineMistakesShowTheUsageAndExitWithTwo) {
         {{"-0", "NULL"}, "SQL 文"},
     };
     for (const Case& c : cases) {
-        Outcome r = JetSql(data_, c.args);
-        EXPECT_EQ(r.code, 2) << c.named;
+        ProcessResult r = JetSql(data_, c.args);
+        EXPECT_EQ(r.exit_code, 2) << c.named;
         EXPECT_EQ(r.out, "") << c.named;
         EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("使い方: jetsql"), std::string::npos) << r.err;
     }
-    Outcome help = JetSql(data_, {"--help"});
-    EXPECT_EQ(help.code, 0);
+    ProcessResult help = JetSql(data_, {"--help"});
+    EXPECT_EQ(help.exit_code, 0);
     EXPECT_NE(help.out.find("使い方: jetsql"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("-t"), std::string::npos) << help.out;
-    Outcome version = JetSql(data_, {"--version"});
-    EXPECT_EQ(version.code, 0);
+    ProcessResult version = JetSql(data_, {"--version"});
+    EXPECT_EQ(version.exit_code, 0);
     EXPECT_EQ(version.out, "jetsql " J2P_VERSION "\n");
     // After the first statement a leading "-" is part of a statement, not an option.
-    Outcome negative = JetSql(data_, {"SELECT 番号 FROM ParaTest", "-1"});
-    EXPECT_EQ(negative.code, 1) << negative.err;
+    ProcessResult negative = JetSql(data_, {"SELECT 番号 FROM ParaTest", "-1"});
+    EXPECT_EQ(negative.exit_code, 1) << negative.err;
 }
 
 }  // namespace

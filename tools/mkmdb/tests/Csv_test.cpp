@@ -3,17 +3,20 @@
 // output file behind.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/Env.h"
+#include "base/testing/Files.h"
+#include "base/testing/Process.h"
+#include "base/testing/TempDir.h"
 #include "tools/mkmdb/CsvReader.h"
-#include "tools/mkmdb/tests/TestSupport.h"
 
 namespace mkmdb {
 namespace {
 
-using test::TempDir;
+using base::testing::TempDir;
 
 std::vector<std::vector<CsvField>> ReadAll(const std::string& path, base::Status* error) {
     std::vector<std::vector<CsvField>> out;
@@ -39,13 +42,13 @@ TEST(CsvReaderTest, SplitsRecordsAsTheStandardSays) {
     const std::string path = dir.File("a.csv");
     // BOM, CRLF and LF endings, quoted commas, doubled quotes, a line break inside quotes, empty
     // unquoted against empty quoted, and a last line without its line break.
-    test::WriteFile(path,
-                    "\xEF\xBB\xBF"
-                    "a:LONG,b:TEXT(9)\r\n"
-                    "1,\"x,\"\"y\"\"\"\n"
-                    "2,\"two\r\nlines\"\r\n"
-                    ",\"\"\n"
-                    "日本,語");
+    base::testing::WriteFile(path,
+                             "\xEF\xBB\xBF"
+                             "a:LONG,b:TEXT(9)\r\n"
+                             "1,\"x,\"\"y\"\"\"\n"
+                             "2,\"two\r\nlines\"\r\n"
+                             ",\"\"\n"
+                             "日本,語");
     base::Status error;
     const auto rows = ReadAll(path, &error);
     ASSERT_TRUE(error.ok()) << error.message();
@@ -111,42 +114,45 @@ TEST(MkmdbCommandTest, RefusesBadInputWithItsPosition) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        test::WriteFile(dir.File("in.csv"), c.csv);
+        base::testing::WriteFile(dir.File("in.csv"), c.csv);
         const std::string out = dir.File("out.mdb");
-        auto r = test::Run({MKMDB_BINARY, out, "T=" + dir.File("in.csv")});
+        auto r = base::testing::RunProcess({MKMDB_BINARY, out, "T=" + dir.File("in.csv")});
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_NE(r.err.find(dir.File("in.csv")), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.position), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
-        EXPECT_FALSE(test::FileExists(out));
-        EXPECT_FALSE(test::FileExists(out + ".mkmdb-part"));
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_FALSE(std::filesystem::exists(out + ".mkmdb-part"));
     }
 }
 
 TEST(MkmdbCommandTest, KeepsAnExistingFileUnlessForced) {
     TempDir dir;
     const std::string out = dir.File("out.mdb");
-    test::WriteFile(dir.File("in.csv"), "n:LONG\n1\n");
-    test::WriteFile(out, "precious");
-    auto refused = test::Run({MKMDB_BINARY, out, "T=" + dir.File("in.csv")});
+    base::testing::WriteFile(dir.File("in.csv"), "n:LONG\n1\n");
+    base::testing::WriteFile(out, "precious");
+    auto refused = base::testing::RunProcess({MKMDB_BINARY, out, "T=" + dir.File("in.csv")});
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
-    EXPECT_EQ(test::ReadFile(out), "precious");
+    EXPECT_EQ(base::testing::ReadFile(out), "precious");
 
     // A failing forced run leaves the old file as it was, too.
-    test::WriteFile(dir.File("bad.csv"), "n:LONG\nx\n");
-    auto failed = test::Run({MKMDB_BINARY, "--force", out, "T=" + dir.File("bad.csv")});
+    base::testing::WriteFile(dir.File("bad.csv"), "n:LONG\nx\n");
+    auto failed =
+        base::testing::RunProcess({MKMDB_BINARY, "--force", out, "T=" + dir.File("bad.csv")});
     EXPECT_EQ(failed.exit_code, 1);
-    EXPECT_EQ(test::ReadFile(out), "precious");
+    EXPECT_EQ(base::testing::ReadFile(out), "precious");
 
-    auto forced = test::Run({MKMDB_BINARY, "--force", out, "T=" + dir.File("in.csv")});
+    auto forced =
+        base::testing::RunProcess({MKMDB_BINARY, "--force", out, "T=" + dir.File("in.csv")});
     EXPECT_EQ(forced.exit_code, 0) << forced.err;
-    EXPECT_EQ(test::ReadFile(out).substr(0, 19), std::string("\0\x01\0\0Standard Jet DB", 19));
+    EXPECT_EQ(base::testing::ReadFile(out).substr(0, 19),
+              std::string("\0\x01\0\0Standard Jet DB", 19));
 }
 
 TEST(MkmdbCommandTest, ArgumentErrorsAndHelp) {
     TempDir dir;
-    test::WriteFile(dir.File("in.csv"), "n:LONG\n1\n");
+    base::testing::WriteFile(dir.File("in.csv"), "n:LONG\n1\n");
     const std::string in = "T=" + dir.File("in.csv");
     // A mistake in the command line exits with 2 and shows how the command is written; a file
     // that cannot be written exits with 1.
@@ -175,19 +181,19 @@ TEST(MkmdbCommandTest, ArgumentErrorsAndHelp) {
     for (const Case& c : cases) {
         std::vector<std::string> argv = {MKMDB_BINARY};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        auto r = test::Run(argv);
+        auto r = base::testing::RunProcess(argv);
         EXPECT_EQ(r.exit_code, c.exit_code) << c.reason;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("使い方: mkmdb") != std::string::npos, c.exit_code == 2) << r.err;
-        EXPECT_FALSE(test::FileExists(dir.File("a.mdb"))) << c.reason;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("a.mdb"))) << c.reason;
     }
-    auto help = test::Run({MKMDB_BINARY, "--help"});
+    auto help = base::testing::RunProcess({MKMDB_BINARY, "--help"});
     EXPECT_EQ(help.exit_code, 0);
     for (const char* limit :
          {"索引", "リレーションシップ", "更新", "--force", "16 MiB", "TEXT(n)", "--version"}) {
         EXPECT_NE(help.out.find(limit), std::string::npos) << limit;
     }
-    auto version = test::Run({MKMDB_BINARY, "--version"});
+    auto version = base::testing::RunProcess({MKMDB_BINARY, "--version"});
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_EQ(version.out, "mkmdb " J2P_VERSION "\n");
 }

@@ -7,20 +7,23 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/DateTime.h"
 #include "base/Env.h"
+#include "base/testing/Process.h"
+#include "base/testing/TempDir.h"
+#include "jet/mdb/testing/MdbExportOracle.h"
 #include "tools/mkmdb/JetWriter.h"
-#include "tools/mkmdb/tests/TestSupport.h"
 
 namespace mkmdb {
 namespace {
 
 using base::Value;
-using test::ParseCsv;
-using test::TempDir;
+using base::testing::RunProcess;
+using base::testing::TempDir;
 
 std::int64_t Ms(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return base::DaysFromCivil({y, mo, d}) * base::kMsPerDay + (h * 3600 + mi * 60 + s) * 1000LL;
@@ -29,12 +32,9 @@ std::int64_t Ms(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 // mdb-export with unambiguous date formats; for Jet 3 with the code page given.
 std::vector<std::vector<std::string>> Export(const std::string& file, const std::string& table,
                                              int jet3_code_page = 0) {
-    std::vector<std::string> env;
-    if (jet3_code_page) env.push_back("MDB_JET3_CHARSET=CP" + std::to_string(jet3_code_page));
-    auto r = test::Run(
-        {"mdb-export", "-D", "%Y-%m-%d", "-T", "%Y-%m-%d %H:%M:%S", "-b", "hex", file, table}, env);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    return ParseCsv(r.out);
+    jet::mdb::testing::MdbExportOptions options;
+    if (jet3_code_page) options.jet3_charset = "CP" + std::to_string(jet3_code_page);
+    return jet::mdb::testing::MdbExport(file, table, options);
 }
 
 // A decimal as printed by the oracle, as a count of ten-thousandths.
@@ -60,7 +60,7 @@ std::int64_t Scaled(const std::string& s) {
 class OracleTest : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
-        if (!test::HaveProgram("mdb-export")) GTEST_SKIP() << "mdbtools is not installed";
+        if (!jet::mdb::testing::HaveMdbTools()) GTEST_SKIP() << "mdbtools is not installed";
     }
     int version() const { return GetParam(); }
     int code_page() const { return version() == 3 ? 932 : 0; }
@@ -171,15 +171,15 @@ TEST_P(OracleTest, CatalogueAndDefinitions) {
 
     std::vector<std::string> env;
     if (code_page()) env.push_back("MDB_JET3_CHARSET=CP932");
-    auto ver = test::Run({"mdb-ver", file});
+    auto ver = RunProcess({"mdb-ver", file});
     EXPECT_EQ(ver.out, version() == 3 ? "JET3\n" : "JET4\n");
-    auto tables = test::Run({"mdb-tables", "-1", file}, env);
+    auto tables = RunProcess({"mdb-tables", "-1", file}, env);
     EXPECT_EQ(tables.out, "食品カロリ表\nEmpty\n");
-    auto system = test::Run({"mdb-tables", "-S", "-1", file}, env);
+    auto system = RunProcess({"mdb-tables", "-S", "-1", file}, env);
     EXPECT_EQ(system.out,
               "MSysObjects\nMSysACEs\nMSysQueries\nMSysRelationships\n食品カロリ表\nEmpty\n");
 
-    auto schema = test::Run({"mdb-schema", file}, env);
+    auto schema = RunProcess({"mdb-schema", file}, env);
     ASSERT_EQ(schema.exit_code, 0) << schema.err;
     for (const char* line :
          {"CREATE TABLE [食品カロリ表]", "[番号]\t\t\tLong Integer", "[食品群]\t\t\tText (20)",
@@ -271,14 +271,14 @@ TEST_P(OracleTest, ManyPagesAndLongRows) {
 TEST_P(OracleTest, SystemTablesMatchTheEnginesOwn) {
     const std::string reference = std::string(J2P_SHARED_DIR) + "/testdata/mdb/jackcess/" +
                                   (version() == 3 ? "testV1997.mdb" : "emptyJet4.mdb");
-    if (!test::FileExists(reference)) GTEST_SKIP() << "no shared test data at " << reference;
+    if (!std::filesystem::exists(reference)) GTEST_SKIP() << "no shared test data at " << reference;
     const std::string file = dir_.File("sys.mdb");
     auto w = NewWriter(file);
     ASSERT_TRUE(w->AddTable(u"t", {{u"n", JetType::kLong}}).ok());
     ASSERT_TRUE(w->Commit().ok());
     for (const char* table : {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"}) {
-        auto ours = test::Run({"mdb-schema", "-T", table, file});
-        auto theirs = test::Run({"mdb-schema", "-T", table, reference});
+        auto ours = RunProcess({"mdb-schema", "-T", table, file});
+        auto theirs = RunProcess({"mdb-schema", "-T", table, reference});
         ASSERT_EQ(ours.exit_code, 0) << ours.err;
         EXPECT_EQ(ours.out, theirs.out) << table;
     }

@@ -10,10 +10,10 @@
 
 #include "base/DateTime.h"
 #include "base/Env.h"
+#include "base/testing/TempDir.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "tools/mkmdb/JetWriter.h"
 #include "tools/mkmdb/tests/ReadBack.h"
-#include "tools/mkmdb/tests/TestSupport.h"
 
 namespace mkmdb {
 namespace {
@@ -27,7 +27,7 @@ std::int64_t Ms(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 class ReaderTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(ReaderTest, ValuesTheOracleCannotJudge) {
-    test::TempDir dir;
+    base::testing::TempDir dir;
     const std::string path = dir.File("edge.mdb");
     WriterOptions o;
     o.version = GetParam();

@@ -2,14 +2,18 @@
 // start script lays out from it (made when missing, kept when present).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/Env.h"
 #include "base/TextCodec.h"
+#include "base/testing/Csv.h"
+#include "base/testing/Files.h"
+#include "base/testing/Process.h"
+#include "base/testing/TempDir.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "tools/mkmdb/tests/ReadBack.h"
-#include "tools/mkmdb/tests/TestSupport.h"
 
 namespace mkmdb {
 namespace {
@@ -18,12 +22,12 @@ using base::Value;
 
 // The sample data itself, through the command, as the program will find it.
 TEST(SampleTest, FoodTableReadsBackRowForRow) {
-    test::TempDir dir;
+    base::testing::TempDir dir;
     const std::string csv = std::string(J2P_SOURCE_DIR) + "/sample/food-calories.csv";
     const std::string out = dir.File("ForExport.mdb");
-    auto r = test::Run({MKMDB_BINARY, out, "食品カロリ表=" + csv});
+    auto r = base::testing::RunProcess({MKMDB_BINARY, out, "食品カロリ表=" + csv});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    const auto lines = test::ParseCsv(test::ReadFile(csv));
+    const auto lines = base::testing::ParseCsv(base::testing::ReadFile(csv));
     const auto got = ReadBack(out, u"食品カロリ表", 4);
     ASSERT_EQ(got.size() + 1, lines.size());
     ASSERT_GE(got.size(), 100u);
@@ -41,21 +45,21 @@ TEST(SampleTest, FoodTableReadsBackRowForRow) {
 }
 
 TEST(SampleTest, PrepareSampleMakesWhatIsMissingAndKeepsWhatExists) {
-    test::TempDir dir;
+    base::testing::TempDir dir;
     const std::string script = std::string(J2P_SOURCE_DIR) + "/scripts/prepare-sample.sh";
     const std::string work = dir.File("sample");
-    auto first = test::Run({"bash", script, J2P_BINARY_DIR, work});
+    auto first = base::testing::RunProcess({"bash", script, J2P_BINARY_DIR, work});
     ASSERT_EQ(first.exit_code, 0) << first.err;
     EXPECT_EQ(first.out + first.err, "");  // quiet when all goes well (./run prints it)
     for (const char* sub : {"/bin", "/Data", "/DB_MDB", "/Data/ParaTest.DB", "/Data/ParaTest.PX"})
-        EXPECT_TRUE(test::FileExists(work + sub)) << sub;
+        EXPECT_TRUE(std::filesystem::exists(work + sub)) << sub;
     const std::string mdb = work + "/DB_MDB/ForExport.mdb";
     ASSERT_EQ(ReadBack(mdb, u"食品カロリ表", 4).size(), 170u);
 
-    test::WriteFile(mdb, "the user's own file");
-    auto second = test::Run({"bash", script, J2P_BINARY_DIR, work});
+    base::testing::WriteFile(mdb, "the user's own file");
+    auto second = base::testing::RunProcess({"bash", script, J2P_BINARY_DIR, work});
     ASSERT_EQ(second.exit_code, 0) << second.err;
-    EXPECT_EQ(test::ReadFile(mdb), "the user's own file");
+    EXPECT_EQ(base::testing::ReadFile(mdb), "the user's own file");
 }
 
 }  // namespace

@@ -2,14 +2,16 @@
 // refused row leaves the table readable and whole.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/Env.h"
+#include "base/testing/Files.h"
+#include "base/testing/TempDir.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "tools/mkmdb/JetWriter.h"
 #include "tools/mkmdb/RowEncoder.h"
-#include "tools/mkmdb/tests/TestSupport.h"
 
 namespace mkmdb {
 namespace {
@@ -25,32 +27,32 @@ std::unique_ptr<JetWriter> Writer(const std::string& path, int version = 4) {
 }
 
 TEST(JetWriterTest, LeavesNothingBehindAndOverwritesNothing) {
-    test::TempDir dir;
+    base::testing::TempDir dir;
     const std::string path = dir.File("a.mdb");
     {
         auto w = Writer(path);
         ASSERT_TRUE(w->AddTable(u"t", {{u"n", JetType::kLong}}).ok());
         ASSERT_TRUE(w->AddRow({Value::Int(1)}).ok());
     }  // destroyed before Commit
-    EXPECT_FALSE(test::FileExists(path));
-    EXPECT_FALSE(test::FileExists(path + ".mkmdb-part"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".mkmdb-part"));
 
     // A file that appears while the writer works is not replaced.
     auto w = Writer(path);
     ASSERT_TRUE(w->AddTable(u"t", {{u"n", JetType::kLong}}).ok());
-    test::WriteFile(path, "someone else's");
+    base::testing::WriteFile(path, "someone else's");
     const base::Status s = w->Commit();
     EXPECT_EQ(s.code(), base::Code::kInvalidArgument);
     EXPECT_NE(s.message().find(path), std::string::npos);
     w.reset();
-    EXPECT_EQ(test::ReadFile(path), "someone else's");
-    EXPECT_FALSE(test::FileExists(path + ".mkmdb-part"));
+    EXPECT_EQ(base::testing::ReadFile(path), "someone else's");
+    EXPECT_FALSE(std::filesystem::exists(path + ".mkmdb-part"));
 }
 
 TEST(JetWriterTest, RefusedRowsLeaveTheTableWhole) {
     for (int version : {3, 4}) {
         SCOPED_TRACE("Jet " + std::to_string(version));
-        test::TempDir dir;
+        base::testing::TempDir dir;
         const std::string path = dir.File("a.mdb");
         auto w = Writer(path, version);
         std::vector<ColumnSpec> cols = {{u"n", JetType::kLong}, {u"m", JetType::kMemo}};
@@ -98,7 +100,7 @@ TEST(JetWriterTest, RefusedRowsLeaveTheTableWhole) {
 }
 
 TEST(JetWriterTest, RefusesDefinitionsItCannotWrite) {
-    test::TempDir dir;
+    base::testing::TempDir dir;
     auto w = Writer(dir.File("a.mdb"));
     std::vector<ColumnSpec> many;
     for (int k = 0; k < 120; ++k) {
