@@ -39,7 +39,7 @@ class JetPiecedScan final : public PiecedScan {
 
     Result<std::unique_ptr<RowCursor>> OpenPiece(std::size_t k) const override {
         if (k >= piece_count()) {
-            return NoSuchPiece(table_, k);
+            return errors::NoSuchPiece(table_, k);
         }
         const std::size_t first = k * per_piece_;
         const std::size_t last = std::min(pages_.size(), first + per_piece_);
@@ -115,7 +115,7 @@ class JetDatabase final : public Database {
                                const std::vector<int>& columns) {
         for (int k : columns) {
             if (k < 0 || static_cast<std::size_t>(k) >= def.columns.size()) {
-                return NoSuchColumn(table, k);
+                return errors::NoSuchColumn(table, k);
             }
         }
         return Status::Ok();
@@ -123,7 +123,8 @@ class JetDatabase final : public Database {
 
     // The pages of the table's usage map, in ascending order.
     Result<std::vector<std::uint32_t>> DataPages(const TableDef& def, const std::string& name) {
-        return ReadUsageMap(file_->pages(), file_->format(), def.used_pages, TableLabel(name));
+        return ReadUsageMap(file_->pages(), file_->format(), def.used_pages,
+                            errors::TableLabel(name));
     }
 
     Result<TableDef> Definition(const std::u16string& table) {
@@ -134,7 +135,7 @@ class JetDatabase final : public Database {
             return ReadTableDef(file_->pages(), file_->format(), e.tdef_page, names,
                                 ToUtf8(e.name));
         }
-        return TableMissing(file_->path(), table);
+        return errors::TableMissing(file_->path(), table);
     }
 
     std::shared_ptr<JetFile> file_;

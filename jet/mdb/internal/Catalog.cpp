@@ -36,12 +36,11 @@ Result<std::vector<CatalogEntry>> ReadUserTables(const std::shared_ptr<JetFile>&
     const int type = FindColumn(def, u"Type");
     const int flags = FindColumn(def, u"Flags");
     if (id < 0 || name < 0 || type < 0 || flags < 0) {
-        return CorruptFile(file->path(),
-                           "システム テーブルの列 (Id, Name, Type, Flags) が見つかりません");
+        return errors::CatalogColumnsMissing(file->path());
     }
-    ASSIGN_OR_RETURN(
-        std::vector<std::uint32_t> pages,
-        ReadUsageMap(file->pages(), file->format(), def.used_pages, TableLabel(kCatalogName)));
+    ASSIGN_OR_RETURN(std::vector<std::uint32_t> pages,
+                     ReadUsageMap(file->pages(), file->format(), def.used_pages,
+                                  errors::TableLabel(kCatalogName)));
     ASSIGN_OR_RETURN(std::unique_ptr<TableCursor> cursor,
                      TableCursor::Make(file, std::move(def), {id, name, type, flags},
                                        std::move(pages), kCatalogName));

@@ -6,11 +6,11 @@
 namespace jet::mdb {
 using base::LoadLe16;
 
-const char* RowSlotCount(const JetFormat& f, const std::uint8_t* page, std::uint32_t* count) {
+errors::Fault RowSlotCount(const JetFormat& f, const std::uint8_t* page, std::uint32_t* count) {
     const std::uint32_t n = LoadLe16(page + f.data_row_count);
-    if (f.data_first_slot + 2 * n > f.page_size) return "行の数がページの大きさを超えています";
+    if (f.data_first_slot + 2 * n > f.page_size) return errors::Fault::kTooManyRows;
     *count = n;
-    return nullptr;
+    return errors::Fault::kNone;
 }
 
 }  // namespace jet::mdb

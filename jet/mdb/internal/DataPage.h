@@ -6,6 +6,7 @@
 
 #include "base/Coding.h"
 #include "jet/mdb/internal/JetFormat.h"
+#include "jet/mdb/internal/MdbErrors.h"
 
 namespace jet::mdb {
 
@@ -18,13 +19,13 @@ struct RowSlot {
     bool overflow = false;  // the row holds only a pointer to where the row now lives
 };
 
-// Number of slots on the page; nullptr when the directory fits the page, else what is wrong.
-const char* RowSlotCount(const JetFormat& f, const std::uint8_t* page, std::uint32_t* count);
+// Number of slots on the page; kNone when the directory fits the page.
+errors::Fault RowSlotCount(const JetFormat& f, const std::uint8_t* page, std::uint32_t* count);
 // Bounds of slot `row` (< count). Deleted slots come back with deleted set and unchecked
 // bounds unless `check_deleted` (a row moved to another page keeps its data under a slot marked
-// deleted); otherwise nullptr means the row lies inside the page after the directory.
-inline const char* LocateRow(const JetFormat& f, const std::uint8_t* page, std::uint32_t count,
-                             std::uint32_t row, RowSlot* out, bool check_deleted = false) {
+// deleted); otherwise kNone means the row lies inside the page after the directory.
+inline errors::Fault LocateRow(const JetFormat& f, const std::uint8_t* page, std::uint32_t count,
+                               std::uint32_t row, RowSlot* out, bool check_deleted = false) {
     constexpr std::uint16_t kDeleted = 0x8000;
     constexpr std::uint16_t kOverflow = 0x4000;
     constexpr std::uint16_t kOffsetMask = 0x1FFF;
@@ -34,12 +35,12 @@ inline const char* LocateRow(const JetFormat& f, const std::uint8_t* page, std::
     out->start = raw & kOffsetMask;
     out->end = row == 0 ? f.page_size
                         : (base::LoadLe16(page + f.data_first_slot + 2 * (row - 1)) & kOffsetMask);
-    if (out->deleted && !check_deleted) return nullptr;
+    if (out->deleted && !check_deleted) return errors::Fault::kNone;
     if (out->start < f.data_first_slot + 2 * count || out->start >= out->end ||
         out->end > f.page_size) {
-        return "行の位置がページの範囲外です";
+        return errors::Fault::kRowOutsidePage;
     }
-    return nullptr;
+    return errors::Fault::kNone;
 }
 
 }  // namespace jet::mdb

@@ -26,7 +26,7 @@ Result<FileHeader> ParseFileHeader(const std::string& path, const std::uint8_t* 
     if (n < 2048 || data[0] != 0x00 || data[1] != 0x01 || data[2] != 0x00 || data[3] != 0x00 ||
         (std::memcmp(data + 4, kJet, sizeof kJet) != 0 &&
          std::memcmp(data + 4, kAce, sizeof kAce) != 0)) {
-        return NotAJetFile(path);
+        return errors::NotAJetFile(path);
     }
     FileHeader h;
     h.raw_version = data[kVersionOffset];
@@ -35,7 +35,7 @@ Result<FileHeader> ParseFileHeader(const std::string& path, const std::uint8_t* 
     } else if (h.raw_version <= 6) {
         h.format = &JetFormat::Jet4();
     } else {
-        return UnsupportedVersion(path, h.raw_version);
+        return errors::UnsupportedVersion(path, h.raw_version);
     }
     const std::size_t mask_len = h.format->version == 3 ? 126 : 128;
     std::array<std::uint8_t, 128> masked;

@@ -22,7 +22,7 @@ JetFile::JetFile(std::unique_ptr<File> file, const FileHeader& header, std::uint
 
 Result<std::shared_ptr<JetFile>> JetFile::Open(Env* env, const std::string& path) {
     if (env->IsDirectory(path)) {
-        return IsAFolder(path);
+        return errors::IsAFolder(path);
     }
     ASSIGN_OR_RETURN(std::unique_ptr<File> file, env->Open(path, OpenMode::kRead));
     std::uint64_t size = 0;
@@ -33,12 +33,9 @@ Result<std::shared_ptr<JetFile>> JetFile::Open(Env* env, const std::string& path
     ASSIGN_OR_RETURN(FileHeader header, ParseFileHeader(path, head.data(), got));
     const std::uint32_t ps = header.format->page_size;
     if (size % ps != 0) {
-        return CorruptFile(
-            path, "ファイルの長さ (" + std::to_string(size) +
-                      " バイト) がページの大きさの倍数ではありません (途中で切れています)");
+        return errors::NotWholePages(path, size);
     }
-    if (size < 3ull * ps)
-        return CorruptFile(path, "ファイルが短すぎます (システム テーブルがありません)");
+    if (size < 3ull * ps) return errors::NoSystemTable(path);
     return std::make_shared<JetFile>(std::move(file), header, size);
 }
 
@@ -47,7 +44,7 @@ Result<const TextCodec*> JetFile::Codec() const {
     const int cp = header_.code_page != 0 ? header_.code_page : kDefaultCodePage;
     auto codec = TextCodec::ForCodePage(cp);
     if (!codec.ok()) {
-        return UnsupportedCodePage(path(), codec.status());
+        return errors::UnsupportedCodePage(path(), codec.status());
     }
     return *codec;
 }

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "base/Coding.h"
+#include "jet/mdb/internal/MdbErrors.h"
 
 namespace jet::mdb {
-using base::Code;
 using base::LoadLe16;
 using base::Status;
 using base::TextCodec;
@@ -33,8 +33,7 @@ Status JetTextDecoder::DecodeOther(const std::uint8_t* p, std::size_t n, std::u1
             } else if (narrow) {
                 out[w++] = p[k++];
             } else {
-                if (k + 1 >= n)
-                    return Status(Code::kCorrupt, "圧縮された文字列が途中で終わっています");
+                if (k + 1 >= n) return errors::CompressedTextCut();
                 out[w++] = static_cast<char16_t>(LoadLe16(p + k));
                 k += 2;
             }
@@ -42,7 +41,7 @@ Status JetTextDecoder::DecodeOther(const std::uint8_t* p, std::size_t n, std::u1
         out.resize(w);
         return Status::Ok();
     }
-    if (n % 2 != 0) return Status(Code::kCorrupt, "UCS-2 の文字列の長さが奇数です");
+    if (n % 2 != 0) return errors::OddTextLength();
     // Plain text on a big-endian machine (a little-endian one copies it in Decode).
     out.resize(n / 2);
     for (std::size_t k = 0; k < n / 2; ++k) out[k] = static_cast<char16_t>(LoadLe16(p + 2 * k));

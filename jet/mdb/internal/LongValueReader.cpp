@@ -6,11 +6,12 @@
 
 #include "base/Coding.h"
 #include "jet/mdb/internal/DataPage.h"
+#include "jet/mdb/internal/MdbErrors.h"
 
 namespace jet::mdb {
-using base::Code;
 using base::LoadLe32;
 using base::Status;
+using errors::Fault;
 
 namespace {
 constexpr std::uint32_t kHeaderSize = 12;
@@ -18,11 +19,6 @@ constexpr std::uint8_t kInline = 0x80;
 constexpr std::uint8_t kSingleRow = 0x40;
 constexpr std::uint32_t kLengthMask = 0x3FFFFFFF;
 constexpr std::uint32_t kReserveLimit = 1u << 20;
-
-Status Bad(const std::string& what) { return Status(Code::kCorrupt, what); }
-std::string At(std::uint32_t page, std::uint32_t row) {
-    return "長い値のページ " + std::to_string(page) + " の行 " + std::to_string(row);
-}
 }  // namespace
 
 LongValueReader::LongValueReader(PageFile& file, const JetFormat& format)
@@ -30,7 +26,7 @@ LongValueReader::LongValueReader(PageFile& file, const JetFormat& format)
 
 Status LongValueReader::LoadRow(std::uint32_t page, std::uint32_t row, const std::uint8_t** data,
                                 std::uint32_t* len) {
-    if (page == 0) return Bad("長い値の位置がページ 0 を指しています");
+    if (page == 0) return errors::LongValueAtPageZero();
     if (loaded_ != page) {
         loaded_ = 0;
         Status st = file_.Read(page, page_.data());
@@ -39,15 +35,15 @@ Status LongValueReader::LoadRow(std::uint32_t page, std::uint32_t row, const std
     }
     const std::uint8_t* pg = page_.data();
     if (pg[0] != kDataPageType || std::memcmp(pg + f_.data_tdef, "LVAL", 4) != 0) {
-        return Bad("ページ " + std::to_string(page) + " は長い値のページではありません");
+        return errors::NotALongValuePage(page);
     }
     std::uint32_t count = 0;
-    const char* bad = RowSlotCount(f_, pg, &count);
-    if (bad == nullptr && row >= count) bad = "指している行がありません";
+    Fault bad = RowSlotCount(f_, pg, &count);
+    if (bad == Fault::kNone && row >= count) bad = Fault::kNoRowThere;
     RowSlot slot;
-    if (bad == nullptr) bad = LocateRow(f_, pg, count, row, &slot);
-    if (bad == nullptr && slot.deleted) bad = "指している行は削除されています";
-    if (bad != nullptr) return Bad(At(page, row) + ": " + bad);
+    if (bad == Fault::kNone) bad = LocateRow(f_, pg, count, row, &slot);
+    if (bad == Fault::kNone && slot.deleted) bad = Fault::kRowDeleted;
+    if (bad != Fault::kNone) return errors::BadLongValueRow(page, row, bad);
     *data = pg + slot.start;
     *len = slot.end - slot.start;
     return Status::Ok();
@@ -55,17 +51,16 @@ Status LongValueReader::LoadRow(std::uint32_t page, std::uint32_t row, const std
 
 Status LongValueReader::Read(const std::uint8_t* p, std::uint32_t n, std::string& out) {
     out.clear();
-    if (n < kHeaderSize) return Bad("長い値の参照が短すぎます (" + std::to_string(n) + " バイト)");
+    if (n < kHeaderSize) return errors::LongValueReferenceTooShort(n);
     const std::uint32_t word = LoadLe32(p);
     const std::uint32_t length = word & kLengthMask;
     const std::uint8_t kind = p[3] & 0xC0;
     const std::uint32_t pointer = LoadLe32(p + 4);
     if (length > file_.file_size()) {
-        return Bad("長い値の長さ (" + std::to_string(length) +
-                   ") がファイルより大きくなっています");
+        return errors::LongValuePastFile(length);
     }
     if (kind == kInline) {
-        if (length > n - kHeaderSize) return Bad("行の中の長い値が行からはみ出しています");
+        if (length > n - kHeaderSize) return errors::InlineLongValuePastRow();
         out.assign(reinterpret_cast<const char*>(p + kHeaderSize), length);
         return Status::Ok();
     }
@@ -75,24 +70,23 @@ Status LongValueReader::Read(const std::uint8_t* p, std::uint32_t n, std::string
     if (kind == kSingleRow) {
         Status st = LoadRow(pointer >> 8, pointer & 0xFF, &data, &len);
         if (!st.ok()) return st;
-        if (length > len)
-            return Bad(At(pointer >> 8, pointer & 0xFF) + " が値の長さより短くなっています");
+        if (length > len) return errors::LongValueRowTooShort(pointer >> 8, pointer & 0xFF);
         out.assign(reinterpret_cast<const char*>(data), length);
         return Status::Ok();
     }
-    if (kind != 0) return Bad("長い値の種類が不明です");
+    if (kind != 0) return errors::UnknownLongValueKind();
     // The length is only a claim until the chain bears it out: grow with the data read.
     out.reserve(std::min<std::uint32_t>(length, kReserveLimit));
     visited_.clear();
     std::uint32_t next = pointer;
     while (out.size() < length) {
-        if (next == 0) return Bad("長い値のページのつながりが途中で切れています");
-        if (!visited_.insert(next).second) return Bad("長い値のページのつながりが循環しています");
+        if (next == 0) return errors::LongValueChainCut();
+        if (!visited_.insert(next).second) return errors::LongValueChainLoop();
         const std::uint32_t page = next >> 8;
         const std::uint32_t row = next & 0xFF;
         Status st = LoadRow(page, row, &data, &len);
         if (!st.ok()) return st;
-        if (len <= 4) return Bad(At(page, row) + " に値がありません");
+        if (len <= 4) return errors::LongValueRowEmpty(page, row);
         next = LoadLe32(data);
         const std::uint32_t take =
             std::min<std::uint32_t>(len - 4, length - static_cast<std::uint32_t>(out.size()));

@@ -19,16 +19,13 @@ Status PageFile::Read(std::uint32_t page, std::uint8_t* buf) { return ReadRun(pa
 Status PageFile::ReadRun(std::uint32_t page, std::uint32_t count, std::uint8_t* buf) {
     if (count == 0) return Status::Ok();
     if (page >= page_count_ || count > page_count_ - page) {
-        return CorruptFile(path(), "ページ " + std::to_string(page) +
-                                       " を指していますが、ファイルには " +
-                                       std::to_string(page_count_) + " ページしかありません");
+        return errors::PageOutsideFile(path(), page, page_count_);
     }
     std::size_t got = 0;
     const std::size_t n = static_cast<std::size_t>(count) * page_size_;
     RETURN_IF_ERROR(file_->ReadAt(static_cast<std::uint64_t>(page) * page_size_, buf, n, &got));
     if (got != n) {
-        return CorruptFile(path(),
-                           "ページ " + std::to_string(page) + " の途中でファイルが終わっています");
+        return errors::FileEndsInPage(path(), page);
     }
     return Status::Ok();
 }

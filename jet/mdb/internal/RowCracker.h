@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jet/mdb/internal/JetFormat.h"
+#include "jet/mdb/internal/MdbErrors.h"
 #include "jet/mdb/internal/TableDef.h"
 
 namespace jet::mdb {
@@ -15,9 +16,8 @@ class RowCracker {
   public:
     RowCracker(const JetFormat& format, const TableDef& def) : f_(format), def_(def) {}
 
-    // Parses the framing of the row at [row, row + len). nullptr when it holds together, else
-    // what is wrong.
-    const char* Crack(const std::uint8_t* row, std::uint32_t len);
+    // Parses the framing of the row at [row, row + len); kNone when it holds together.
+    errors::Fault Crack(const std::uint8_t* row, std::uint32_t len);
 
     // After a successful Crack: is the column's null-mask bit clear (or the column newer than
     // the row)? For Boolean columns the bit is the value itself.
@@ -25,33 +25,33 @@ class RowCracker {
         if (c.number >= row_cols_) return false;
         return (mask_[c.number >> 3] >> (c.number & 7)) & 1;
     }
-    // The stored bytes of a non-null column; nullptr when they lie inside the row, else what is
-    // wrong. A column the row does not hold yields n == 0 and *absent = true.
-    const char* Slice(const ColumnLayout& c, const std::uint8_t** p, std::uint32_t* n,
-                      bool* absent) const {
+    // The stored bytes of a non-null column; kNone when they lie inside the row. A column the
+    // row does not hold yields n == 0 and *absent = true.
+    errors::Fault Slice(const ColumnLayout& c, const std::uint8_t** p, std::uint32_t* n,
+                        bool* absent) const {
         *absent = false;
         if (c.number >= row_cols_) {
             *absent = true;
             *n = 0;
-            return nullptr;
+            return errors::Fault::kNone;
         }
         if (c.fixed) {
             const std::uint32_t start = f_.row_count_size + c.fixed_offset;
-            if (start + c.def.size > fixed_end_) return "固定長列が行の範囲外です";
+            if (start + c.def.size > fixed_end_) return errors::Fault::kFixedColumnOutsideRow;
             *p = row_ + start;
             *n = c.def.size;
-            return nullptr;
+            return errors::Fault::kNone;
         }
         if (c.var_index >= var_count_) {
             *absent = true;
             *n = 0;
-            return nullptr;
+            return errors::Fault::kNone;
         }
         const std::uint32_t start = var_offsets_[c.var_index];
         const std::uint32_t end = var_offsets_[c.var_index + 1];
         *p = row_ + start;
         *n = end - start;
-        return nullptr;
+        return errors::Fault::kNone;
     }
 
   private:

@@ -15,6 +15,7 @@ using base::Status;
 using base::TextCodec;
 using base::Value;
 using base::ValueType;
+using errors::Fault;
 
 namespace {
 // At most this many bytes of pages are read with one call when they follow each other in the
@@ -39,7 +40,7 @@ Result<std::unique_ptr<TableCursor>> TableCursor::Make(std::shared_ptr<JetFile> 
 Status RowCountStatus(const std::string& path, const std::string& table, std::uint64_t expected,
                       std::uint64_t seen) {
     if (seen == expected) return Status::Ok();
-    return RowCountMismatch(path, table, expected, seen);
+    return errors::RowCountMismatch(path, table, expected, seen);
 }
 
 TableCursor::TableCursor(std::shared_ptr<JetFile> file, TableDef def, std::vector<int> columns,
@@ -58,32 +59,32 @@ TableCursor::TableCursor(std::shared_ptr<JetFile> file, TableDef def, std::vecto
     for (int k : columns) wanted_.push_back(&def_.columns[static_cast<std::size_t>(k)]);
 }
 
-Status TableCursor::RowError(const std::string& what) const {
-    return CorruptFile(file_->path(), TableLabel(table_) + "のページ " + std::to_string(page_no_) +
-                                          " の行 " + std::to_string(slot_ - 1) + moved_ + ": " +
-                                          what);
+Status TableCursor::RowError(std::string_view what) const {
+    return errors::CorruptRow(file_->path(), table_, page_no_, slot_ - 1, moved_, what);
 }
+
+Status TableCursor::RowError(Fault fault) const { return RowError(errors::Describe(fault)); }
 
 Status TableCursor::FollowOverflow(const std::uint8_t* slot_row, std::uint32_t len,
                                    const std::uint8_t** row, std::uint32_t* row_len) {
     overflow_.resize(f_.page_size);
     for (int hop = 0; hop < kMaxMoves; ++hop) {
-        if (len < 4) return RowError("移動した行の位置が短すぎます");
+        if (len < 4) return RowError(Fault::kMovePointerTooShort);
         const std::uint32_t pointer = LoadLe32(slot_row);
         const std::uint32_t page = pointer >> 8;
         const std::uint32_t r = pointer & 0xFF;
-        moved_ = " (移動先 ページ " + std::to_string(page) + " の行 " + std::to_string(r) + ")";
+        moved_ = errors::MovedPlace(page, r);
         RETURN_IF_ERROR(file_->pages().Read(page, overflow_.data()));
         const std::uint8_t* pg = overflow_.data();
         if (pg[0] != kDataPageType || LoadLe32(pg + f_.data_tdef) != def_.page) {
-            return RowError("移動先がこのテーブルのデータ ページではありません");
+            return RowError(Fault::kMovedOutOfTable);
         }
         std::uint32_t count = 0;
-        const char* bad = RowSlotCount(f_, pg, &count);
-        if (bad == nullptr && r >= count) bad = "移動先の行がありません";
+        Fault bad = RowSlotCount(f_, pg, &count);
+        if (bad == Fault::kNone && r >= count) bad = Fault::kNoRowThere;
         RowSlot s;
-        if (bad == nullptr) bad = LocateRow(f_, pg, count, r, &s, true);
-        if (bad != nullptr) return RowError(bad);
+        if (bad == Fault::kNone) bad = LocateRow(f_, pg, count, r, &s, true);
+        if (bad != Fault::kNone) return RowError(bad);
         // The row at the new place is marked deleted (so that the pass over its page skips
         // it); only a further move flag sends us on.
         if (!s.overflow) {
@@ -94,11 +95,11 @@ Status TableCursor::FollowOverflow(const std::uint8_t* slot_row, std::uint32_t l
         slot_row = pg + s.start;
         len = s.end - s.start;
     }
-    return RowError("行の移動先のつながりが循環しています");
+    return RowError(Fault::kMoveLoop);
 }
 
-Status TableCursor::ColumnError(const ColumnLayout& c, const std::string& what) const {
-    return RowError(ColumnLabel(c.def.name) + ": " + what);
+Status TableCursor::ColumnError(const ColumnLayout& c, std::string_view what) const {
+    return RowError(errors::ColumnLabel(c.def.name) + ": " + std::string(what));
 }
 
 Result<bool> TableCursor::NextPage() {
@@ -121,8 +122,8 @@ Result<bool> TableCursor::NextPage() {
         page_ = pg;
         page_no_ = pages_[k];
         slot_ = 0;
-        if (const char* bad = RowSlotCount(f_, pg, &slot_count_)) {
-            return CorruptPage(file_->path(), page_no_, bad);
+        if (const Fault bad = RowSlotCount(f_, pg, &slot_count_); bad != Fault::kNone) {
+            return errors::CorruptPage(file_->path(), page_no_, bad);
         }
         return true;
     }
@@ -167,13 +168,15 @@ Result<bool> TableCursor::Step(std::vector<Value>& row) {
         }
         RowSlot s;
         const std::uint32_t slot = slot_++;
-        if (const char* bad = LocateRow(f_, page_, slot_count_, slot, &s)) return RowError(bad);
+        if (const Fault bad = LocateRow(f_, page_, slot_count_, slot, &s); bad != Fault::kNone) {
+            return RowError(bad);
+        }
         if (s.deleted) continue;
         const std::uint8_t* data = page_ + s.start;
         std::uint32_t len = s.end - s.start;
         moved_.clear();
         if (s.overflow) RETURN_IF_ERROR(FollowOverflow(data, len, &data, &len));
-        if (const char* bad = cracker_.Crack(data, len)) return RowError(bad);
+        if (const Fault bad = cracker_.Crack(data, len); bad != Fault::kNone) return RowError(bad);
         if (++rows_seen_ > def_.row_count && whole_table_) {
             return RowCountStatus(file_->path(), table_, def_.row_count, rows_seen_);
         }
@@ -192,7 +195,9 @@ Result<bool> TableCursor::Step(std::vector<Value>& row) {
             const std::uint8_t* p = nullptr;
             std::uint32_t n = 0;
             bool absent = false;
-            if (const char* bad = cracker_.Slice(c, &p, &n, &absent)) return ColumnError(c, bad);
+            if (const Fault bad = cracker_.Slice(c, &p, &n, &absent); bad != Fault::kNone) {
+                return ColumnError(c, errors::Describe(bad));
+            }
             if (absent) {
                 v.type = ValueType::kNull;
                 continue;
@@ -200,7 +205,7 @@ Result<bool> TableCursor::Step(std::vector<Value>& row) {
             Status st = decoder_.Decode(c, p, n, v);
             if (!st.ok()) {
                 if (st.code() != Code::kCorrupt) {
-                    return ValueFailed(st, file_->path(), table_, c.def.name);
+                    return errors::ValueFailed(st, file_->path(), table_, c.def.name);
                 }
                 return ColumnError(c, st.message());
             }

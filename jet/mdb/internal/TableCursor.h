@@ -12,6 +12,7 @@
 #include "base/TextCodec.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/mdb/internal/JetFile.h"
+#include "jet/mdb/internal/MdbErrors.h"
 #include "jet/mdb/internal/RowCracker.h"
 #include "jet/mdb/internal/TableDef.h"
 #include "jet/mdb/internal/ValueDecoder.h"
@@ -45,8 +46,9 @@ class TableCursor final : public RowCursor {
     // Finds the row that an overflow slot points to (following further moves, a few at most).
     base::Status FollowOverflow(const std::uint8_t* slot_row, std::uint32_t len,
                                 const std::uint8_t** row, std::uint32_t* row_len);
-    base::Status RowError(const std::string& what) const;
-    base::Status ColumnError(const ColumnLayout& c, const std::string& what) const;
+    base::Status RowError(std::string_view what) const;
+    base::Status RowError(errors::Fault fault) const;
+    base::Status ColumnError(const ColumnLayout& c, std::string_view what) const;
 
     std::shared_ptr<JetFile> file_;
     const JetFormat& f_;

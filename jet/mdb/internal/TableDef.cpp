@@ -48,24 +48,22 @@ std::uint32_t FixedWidth(ColumnType type) {
 Result<TableDef> ReadTableDef(PageFile& file, const JetFormat& f, std::uint32_t page,
                               JetTextDecoder& names, const std::string& table) {
     const std::string& path = file.path();
-    const std::string where = TableLabel(table) + "の定義 (ページ " + std::to_string(page) + ")";
+    const std::string where = errors::DefinitionPlace(table, page);
     std::vector<std::uint8_t> buf(f.page_size);
     std::vector<std::uint8_t> chunk(f.page_size);
     std::vector<std::uint32_t> seen{page};
     RETURN_IF_ERROR(file.Read(page, buf.data()));
-    if (buf[0] != kTableDefPage)
-        return CorruptFile(path, where + " がテーブル定義ページではありません");
+    if (buf[0] != kTableDefPage) return errors::NotADefinitionPage(path, where);
     std::uint32_t next = LoadLe32(buf.data() + kNextPage);
     while (next != 0) {
         if (std::find(seen.begin(), seen.end(), next) != seen.end() ||
             seen.size() >= kMaxDefinitionPages) {
-            return CorruptFile(path, where + " のページのつながりが循環しています");
+            return errors::DefinitionLoop(path, where);
         }
         seen.push_back(next);
         RETURN_IF_ERROR(file.Read(next, chunk.data()));
         if (chunk[0] != kTableDefPage) {
-            return CorruptFile(path, where + " の続きのページ " + std::to_string(next) +
-                                         " がテーブル定義ページではありません");
+            return errors::NotADefinitionSequel(path, where, next);
         }
         buf.insert(buf.end(), chunk.begin() + kPageHeader, chunk.end());
         next = LoadLe32(chunk.data() + kNextPage);
@@ -85,9 +83,7 @@ Result<TableDef> ReadTableDef(PageFile& file, const JetFormat& f, std::uint32_t 
     std::uint64_t pos = f.tdef_block_end + real_indexes * f.tdef_real_index_size;
     const std::uint64_t entries_end =
         pos + static_cast<std::uint64_t>(col_count) * f.col_entry_size;
-    if (entries_end > size)
-        return CorruptFile(path, where + " の列の数 (" + std::to_string(col_count) +
-                                     ") が定義の大きさを超えています");
+    if (entries_end > size) return errors::TooManyColumns(path, where, col_count);
 
     def.columns.resize(col_count);
     for (std::uint32_t k = 0; k < col_count; ++k) {
@@ -110,32 +106,27 @@ Result<TableDef> ReadTableDef(PageFile& file, const JetFormat& f, std::uint32_t 
     }
     pos = entries_end;
     for (std::uint32_t k = 0; k < col_count; ++k) {
-        if (pos + f.name_length_size > size)
-            return CorruptFile(path, where + " の列名が途中で終わっています");
+        if (pos + f.name_length_size > size) return errors::ColumnNameCut(path, where);
         const std::uint32_t len = f.name_length_size == 1 ? b[pos] : LoadLe16(b + pos);
         pos += f.name_length_size;
-        if (pos + len > size) return CorruptFile(path, where + " の列名が途中で終わっています");
+        if (pos + len > size) return errors::ColumnNameCut(path, where);
         Status st = names.Decode(b + pos, len, def.columns[k].def.name);
-        if (!st.ok()) return CorruptFile(path, where + " の列名: " + st.message());
+        if (!st.ok()) return errors::BadColumnName(path, where, st);
         pos += len;
     }
     std::uint32_t variable = 0;
     for (const ColumnLayout& c : def.columns) variable += c.fixed ? 0 : 1;
     // The count includes deleted variable columns, so it may be higher, never lower.
     if (variable > def.var_cols) {
-        return CorruptFile(path, where + " の可変長列の数 (" + std::to_string(def.var_cols) +
-                                     ") が列の定義 (" + std::to_string(variable) +
-                                     ") と合いません");
+        return errors::VariableColumnsMismatch(path, where, def.var_cols, variable);
     }
     for (const ColumnLayout& c : def.columns) {
         const std::uint32_t width = FixedWidth(c.def.type);
         if (c.fixed && width != 0 && c.def.size < width) {
-            return CorruptFile(path, where + " の" + ColumnLabel(c.def.name) + "の長さ (" +
-                                         std::to_string(c.def.size) + ") が型に合いません");
+            return errors::ColumnSizeMismatch(path, where, c.def.name, c.def.size);
         }
         if (c.number >= def.max_cols && def.max_cols != 0) {
-            return CorruptFile(path,
-                               where + " の" + ColumnLabel(c.def.name) + "の番号が範囲外です");
+            return errors::ColumnNumberOutOfRange(path, where, c.def.name);
         }
     }
     std::stable_sort(

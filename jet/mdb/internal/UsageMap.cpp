@@ -9,6 +9,7 @@
 namespace jet::mdb {
 using base::LoadLe32;
 using base::Result;
+using errors::Fault;
 
 namespace {
 constexpr std::uint8_t kInlineMap = 0x00;
@@ -38,25 +39,26 @@ Result<std::vector<std::uint32_t>> ReadUsageMap(PageFile& file, const JetFormat&
     const std::string& path = file.path();
     const std::uint32_t map_page = pointer >> 8;
     const std::uint32_t map_row = pointer & 0xFF;
-    const std::string where = what + " のページ一覧 (ページ " + std::to_string(map_page) + ")";
+    const std::string where = errors::UsageMapPlace(what, map_page);
     std::vector<std::uint8_t> page(f.page_size);
     RETURN_IF_ERROR(file.Read(map_page, page.data()));
     std::uint32_t count = 0;
-    const char* bad = page[0] == kDataPageType ? RowSlotCount(f, page.data(), &count)
-                                               : "データ ページではありません";
-    if (bad == nullptr && map_row >= count) bad = "指している行がありません";
+    Fault bad =
+        page[0] == kDataPageType ? RowSlotCount(f, page.data(), &count) : Fault::kNotADataPage;
+    if (bad == Fault::kNone && map_row >= count) bad = Fault::kNoRowThere;
     RowSlot slot;
-    if (bad == nullptr) bad = LocateRow(f, page.data(), count, map_row, &slot);
-    if (bad == nullptr && (slot.deleted || slot.end - slot.start < 1)) bad = "行が削除されています";
-    if (bad != nullptr) return CorruptFile(path, where + ": " + bad);
+    if (bad == Fault::kNone) bad = LocateRow(f, page.data(), count, map_row, &slot);
+    if (bad == Fault::kNone && (slot.deleted || slot.end - slot.start < 1))
+        bad = Fault::kRowDeleted;
+    if (bad != Fault::kNone) return errors::BadUsageMap(path, where, bad);
 
     const std::uint8_t* row = page.data() + slot.start;
     const std::size_t len = slot.end - slot.start;
     std::vector<std::uint32_t> pages;
     if (row[0] == kInlineMap) {
-        if (len < 5) return CorruptFile(path, where + ": 行が短すぎます");
+        if (len < 5) return errors::BadUsageMap(path, where, Fault::kRowTooShort);
         if (!CollectBits(row + 5, len - 5, LoadLe32(row + 1), file.page_count(), pages)) {
-            return CorruptFile(path, where + " がファイルの外のページを含んでいます");
+            return errors::UsageMapPastFile(path, where);
         }
     } else if (row[0] == kMapPages) {
         const std::uint64_t per_page = static_cast<std::uint64_t>(f.page_size - kMapPageHeader) * 8;
@@ -66,16 +68,15 @@ Result<std::vector<std::uint32_t>> ReadUsageMap(PageFile& file, const JetFormat&
             if (p == 0) continue;
             RETURN_IF_ERROR(file.Read(p, bits.data()));
             if (bits[0] != kMapPageType) {
-                return CorruptFile(path, where + ": ページ " + std::to_string(p) +
-                                             " がページ一覧のページではありません");
+                return errors::NotAMapPage(path, where, p);
             }
             if (!CollectBits(bits.data() + kMapPageHeader, f.page_size - kMapPageHeader,
                              j * per_page, file.page_count(), pages)) {
-                return CorruptFile(path, where + " がファイルの外のページを含んでいます");
+                return errors::UsageMapPastFile(path, where);
             }
         }
     } else {
-        return CorruptFile(path, where + ": 種類 " + std::to_string(row[0]) + " は不明です");
+        return errors::UnknownMapKind(path, where, row[0]);
     }
     return pages;
 }

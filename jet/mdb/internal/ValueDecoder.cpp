@@ -5,9 +5,9 @@
 
 #include "base/Coding.h"
 #include "base/DateTime.h"
+#include "jet/mdb/internal/MdbErrors.h"
 
 namespace jet::mdb {
-using base::Code;
 using base::LoadLe32;
 using base::LoadLe64;
 using base::LoadLeDouble;
@@ -32,8 +32,7 @@ Status ValueDecoder::DecodeOther(const ColumnLayout& c, const std::uint8_t* p, s
     // Decode has taken the types it decodes in line whenever their bytes suffice: such a type
     // arrives here only with too few bytes.
     if (n < c.width) {
-        return Status(Code::kCorrupt,
-                      "値の長さ (" + std::to_string(n) + " バイト) が型に合いません");
+        return errors::ValueLengthMismatch(n);
     }
     switch (c.def.type) {
         case ColumnType::kCurrency:
@@ -47,7 +46,7 @@ Status ValueDecoder::DecodeOther(const ColumnLayout& c, const std::uint8_t* p, s
         case ColumnType::kDateTime: {
             const double ole = LoadLeDouble(p);
             if (!(ole >= kMinOleDate && ole < kMaxOleDate)) {
-                return Status(Code::kCorrupt, "日付/時刻の値が範囲外です");
+                return errors::DateOutOfRange();
             }
             v.type = ValueType::kTimestamp;
             v.i = OleDateToTimestampMs(ole);
@@ -67,8 +66,7 @@ Status ValueDecoder::DecodeOther(const ColumnLayout& c, const std::uint8_t* p, s
             unsigned __int128 limit = 1;
             for (int k = 0; k < digits; ++k) limit *= 10;
             if (m >= limit || c.def.scale > digits) {
-                return Status(Code::kCorrupt, "Numeric の値が列の桁数 (" + std::to_string(digits) +
-                                                  ") を超えています");
+                return errors::NumericTooLong(digits);
             }
             v.type = ValueType::kDecimal;
             v.dec.mantissa = m;
@@ -90,12 +88,7 @@ Status ValueDecoder::DecodeOther(const ColumnLayout& c, const std::uint8_t* p, s
             v.type = ValueType::kBytes;
             return long_values_.Read(p, n, v.bytes);
         default:
-            return Status(
-                Code::kUnsupported, "列の型 0x" + [&] {
-                    static const char* kHex = "0123456789ABCDEF";
-                    const auto t = static_cast<unsigned>(c.def.type);
-                    return std::string{kHex[t >> 4], kHex[t & 15]};
-                }() + " には対応していません");
+            return errors::UnsupportedColumnType(static_cast<int>(c.def.type));
     }
 }
 
