@@ -14,9 +14,9 @@ PageFile::PageFile(std::unique_ptr<File> file, std::uint32_t page_size, std::uin
           static_cast<std::uint32_t>(std::min<std::uint64_t>(file_size / page_size, 0xFFFFFFFFu))),
       file_size_(file_size) {}
 
-Status PageFile::Read(std::uint32_t page, std::uint8_t* buf) { return ReadRun(page, 1, buf); }
+Status PageFile::Read(std::uint32_t page, std::uint8_t* buf) { return ReadPages(page, 1, buf); }
 
-Status PageFile::ReadRun(std::uint32_t page, std::uint32_t count, std::uint8_t* buf) {
+Status PageFile::ReadPages(std::uint32_t page, std::uint32_t count, std::uint8_t* buf) {
     if (count == 0) return Status::Ok();
     if (page >= page_count_ || count > page_count_ - page) {
         return errors::PageOutsideFile(path(), page, page_count_);

@@ -25,7 +25,7 @@ class PageFile {
     // Reads page `page` into buf (page_size() bytes). kCorrupt when the page lies beyond the file.
     base::Status Read(std::uint32_t page, std::uint8_t* buf);
     // Reads `count` consecutive pages starting at `page` in one call (all must exist).
-    base::Status ReadRun(std::uint32_t page, std::uint32_t count, std::uint8_t* buf);
+    base::Status ReadPages(std::uint32_t page, std::uint32_t count, std::uint8_t* buf);
 
   private:
     std::unique_ptr<base::File> file_;

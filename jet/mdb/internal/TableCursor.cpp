@@ -20,9 +20,9 @@ using errors::Fault;
 namespace {
 // At most this many bytes of pages are read with one call when they follow each other in the
 // file. Kept below 128 KiB: on the kernel measured a read of 128 KiB or more out of the page
-// cache cost four times as much per byte as one of 64 KiB, and a run this size still sits in
+// cache cost four times as much per byte as one of 64 KiB, and a read this size still sits in
 // the processor's second-level cache while its rows are taken apart.
-constexpr std::size_t kRunBytes = std::size_t{64} << 10;
+constexpr std::size_t kReadBytes = std::size_t{64} << 10;
 // A row moved more than this many times over is taken for a loop of pointers.
 constexpr int kMaxMoves = 16;
 }  // namespace
@@ -104,19 +104,19 @@ Status TableCursor::ColumnError(const ColumnLayout& c, std::string_view what) co
 
 Result<bool> TableCursor::NextPage() {
     const std::uint32_t ps = f_.page_size;
-    const std::size_t run_pages = std::max<std::size_t>(1, kRunBytes / ps);
+    const std::size_t read_pages = std::max<std::size_t>(1, kReadBytes / ps);
     while (next_page_ < pages_.size()) {
         const std::size_t k = next_page_++;
-        if (k >= run_first_ + run_count_ || k < run_first_) {
+        if (k >= read_first_ + read_count_ || k < read_first_) {
             std::size_t n = 1;
-            while (n < run_pages && k + n < pages_.size() && pages_[k + n] == pages_[k] + n) ++n;
+            while (n < read_pages && k + n < pages_.size() && pages_[k + n] == pages_[k] + n) ++n;
             buffer_.resize(n * ps);
             RETURN_IF_ERROR(
-                file_->pages().ReadRun(pages_[k], static_cast<std::uint32_t>(n), buffer_.data()));
-            run_first_ = k;
-            run_count_ = n;
+                file_->pages().ReadPages(pages_[k], static_cast<std::uint32_t>(n), buffer_.data()));
+            read_first_ = k;
+            read_count_ = n;
         }
-        const std::uint8_t* pg = buffer_.data() + (k - run_first_) * ps;
+        const std::uint8_t* pg = buffer_.data() + (k - read_first_) * ps;
         // The map also lists the table's long-value and index pages: only its data pages hold rows.
         if (pg[0] != kDataPageType || LoadLe32(pg + f_.data_tdef) != def_.page) continue;
         page_ = pg;

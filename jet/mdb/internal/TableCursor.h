@@ -60,9 +60,9 @@ class TableCursor final : public RowCursor {
     RowCracker cracker_;
     ValueDecoder decoder_;
 
-    std::vector<std::uint8_t> buffer_;  // pages_[run_first_ .. run_first_ + run_count_)
-    std::size_t run_first_ = 0;
-    std::size_t run_count_ = 0;
+    std::vector<std::uint8_t> buffer_;  // pages_[read_first_ .. read_first_ + read_count_)
+    std::size_t read_first_ = 0;
+    std::size_t read_count_ = 0;
     std::size_t next_page_ = 0;  // index into pages_ of the page after the current one
     const std::uint8_t* page_ = nullptr;
     std::uint32_t page_no_ = 0;

@@ -50,7 +50,7 @@ Result<TableDef> ReadTableDef(PageFile& file, const JetFormat& f, std::uint32_t 
     const std::string& path = file.path();
     const std::string where = errors::DefinitionPlace(table, page);
     std::vector<std::uint8_t> buf(f.page_size);
-    std::vector<std::uint8_t> chunk(f.page_size);
+    std::vector<std::uint8_t> sequel(f.page_size);
     std::vector<std::uint32_t> seen{page};
     RETURN_IF_ERROR(file.Read(page, buf.data()));
     if (buf[0] != kTableDefPage) return errors::NotADefinitionPage(path, where);
@@ -61,12 +61,12 @@ Result<TableDef> ReadTableDef(PageFile& file, const JetFormat& f, std::uint32_t 
             return errors::DefinitionLoop(path, where);
         }
         seen.push_back(next);
-        RETURN_IF_ERROR(file.Read(next, chunk.data()));
-        if (chunk[0] != kTableDefPage) {
+        RETURN_IF_ERROR(file.Read(next, sequel.data()));
+        if (sequel[0] != kTableDefPage) {
             return errors::NotADefinitionSequel(path, where, next);
         }
-        buf.insert(buf.end(), chunk.begin() + kPageHeader, chunk.end());
-        next = LoadLe32(chunk.data() + kNextPage);
+        buf.insert(buf.end(), sequel.begin() + kPageHeader, sequel.end());
+        next = LoadLe32(sequel.data() + kNextPage);
     }
     const std::uint8_t* b = buf.data();
     const std::size_t size = buf.size();
