@@ -22,6 +22,7 @@ using base::Result;
 using base::Status;
 using base::ToUtf8;
 using base::Value;
+using errors::NameKind;
 
 namespace {
 
@@ -63,9 +64,9 @@ class Parser {
                 // ORDER BY and GROUP BY are named with their BY.
                 const std::string clause =
                     Utf8(end.text) + (IsKeyword(Peek(1), "BY") ? " " + Utf8(Peek(1).text) : "");
-                return UnsupportedError(text_, end.pos, clause + " 句には対応していません");
+                return errors::UnsupportedClause(text_, end.pos, clause);
             }
-            return SyntaxError(text_, end.pos, "文の終わりの後に余分な語があります");
+            return errors::ExtraWords(text_, end.pos);
         }
         return statement;
     }
@@ -83,12 +84,10 @@ class Parser {
         if (IsKeyword(t, "DROP")) return ParseDrop();
         if (IsKeyword(t, "UPDATE") || IsKeyword(t, "ALTER") || IsKeyword(t, "TRANSFORM") ||
             IsKeyword(t, "PARAMETERS")) {
-            return UnsupportedError(text_, t.pos, Utf8(t.text) + " 文は実行できません");
+            return errors::UnsupportedStatement(text_, t.pos, t.text);
         }
-        if (t.kind == TokenKind::kEnd) return SyntaxError(text_, t.pos, "SQL 文が空です");
-        return SyntaxError(
-            text_, t.pos,
-            "SELECT、INSERT、DELETE、CREATE TABLE、DROP TABLE のいずれかで始まる文が必要です");
+        if (t.kind == TokenKind::kEnd) return errors::EmptyStatement(text_, t.pos);
+        return errors::UnknownStatement(text_, t.pos);
     }
 
     const Token& Peek(std::size_t ahead = 0) const {
@@ -108,41 +107,35 @@ class Parser {
     }
     Status Expect(std::string_view keyword) {
         if (!IsKeyword(Peek(), keyword)) {
-            return SyntaxError(text_, Peek().pos, std::string(keyword) + " が必要です");
+            return errors::KeywordExpected(text_, Peek().pos, keyword);
         }
         Advance();
         return Status::Ok();
     }
     Status ExpectSymbol(char16_t c) {
         if (!IsSymbol(Peek(), c)) {
-            return SyntaxError(text_, Peek().pos,
-                               std::string("「") + static_cast<char>(c) + "」が必要です");
+            return errors::SymbolExpected(text_, Peek().pos, static_cast<char>(c));
         }
         Advance();
         return Status::Ok();
     }
 
     // A table or column name: an unquoted word that is not reserved, or a bracketed name.
-    Result<std::u16string> ParseName(std::string_view what) {
+    Result<std::u16string> ParseName(NameKind what) {
         const Token& t = Peek();
         if (t.kind == TokenKind::kBracketed) {
             Advance();
             return t.text;
         }
         if (t.kind == TokenKind::kWord) {
-            if (IsReserved(t.text)) {
-                return SyntaxError(
-                    text_, t.pos,
-                    std::string(what) +
-                        "が必要です (予約語を名前にするときは [ ] で囲んでください)");
-            }
+            if (IsReserved(t.text)) return errors::NameExpected(text_, t.pos, what, true);
             Advance();
             return t.text;
         }
-        return SyntaxError(text_, t.pos, std::string(what) + "が必要です");
+        return errors::NameExpected(text_, t.pos, what, false);
     }
 
-    Result<std::vector<std::u16string>> ParseNameList(std::string_view what) {
+    Result<std::vector<std::u16string>> ParseNameList(NameKind what) {
         std::vector<std::u16string> names;
         while (true) {
             ASSIGN_OR_RETURN(auto name, ParseName(what));
@@ -156,7 +149,7 @@ class Parser {
     Result<TableRef> ParseTableRef() {
         TableRef ref;
         ref.position = Peek().pos;
-        ASSIGN_OR_RETURN(ref.name, ParseName("テーブル名"));
+        ASSIGN_OR_RETURN(ref.name, ParseName(NameKind::kTable));
         if (IsKeyword(Peek(), "IN")) {
             Advance();
             ASSIGN_OR_RETURN(ref.source, ParseSource());
@@ -168,15 +161,14 @@ class Parser {
     Result<Source> ParseSource() {
         const Token& path_tok = Peek();
         if (path_tok.kind != TokenKind::kString) {
-            return SyntaxError(text_, path_tok.pos,
-                               "IN の後に引用符で囲んだファイル名かフォルダー名が必要です");
+            return errors::SourceExpected(text_, path_tok.pos);
         }
         Advance();
         const Token& next = Peek();
         Source src;
         if (next.kind != TokenKind::kString && next.kind != TokenKind::kBracketed) {
             if (path_tok.text.empty()) {
-                return SyntaxError(text_, path_tok.pos, "IN のデータベース ファイル名が空です");
+                return errors::EmptyDatabaseName(text_, path_tok.pos);
             }
             src.kind = Source::Kind::kJetFile;
             src.path = path_tok.text;
@@ -203,32 +195,29 @@ class Parser {
                 database = std::u16string(Trim(item.substr(eq + 1)));
                 has_database = true;
             } else {
-                return UnsupportedError(text_, next.pos,
-                                        "IN の接続設定「" + Utf8(item) + "」には対応していません");
+                return errors::UnsupportedSetting(text_, next.pos, item);
             }
         }
         if (driver.empty()) {
             if (has_database || path_tok.text.empty()) {
-                return SyntaxError(text_, next.pos, "IN のデータベース ファイル名が空です");
+                return errors::EmptyDatabaseName(text_, next.pos);
             }
             src.kind = Source::Kind::kJetFile;
             src.path = path_tok.text;
             return src;
         }
         if (!IsParadoxDriver(driver)) {
-            return UnsupportedError(text_, next.pos,
-                                    "IN のドライバ「" + Utf8(driver) + "」には対応していません");
+            return errors::UnsupportedDriver(text_, next.pos, driver);
         }
         // The path and DATABASE are two ways of naming the folder; when both are given and
         // differ, either guess could write into the wrong folder.
         if (!path_tok.text.empty() && has_database && database != path_tok.text) {
-            return SyntaxError(text_, next.pos, "IN のフォルダーが二通りに指定されています");
+            return errors::FolderGivenTwice(text_, next.pos);
         }
         src.kind = Source::Kind::kParadoxFolder;
         src.path = path_tok.text.empty() ? database : path_tok.text;
         if (src.path.empty()) {
-            return SyntaxError(text_, next.pos,
-                               "IN の Paradox フォルダー (DATABASE=…) がありません");
+            return errors::NoParadoxFolder(text_, next.pos);
         }
         return src;
     }
@@ -249,14 +238,14 @@ class Parser {
         SelectStatement s;
         const Token& t = Peek();
         if (IsKeyword(t, "DISTINCT") || IsKeyword(t, "TOP")) {
-            return UnsupportedError(text_, t.pos, Utf8(t.text) + " には対応していません");
+            return errors::UnsupportedWord(text_, t.pos, t.text);
         }
         if (IsSymbol(t, u'*')) {
             Advance();
             s.star = true;
         } else {
             while (true) {
-                ASSIGN_OR_RETURN(auto name, ParseName("列名か *"));
+                ASSIGN_OR_RETURN(auto name, ParseName(NameKind::kColumnOrStar));
                 RETURN_IF_ERROR(CheckPlainColumn(name));
                 s.columns.push_back(std::move(name));
                 if (!IsSymbol(Peek(), u',')) break;
@@ -264,31 +253,26 @@ class Parser {
             }
         }
         if (IsKeyword(Peek(), "INTO")) {
-            return UnsupportedError(
-                text_, Peek().pos,
-                "SELECT … INTO (結果から新しいテーブルを作ること) には対応していません");
+            return errors::SelectInto(text_, Peek().pos);
         }
         RETURN_IF_ERROR(Expect("FROM"));
         if (IsSymbol(Peek(), u'(')) {
-            return UnsupportedError(text_, Peek().pos,
-                                    "FROM の後の副問い合わせ「( … )」には対応していません");
+            return errors::Subquery(text_, Peek().pos);
         }
         ASSIGN_OR_RETURN(s.from, ParseTableRef());
         const Token& after = Peek();
         if (IsSymbol(after, u',')) {
-            return UnsupportedError(text_, after.pos,
-                                    "複数のテーブルからの SELECT には対応していません");
+            return errors::SeveralTables(text_, after.pos);
         }
         if (IsKeyword(after, "JOIN") || IsKeyword(after, "INNER") || IsKeyword(after, "LEFT") ||
             IsKeyword(after, "RIGHT") || IsKeyword(after, "OUTER") || IsKeyword(after, "CROSS")) {
             const std::string join =
                 IsKeyword(after, "JOIN") ? "JOIN" : Utf8(after.text) + " … JOIN";
-            return UnsupportedError(text_, after.pos,
-                                    "テーブルの結合 (" + join + ") には対応していません");
+            return errors::Join(text_, after.pos, join);
         }
         if (IsKeyword(after, "AS") || (after.kind == TokenKind::kWord && !IsReserved(after.text)) ||
             after.kind == TokenKind::kBracketed) {
-            return UnsupportedError(text_, after.pos, "テーブルの別名には対応していません");
+            return errors::TableAlias(text_, after.pos);
         }
         return s;
     }
@@ -298,22 +282,16 @@ class Parser {
     Status CheckPlainColumn(const std::u16string& name) {
         const Token& t = Peek();
         if (IsSymbol(t, u'(')) {
-            return UnsupportedError(
-                text_, t.pos,
-                "関数「" + Utf8(name) +
-                    "」には対応していません (SELECT の後には列名か * を書きます)");
+            return errors::FunctionInSelect(text_, t.pos, name);
         }
         if (IsSymbol(t, u'.')) {
-            return UnsupportedError(text_, t.pos,
-                                    "テーブル名の付いた列名「" + Utf8(name) +
-                                        ".…」には対応していません (列名だけを書きます)");
+            return errors::QualifiedColumn(text_, t.pos, name);
         }
         if (IsKeyword(t, "AS")) {
-            return UnsupportedError(text_, t.pos, "列の別名 (AS) には対応していません");
+            return errors::ColumnAlias(text_, t.pos);
         }
         if (IsOperator(t)) {
-            return UnsupportedError(text_, t.pos,
-                                    "列の式 (演算子「" + Utf8(t.text) + "」) には対応していません");
+            return errors::ColumnExpression(text_, t.pos, t.text);
         }
         return Status::Ok();
     }
@@ -332,7 +310,7 @@ class Parser {
         ASSIGN_OR_RETURN(ins.target, ParseTableRef());
         if (IsSymbol(Peek(), u'(')) {
             Advance();
-            ASSIGN_OR_RETURN(ins.columns, ParseNameList("列名"));
+            ASSIGN_OR_RETURN(ins.columns, ParseNameList(NameKind::kColumn));
             RETURN_IF_ERROR(ExpectSymbol(u')'));
         }
         if (IsKeyword(Peek(), "SELECT")) {
@@ -349,19 +327,13 @@ class Parser {
                         row.push_back(Operand{Value::Null(), ins.parameter_count++});
                     } else {
                         if (Peek().kind == TokenKind::kWord && IsSymbol(Peek(1), u'(')) {
-                            return UnsupportedError(
-                                text_, Peek().pos,
-                                "関数「" + Utf8(Peek().text) +
-                                    "」には対応していません (VALUES には値だけを書きます)");
+                            return errors::FunctionInValues(text_, Peek().pos, Peek().text);
                         }
                         ASSIGN_OR_RETURN(Value v, ParseLiteral());
                         row.push_back(Operand{std::move(v), -1});
                     }
                     if (IsOperator(Peek())) {
-                        return UnsupportedError(
-                            text_, Peek().pos,
-                            "値の式 (演算子「" + Utf8(Peek().text) +
-                                "」) には対応していません (VALUES には値だけを書きます)");
+                        return errors::ValueExpression(text_, Peek().pos, Peek().text);
                     }
                     if (!IsSymbol(Peek(), u',')) break;
                     Advance();
@@ -372,7 +344,7 @@ class Parser {
                 Advance();
             }
         } else {
-            return SyntaxError(text_, Peek().pos, "SELECT か VALUES が必要です");
+            return errors::SelectOrValuesExpected(text_, Peek().pos);
         }
         return Statement(std::move(ins));
     }
@@ -407,7 +379,7 @@ class Parser {
         }
         const Token& num = Peek();
         if (num.kind != TokenKind::kNumber) {
-            return SyntaxError(text_, num.pos, "値 (数値、文字列、日付、NULL) が必要です");
+            return errors::ValueExpected(text_, num.pos);
         }
         Advance();
         return ParseNumber(num, negative, sign_pos);
@@ -422,7 +394,7 @@ class Parser {
             double d = 0;
             auto [p, ec] = std::from_chars(full.data(), full.data() + full.size(), d);
             if (ec != std::errc() || p != full.data() + full.size() || !std::isfinite(d)) {
-                return SyntaxError(text_, pos, "数値「" + full + "」を表せません");
+                return errors::NumberOutOfRange(text_, pos, full);
             }
             return Value::Double(d);
         }
@@ -445,12 +417,11 @@ class Parser {
             if (ch != '0') significant = true;
             if (significant) ++digits;
             if (digits > 38) {
-                return SyntaxError(text_, pos, "数値「" + s + "」の桁数が多すぎます (38 桁まで)");
+                return errors::TooManyDigits(text_, pos, s);
             }
             dec.mantissa = dec.mantissa * 10 + static_cast<unsigned>(ch - '0');
             if (seen_point) {
-                if (dec.scale == 38)
-                    return SyntaxError(text_, pos, "数値「" + s + "」の小数の桁数が多すぎます");
+                if (dec.scale == 38) return errors::TooManyDecimals(text_, pos, s);
                 ++dec.scale;
             }
         }
@@ -468,11 +439,7 @@ class Parser {
     // (a time alone falls on 1899-12-30, the day zero of Jet dates).
     Result<Value> ParseDateLiteral(const Token& t) {
         std::string s = Utf8(t.text);
-        auto bad = [&]() {
-            return SyntaxError(
-                text_, t.pos,
-                "日付「#" + s + "#」を読めません (#YYYY-MM-DD HH:MM:SS# の形で書いてください)");
-        };
+        auto bad = [&]() { return errors::BadDate(text_, t.pos, s); };
         std::size_t k = 0;
         auto skip_blanks = [&]() {
             while (k < s.size() && s[k] == ' ') ++k;
@@ -538,8 +505,7 @@ class Parser {
     Result<Statement> ParseDrop() {
         RETURN_IF_ERROR(Expect("DROP"));
         if (!IsKeyword(Peek(), "TABLE")) {
-            return UnsupportedError(text_, Peek().pos,
-                                    "DROP TABLE のほかの DROP 文には対応していません");
+            return errors::UnsupportedDrop(text_, Peek().pos);
         }
         Advance();
         DropTableStatement drop;
@@ -550,8 +516,7 @@ class Parser {
     Result<Statement> ParseCreate() {
         RETURN_IF_ERROR(Expect("CREATE"));
         if (!IsKeyword(Peek(), "TABLE")) {
-            return UnsupportedError(text_, Peek().pos,
-                                    "CREATE TABLE のほかの CREATE 文には対応していません");
+            return errors::UnsupportedCreate(text_, Peek().pos);
         }
         Advance();
         CreateTableStatement create;
@@ -566,23 +531,22 @@ class Parser {
                 const std::size_t at = Peek().pos;
                 if (IsKeyword(Peek(), "CONSTRAINT")) {
                     Advance();
-                    RETURN_IF_ERROR(ParseName("制約名").status());
+                    RETURN_IF_ERROR(ParseName(NameKind::kConstraint).status());
                 }
                 RETURN_IF_ERROR(Expect("PRIMARY"));
                 RETURN_IF_ERROR(Expect("KEY"));
                 RETURN_IF_ERROR(ExpectSymbol(u'('));
-                ASSIGN_OR_RETURN(auto keys, ParseNameList("列名"));
+                ASSIGN_OR_RETURN(auto keys, ParseNameList(NameKind::kColumn));
                 RETURN_IF_ERROR(ExpectSymbol(u')'));
                 if (table_key || !create.primary_key.empty()) {
-                    return SyntaxError(text_, at, "主キーが二度指定されています");
+                    return errors::KeyGivenTwice(text_, at);
                 }
                 table_key = true;
                 create.primary_key = std::move(keys);
             } else {
                 ASSIGN_OR_RETURN(auto col, ParseColumn());
                 if (col.primary_key) {
-                    if (table_key)
-                        return SyntaxError(text_, Peek().pos, "主キーが二度指定されています");
+                    if (table_key) return errors::KeyGivenTwice(text_, Peek().pos);
                     create.primary_key.push_back(col.name);
                 }
                 create.columns.push_back(std::move(col));
@@ -594,15 +558,15 @@ class Parser {
             break;
         }
         RETURN_IF_ERROR(ExpectSymbol(u')'));
-        if (create.columns.empty()) return SyntaxError(text_, Peek().pos, "列の定義がありません");
+        if (create.columns.empty()) return errors::NoColumns(text_, Peek().pos);
         return Statement(std::move(create));
     }
 
     Result<ColumnSpec> ParseColumn() {
         ColumnSpec col;
-        ASSIGN_OR_RETURN(col.name, ParseName("列名"));
+        ASSIGN_OR_RETURN(col.name, ParseName(NameKind::kColumn));
         const Token& t = Peek();
-        if (t.kind != TokenKind::kWord) return SyntaxError(text_, t.pos, "列の型名が必要です");
+        if (t.kind != TokenKind::kWord) return errors::TypeExpected(text_, t.pos);
         struct TypeName {
             std::string_view name;
             SqlType type;
@@ -650,8 +614,7 @@ class Parser {
                 break;
             }
         }
-        if (!found)
-            return SyntaxError(text_, t.pos, "列の型名「" + Utf8(t.text) + "」を知りません");
+        if (!found) return errors::UnknownType(text_, t.pos, t.text);
         Advance();
         if (IsSymbol(Peek(), u'(')) {
             const std::size_t at = Peek().pos;
@@ -666,9 +629,9 @@ class Parser {
             RETURN_IF_ERROR(ExpectSymbol(u')'));
             const bool sized = col.type == SqlType::kText || col.type == SqlType::kBinary ||
                                col.type == SqlType::kDecimal;
-            if (!sized) return SyntaxError(text_, at, "この型には大きさを指定できません");
+            if (!sized) return errors::SizeNotAllowed(text_, at);
             if (col.scale && col.type != SqlType::kDecimal) {
-                return SyntaxError(text_, at, "小数の桁数を指定できるのは DECIMAL だけです");
+                return errors::ScaleOnlyForDecimal(text_, at);
             }
         }
         while (true) {
@@ -682,11 +645,11 @@ class Parser {
             } else if (IsKeyword(c, "PRIMARY") || IsKeyword(c, "CONSTRAINT")) {
                 if (IsKeyword(c, "CONSTRAINT")) {
                     Advance();
-                    RETURN_IF_ERROR(ParseName("制約名").status());
+                    RETURN_IF_ERROR(ParseName(NameKind::kConstraint).status());
                 }
                 RETURN_IF_ERROR(Expect("PRIMARY"));
                 RETURN_IF_ERROR(Expect("KEY"));
-                if (col.primary_key) return SyntaxError(text_, c.pos, "PRIMARY KEY が二度あります");
+                if (col.primary_key) return errors::ColumnKeyGivenTwice(text_, c.pos);
                 col.primary_key = true;
             } else {
                 break;
@@ -699,7 +662,7 @@ class Parser {
         const Token& t = Peek();
         if (t.kind != TokenKind::kNumber ||
             t.text.find_first_not_of(u"0123456789") != std::u16string::npos || t.text.size() > 9) {
-            return SyntaxError(text_, t.pos, "大きさには整数が必要です");
+            return errors::SizeExpected(text_, t.pos);
         }
         Advance();
         // Nine digits at most: the number fits an int, so std::stoi cannot throw.

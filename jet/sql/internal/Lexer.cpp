@@ -106,7 +106,7 @@ Result<std::vector<Token>> Tokenize(std::u16string_view text) {
             tok.kind = TokenKind::kString;
             std::size_t k = pos + 1;
             while (true) {
-                if (k >= n) return SyntaxError(text, pos, "文字列の終わりの引用符がありません");
+                if (k >= n) return errors::UnclosedString(text, pos);
                 if (text[k] == c) {
                     if (k + 1 < n && text[k + 1] == c) {
                         tok.text.push_back(c);
@@ -123,16 +123,16 @@ Result<std::vector<Token>> Tokenize(std::u16string_view text) {
             tok.kind = TokenKind::kBracketed;
             std::size_t close = text.find(u']', pos + 1);
             if (close == std::u16string_view::npos) {
-                return SyntaxError(text, pos, "名前の終わりの ] がありません");
+                return errors::UnclosedBracket(text, pos);
             }
             tok.text = std::u16string(text.substr(pos + 1, close - pos - 1));
-            if (tok.text.empty()) return SyntaxError(text, pos, "[] の中に名前がありません");
+            if (tok.text.empty()) return errors::EmptyBrackets(text, pos);
             pos = close + 1;
         } else if (c == u'#') {
             tok.kind = TokenKind::kDate;
             std::size_t close = text.find(u'#', pos + 1);
             if (close == std::u16string_view::npos) {
-                return SyntaxError(text, pos, "日付の終わりの # がありません");
+                return errors::UnclosedDate(text, pos);
             }
             tok.text = std::u16string(text.substr(pos + 1, close - pos - 1));
             pos = close + 1;
@@ -155,8 +155,7 @@ Result<std::vector<Token>> Tokenize(std::u16string_view text) {
             if (k < n) {
                 std::size_t u2 = 1;
                 if (IsNameStart(CodePointAt(text, k, &u2))) {
-                    return SyntaxError(text, pos,
-                                       "数値の直後に文字があります (名前は [ ] で囲んでください)");
+                    return errors::LetterAfterNumber(text, pos);
                 }
             }
             tok.text = std::u16string(text.substr(pos, k - pos));
@@ -181,7 +180,7 @@ Result<std::vector<Token>> Tokenize(std::u16string_view text) {
             tok.text = std::u16string(1, c);
             ++pos;
         } else {
-            return SyntaxError(text, pos, "ここに使えない文字があります");
+            return errors::StrayCharacter(text, pos);
         }
         tokens.push_back(std::move(tok));
     }

@@ -3,10 +3,11 @@
 
 #include "base/TextCodec.h"
 
-namespace jet::sql {
+namespace jet::sql::errors {
 using base::Code;
 using base::Status;
 using base::ToUtf8;
+using Text = std::u16string_view;
 
 namespace {
 bool IsBlank(char16_t c) {
@@ -51,4 +52,185 @@ Status UnsupportedError(std::u16string_view text, std::size_t pos, std::string_v
                                           "): " + std::string(what) + "。");
 }
 
-}  // namespace jet::sql
+namespace {
+std::string_view NameWords(NameKind kind) {
+    switch (kind) {
+        case NameKind::kTable:
+            return "テーブル名";
+        case NameKind::kColumn:
+            return "列名";
+        case NameKind::kColumnOrStar:
+            return "列名か *";
+        case NameKind::kConstraint:
+            return "制約名";
+    }
+    return "名前";
+}
+}  // namespace
+
+Status UnclosedString(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "文字列の終わりの引用符がありません");
+}
+Status UnclosedBracket(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "名前の終わりの ] がありません");
+}
+Status EmptyBrackets(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "[] の中に名前がありません");
+}
+Status UnclosedDate(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "日付の終わりの # がありません");
+}
+Status LetterAfterNumber(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "数値の直後に文字があります (名前は [ ] で囲んでください)");
+}
+Status StrayCharacter(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "ここに使えない文字があります");
+}
+
+Status EmptyStatement(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "SQL 文が空です");
+}
+Status UnknownStatement(Text text, std::size_t pos) {
+    return SyntaxError(
+        text, pos,
+        "SELECT、INSERT、DELETE、CREATE TABLE、DROP TABLE のいずれかで始まる文が必要です");
+}
+Status ExtraWords(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "文の終わりの後に余分な語があります");
+}
+Status KeywordExpected(Text text, std::size_t pos, std::string_view keyword) {
+    return SyntaxError(text, pos, std::string(keyword) + " が必要です");
+}
+Status SymbolExpected(Text text, std::size_t pos, char symbol) {
+    return SyntaxError(text, pos, std::string("「") + symbol + "」が必要です");
+}
+Status NameExpected(Text text, std::size_t pos, NameKind kind, bool reserved) {
+    std::string what = std::string(NameWords(kind)) + "が必要です";
+    if (reserved) what += " (予約語を名前にするときは [ ] で囲んでください)";
+    return SyntaxError(text, pos, what);
+}
+Status SourceExpected(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "IN の後に引用符で囲んだファイル名かフォルダー名が必要です");
+}
+Status EmptyDatabaseName(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "IN のデータベース ファイル名が空です");
+}
+Status FolderGivenTwice(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "IN のフォルダーが二通りに指定されています");
+}
+Status NoParadoxFolder(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "IN の Paradox フォルダー (DATABASE=…) がありません");
+}
+Status SelectOrValuesExpected(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "SELECT か VALUES が必要です");
+}
+Status ValueExpected(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "値 (数値、文字列、日付、NULL) が必要です");
+}
+Status NumberOutOfRange(Text text, std::size_t pos, const std::string& number) {
+    return SyntaxError(text, pos, "数値「" + number + "」を表せません");
+}
+Status TooManyDigits(Text text, std::size_t pos, const std::string& number) {
+    return SyntaxError(text, pos, "数値「" + number + "」の桁数が多すぎます (38 桁まで)");
+}
+Status TooManyDecimals(Text text, std::size_t pos, const std::string& number) {
+    return SyntaxError(text, pos, "数値「" + number + "」の小数の桁数が多すぎます");
+}
+Status BadDate(Text text, std::size_t pos, const std::string& date) {
+    return SyntaxError(
+        text, pos,
+        "日付「#" + date + "#」を読めません (#YYYY-MM-DD HH:MM:SS# の形で書いてください)");
+}
+Status KeyGivenTwice(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "主キーが二度指定されています");
+}
+Status ColumnKeyGivenTwice(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "PRIMARY KEY が二度あります");
+}
+Status NoColumns(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "列の定義がありません");
+}
+Status TypeExpected(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "列の型名が必要です");
+}
+Status UnknownType(Text text, std::size_t pos, Text type) {
+    return SyntaxError(text, pos, "列の型名「" + ToUtf8(type) + "」を知りません");
+}
+Status SizeNotAllowed(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "この型には大きさを指定できません");
+}
+Status ScaleOnlyForDecimal(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "小数の桁数を指定できるのは DECIMAL だけです");
+}
+Status SizeExpected(Text text, std::size_t pos) {
+    return SyntaxError(text, pos, "大きさには整数が必要です");
+}
+
+Status UnsupportedClause(Text text, std::size_t pos, const std::string& clause) {
+    return UnsupportedError(text, pos, clause + " 句には対応していません");
+}
+Status UnsupportedStatement(Text text, std::size_t pos, Text verb) {
+    return UnsupportedError(text, pos, ToUtf8(verb) + " 文は実行できません");
+}
+Status UnsupportedWord(Text text, std::size_t pos, Text word) {
+    return UnsupportedError(text, pos, ToUtf8(word) + " には対応していません");
+}
+Status UnsupportedSetting(Text text, std::size_t pos, Text setting) {
+    return UnsupportedError(text, pos,
+                            "IN の接続設定「" + ToUtf8(setting) + "」には対応していません");
+}
+Status UnsupportedDriver(Text text, std::size_t pos, Text driver) {
+    return UnsupportedError(text, pos,
+                            "IN のドライバ「" + ToUtf8(driver) + "」には対応していません");
+}
+Status SelectInto(Text text, std::size_t pos) {
+    return UnsupportedError(
+        text, pos, "SELECT … INTO (結果から新しいテーブルを作ること) には対応していません");
+}
+Status Subquery(Text text, std::size_t pos) {
+    return UnsupportedError(text, pos, "FROM の後の副問い合わせ「( … )」には対応していません");
+}
+Status SeveralTables(Text text, std::size_t pos) {
+    return UnsupportedError(text, pos, "複数のテーブルからの SELECT には対応していません");
+}
+Status Join(Text text, std::size_t pos, const std::string& join) {
+    return UnsupportedError(text, pos, "テーブルの結合 (" + join + ") には対応していません");
+}
+Status TableAlias(Text text, std::size_t pos) {
+    return UnsupportedError(text, pos, "テーブルの別名には対応していません");
+}
+Status ColumnAlias(Text text, std::size_t pos) {
+    return UnsupportedError(text, pos, "列の別名 (AS) には対応していません");
+}
+Status FunctionInSelect(Text text, std::size_t pos, Text function) {
+    return UnsupportedError(text, pos,
+                            "関数「" + ToUtf8(function) +
+                                "」には対応していません (SELECT の後には列名か * を書きます)");
+}
+Status QualifiedColumn(Text text, std::size_t pos, Text table) {
+    return UnsupportedError(text, pos,
+                            "テーブル名の付いた列名「" + ToUtf8(table) +
+                                ".…」には対応していません (列名だけを書きます)");
+}
+Status ColumnExpression(Text text, std::size_t pos, Text op) {
+    return UnsupportedError(text, pos,
+                            "列の式 (演算子「" + ToUtf8(op) + "」) には対応していません");
+}
+Status FunctionInValues(Text text, std::size_t pos, Text function) {
+    return UnsupportedError(
+        text, pos,
+        "関数「" + ToUtf8(function) + "」には対応していません (VALUES には値だけを書きます)");
+}
+Status ValueExpression(Text text, std::size_t pos, Text op) {
+    return UnsupportedError(
+        text, pos,
+        "値の式 (演算子「" + ToUtf8(op) + "」) には対応していません (VALUES には値だけを書きます)");
+}
+Status UnsupportedDrop(Text text, std::size_t pos) {
+    return UnsupportedError(text, pos, "DROP TABLE のほかの DROP 文には対応していません");
+}
+Status UnsupportedCreate(Text text, std::size_t pos) {
+    return UnsupportedError(text, pos, "CREATE TABLE のほかの CREATE 文には対応していません");
+}
+
+}  // namespace jet::sql::errors
