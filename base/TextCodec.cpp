@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "base/internal/CodePageBuilder.h"
+#include "base/internal/TextErrors.h"
 
 namespace base {
 
@@ -32,10 +33,7 @@ Result<const TextCodec*> TextCodec::ForCodePage(int code_page) {
         if (e.codec && e.codec->t_.Encoded(u'A') != 'A') e.codec.reset();
         it = codecs.emplace(code_page, std::move(e)).first;
     }
-    if (!it->second.codec) {
-        return Status(Code::kUnsupported,
-                      "コードページ " + std::to_string(code_page) + " には対応していません");
-    }
+    if (!it->second.codec) return errors::UnsupportedCodePage(code_page);
     return static_cast<const TextCodec*>(it->second.codec.get());
 }
 
@@ -46,8 +44,8 @@ Status TextCodec::Encode(std::u16string_view text, std::string& out) const {
     const size_t start = out.size();
     out.resize(start + text.size() * 2);
     char* p = out.data() + start;
-    for (char16_t c : text) {
-        const std::uint16_t v = t_.Encoded(c);
+    for (size_t k = 0; k < text.size(); ++k) {
+        const std::uint16_t v = t_.Encoded(text[k]);
         if (v <= 0xFF) {
             *p++ = static_cast<char>(v);
         } else if (v != CodePageTables::kNotHeld) {
@@ -55,8 +53,7 @@ Status TextCodec::Encode(std::u16string_view text, std::string& out) const {
             *p++ = static_cast<char>(v & 0xFF);
         } else {
             out.resize(start);
-            return Status(Code::kNotRepresentable, "コードページ " + std::to_string(code_page_) +
-                                                       " で表せない文字を含んでいます");
+            return NotHeld(text, k);
         }
     }
     out.resize(static_cast<size_t>(p - out.data()));
@@ -103,11 +100,52 @@ Status TextCodec::Decode(std::string_view bytes, std::u16string& out) const {
             }
         }
         out.resize(start);
-        return Status(Code::kCorrupt, "コードページ " + std::to_string(code_page_) +
-                                          " の文字として読めないバイト列があります");
+        return errors::UnreadableBytes(code_page_);
     }
     out.resize(static_cast<size_t>(p - out.data()));
     return Status::Ok();
+}
+
+namespace {
+// Characters that Japanese input methods on Linux type with the code point of the JIS X 0208,
+// JIS X 0213 and JIS X 0201 mappings, where code page 932 maps the same character elsewhere;
+// the pairs of code page 932's table against the Shift_JIS and EUC-JP tables of the C library,
+// with — and ¦ of the JIS X 0213 and eucJP-ms mappings and ¥ ‾ of JIS X 0201 Roman. Each pair
+// goes both ways: a code page that holds the first of a pair and not the second names the first.
+constexpr char32_t kTypedAndHeld[][2] = {
+    {0x301C, 0xFF5E},  // 〜 ～
+    {0x2212, 0xFF0D},  // − －
+    {0x2016, 0x2225},  // ‖ ∥
+    {0x2014, 0x2015},  // — ―
+    {0x00A2, 0xFFE0},  // ¢ ￠
+    {0x00A3, 0xFFE1},  // £ ￡
+    {0x00AC, 0xFFE2},  // ¬ ￢
+    {0x00A6, 0xFFE4},  // ¦ ￤
+    {0x00A5, 0xFFE5},  // ¥ ￥
+    {0x203E, 0xFFE3},  // ‾ ￣
+};
+}  // namespace
+
+bool TextCodec::Holds(char32_t c) const {
+    return c < 0x10000 && t_.Encoded(static_cast<char16_t>(c)) != CodePageTables::kNotHeld;
+}
+
+char32_t TextCodec::HeldInstead(char32_t c) const {
+    if (Holds(c)) return 0;
+    for (const auto& pair : kTypedAndHeld) {
+        if (pair[0] == c && Holds(pair[1])) return pair[1];
+        if (pair[1] == c && Holds(pair[0])) return pair[0];
+    }
+    return 0;
+}
+
+Status TextCodec::NotHeld(std::u16string_view text, std::size_t k) const {
+    char32_t c = text[k];
+    if (c >= 0xD800 && c < 0xDC00 && k + 1 < text.size() && text[k + 1] >= 0xDC00 &&
+        text[k + 1] < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[k + 1] - 0xDC00);
+    }
+    return errors::NotInCodePage(code_page_, c, HeldInstead(c));
 }
 
 std::string ToUtf8(std::u16string_view s) {

@@ -26,7 +26,8 @@ class TextCodec {
     int code_page() const { return code_page_; }
 
     // Appends the code-page bytes of `text` to `out`. On a character the code page cannot hold
-    // returns kNotRepresentable and leaves `out` as it was.
+    // returns kNotRepresentable naming the first such character whole (a surrogate pair is one
+    // character; see HeldInstead) and leaves `out` as it was.
     Status Encode(std::u16string_view text, std::string& out) const;
     // Writes the code-page bytes of `text` to out[0 .. cap) and returns how many there are:
     // -1 on a character the code page cannot hold or on U+0000 (which would end the field), -2
@@ -37,8 +38,17 @@ class TextCodec {
     // kCorrupt and leaves `out` as it was.
     Status Decode(std::string_view bytes, std::u16string& out) const;
 
+    // The character this code page holds where `c`, which it does not hold, is what a Japanese
+    // input method types for it: in code page 932 ～ (U+FF5E) for 〜 (U+301C), － (U+FF0D) for
+    // − (U+2212), ∥ for ‖, ― for —, ￠ ￡ ￢ ￤ ￥ ￣ for ¢ £ ¬ ¦ ¥ ‾. 0 when there is none. Text
+    // is never changed to it: messages name it, so that the user can type it instead.
+    char32_t HeldInstead(char32_t c) const;
+
   private:
     TextCodec(int code_page, const CodePageTables& tables);
+    bool Holds(char32_t c) const;
+    // kNotRepresentable for the character that starts at text[k].
+    Status NotHeld(std::u16string_view text, std::size_t k) const;
 
     int code_page_;
     CodePageTables t_;

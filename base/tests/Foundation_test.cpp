@@ -87,6 +87,57 @@ TEST(TextCodec, Cp932IsStrictBothWays) {
     EXPECT_EQ((*codec)->Decode("\x81", u).code(), Code::kCorrupt);  // a lead byte alone
 }
 
+// A refusal names the character whole, and for a character that Japanese input methods type
+// where code page 932 has another code point, the one the code page has; the text is refused
+// all the same, never changed into it.
+TEST(TextCodec, ARefusalNamesTheCharacterAndTheOneTheCodePageHas) {
+    auto codec = TextCodec::ForCodePage(932);
+    ASSERT_TRUE(codec.ok()) << codec.status().message();
+    const std::u16string half_a_pair = {u'a', static_cast<char16_t>(0xD83D)};
+    const struct {
+        std::u16string_view text;
+        const char* message;
+    } cases[] = {
+        {u"x😀y", "文字「😀」(U+1F600) はコードページ 932 で表せません"},
+        {u"𠮷", "文字「𠮷」(U+20BB7) はコードページ 932 で表せません"},
+        {u"café", "文字「é」(U+00E9) はコードページ 932 で表せません"},
+        {half_a_pair, "文字「\uFFFD」(U+D83D) はコードページ 932 で表せません"},
+        {u"10〜20",
+         "文字「〜」(U+301C) はコードページ 932 で表せません (コードページ 932 にあるのは「～」"
+         "(U+FF5E) です)"},
+        {u"−5",
+         "文字「−」(U+2212) はコードページ 932 で表せません (コードページ 932 にあるのは「－」"
+         "(U+FF0D) です)"},
+        {u"‖",
+         "文字「‖」(U+2016) はコードページ 932 で表せません (コードページ 932 にあるのは「∥」"
+         "(U+2225) です)"},
+        {u"—",
+         "文字「—」(U+2014) はコードページ 932 で表せません (コードページ 932 にあるのは「―」"
+         "(U+2015) です)"},
+        {u"¥100",
+         "文字「¥」(U+00A5) はコードページ 932 で表せません (コードページ 932 にあるのは「￥」"
+         "(U+FFE5) です)"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "kept";
+        const Status s = (*codec)->Encode(c.text, out);
+        EXPECT_EQ(s.code(), Code::kNotRepresentable);
+        EXPECT_EQ(s.message(), c.message);
+        EXPECT_EQ(out, "kept");
+    }
+    // Every pair: the typed character is refused, the one named instead is held.
+    for (char32_t typed :
+         {0x301C, 0x2212, 0x2016, 0x2014, 0x00A2, 0x00A3, 0x00AC, 0x00A6, 0x00A5, 0x203E}) {
+        const char32_t held = (*codec)->HeldInstead(typed);
+        ASSERT_NE(held, 0u) << std::hex << static_cast<unsigned>(typed);
+        std::string out;
+        EXPECT_FALSE((*codec)->Encode(std::u16string(1, static_cast<char16_t>(typed)), out).ok());
+        EXPECT_TRUE((*codec)->Encode(std::u16string(1, static_cast<char16_t>(held)), out).ok());
+    }
+    EXPECT_EQ((*codec)->HeldInstead(U'😀'), 0u);
+    EXPECT_EQ((*codec)->HeldInstead(U'～'), 0u);  // held itself
+}
+
 TEST(TextCodec, EveryCharacterACodePageHoldsComesBack) {
     for (int cp : {932, 1252, 437}) {
         auto codec = TextCodec::ForCodePage(cp);

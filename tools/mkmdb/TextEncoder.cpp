@@ -5,8 +5,6 @@
 // is 00 would read as a switch in plain mode, so text holding one is never compressed.
 #include "tools/mkmdb/TextEncoder.h"
 
-#include <cstdio>
-
 namespace mkmdb {
 
 namespace {
@@ -78,24 +76,8 @@ base::Status TextEncoder::Encode(std::u16string_view text, bool compress, std::s
         for (char16_t c : text) PutUnit(out, c);
         return base::Status::Ok();
     }
-    base::Status s = codec_->Encode(text, out);
-    if (s.ok()) return s;
-    // Find the first character that fails, to name it.
-    std::string probe;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::size_t n = (i + 1 < text.size() && text[i] >= 0xD800 && text[i] < 0xDC00) ? 2 : 1;
-        probe.clear();
-        if (!codec_->Encode(text.substr(i, n), probe).ok()) {
-            char code[16];
-            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(text[i]));
-            return base::Status(base::Code::kNotRepresentable,
-                                "文字「" + base::ToUtf8(text.substr(i, n)) + "」(" + code +
-                                    ") はコードページ " + std::to_string(codec_->code_page()) +
-                                    " で表せません");
-        }
-        i += n - 1;
-    }
-    return s;
+    // The codec's refusal names the character and what the code page has instead.
+    return codec_->Encode(text, out);
 }
 
 base::Result<std::size_t> TextEncoder::Units(std::u16string_view text) {
