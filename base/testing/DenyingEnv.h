@@ -29,18 +29,21 @@ class ScopedChdir {
     std::filesystem::path old_;
 };
 
-// The default environment, except that CanAccess denies writing (or everything) for chosen paths,
-// that no thread starts when no_threads is set (each attempt is counted), and that it reports
-// `processors` processors when that is set.
+// The default environment, except that CanAccess denies writing (or everything) for chosen paths
+// (and Open fails for those it denies reading), that nothing inside a folder of no_search can be
+// reached (as in a folder without search permission: its entries are listed, but opening, finding
+// or inspecting one fails), that no thread starts when no_threads is set (each attempt is counted),
+// and that it reports `processors` processors when that is set.
 class DenyingEnv : public base::Env {
   public:
-    std::set<std::string> no_write, no_read;
+    std::set<std::string> no_write, no_read, no_search;
     bool no_threads = false;
     int processors = 0;
     std::atomic<int> thread_starts{0};
 
     base::Result<std::unique_ptr<base::File>> Open(const std::string& p,
                                                    base::OpenMode m) override {
+        if (Unreachable(p) || no_read.count(p)) return Denied(p);
         return real()->Open(p, m);
     }
     base::Status Rename(const std::string& a, const std::string& b) override {
@@ -48,9 +51,14 @@ class DenyingEnv : public base::Env {
     }
     base::Status Remove(const std::string& p) override { return real()->Remove(p); }
     base::Status SyncDir(const std::string& d) override { return real()->SyncDir(d); }
-    bool Exists(const std::string& p) override { return real()->Exists(p); }
-    bool IsDirectory(const std::string& p) override { return real()->IsDirectory(p); }
-    base::Result<base::FileInfo> Stat(const std::string& p) override { return real()->Stat(p); }
+    bool Exists(const std::string& p) override { return !Unreachable(p) && real()->Exists(p); }
+    bool IsDirectory(const std::string& p) override {
+        return !Unreachable(p) && real()->IsDirectory(p);
+    }
+    base::Result<base::FileInfo> Stat(const std::string& p) override {
+        if (Unreachable(p)) return Denied(p);
+        return real()->Stat(p);
+    }
     base::Result<std::string> RealPath(const std::string& p) override {
         return real()->RealPath(p);
     }
@@ -75,4 +83,15 @@ class DenyingEnv : public base::Env {
 
   private:
     static base::Env* real() { return base::Env::Default(); }
+    bool Unreachable(const std::string& p) const {
+        for (const std::string& dir : no_search) {
+            if (p.size() > dir.size() && p.compare(0, dir.size(), dir) == 0 && p[dir.size()] == '/')
+                return true;
+        }
+        return false;
+    }
+    // What the default environment says when the system refuses with EACCES.
+    static base::Status Denied(const std::string& p) {
+        return base::Status(base::Code::kIoError, "ファイルにアクセスできません: 「" + p + "」");
+    }
 };

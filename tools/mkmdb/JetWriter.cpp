@@ -9,6 +9,7 @@
 #include <set>
 
 #include "base/DateTime.h"
+#include "base/ValueText.h"
 #include "tools/mkmdb/DataPage.h"
 #include "tools/mkmdb/HeaderPage.h"
 #include "tools/mkmdb/LongValueStore.h"
@@ -133,7 +134,7 @@ base::Result<std::unique_ptr<JetWriter>> JetWriter::Create(base::Env* env, const
     }
     if (!env->IsDirectory(DirOf(path))) {
         return base::Status(base::Code::kNotFound,
-                            "出力先のフォルダーがありません: " + DirOf(path));
+                            "出力先のフォルダー" + base::Quoted(DirOf(path)) + "が見つかりません");
     }
     if (!options.overwrite && env->Exists(path)) return Exists(path);
     ASSIGN_OR_RETURN(auto file, env->Open(s->temp, base::OpenMode::kCreate));

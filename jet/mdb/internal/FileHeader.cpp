@@ -1,6 +1,7 @@
 // Page 0 of a Jet file: signature, version byte, and the masked area holding the code page.
 #include "jet/mdb/internal/FileHeader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -13,6 +14,7 @@ using base::LoadLe16;
 using base::Result;
 
 namespace {
+constexpr std::size_t kHeaderBytes = 2048;  // the first page of a Jet 3 file, the least there is
 constexpr std::size_t kVersionOffset = 0x14;
 constexpr std::size_t kMaskStart = 0x18;
 constexpr std::size_t kCodePageOffset = 0x3C;
@@ -21,13 +23,15 @@ constexpr std::array<std::uint8_t, 4> kMaskKey = {0xC7, 0xDA, 0x39, 0x6B};
 
 Result<FileHeader> ParseFileHeader(const std::string& path, const std::uint8_t* data,
                                    std::size_t n) {
-    static const char kJet[] = "Standard Jet DB";
-    static const char kAce[] = "Standard ACE DB";
-    if (n < 2048 || data[0] != 0x00 || data[1] != 0x01 || data[2] != 0x00 || data[3] != 0x00 ||
-        (std::memcmp(data + 4, kJet, sizeof kJet) != 0 &&
-         std::memcmp(data + 4, kAce, sizeof kAce) != 0)) {
+    // The signature, its NUL included: what the file's first bytes must be.
+    static const char kJet[] = "\0\x01\0\0Standard Jet DB";
+    static const char kAce[] = "\0\x01\0\0Standard ACE DB";
+    if (n == 0) return errors::EmptyFile(path);
+    const std::size_t signed_bytes = std::min(n, sizeof kJet);
+    if (std::memcmp(data, kJet, signed_bytes) != 0 && std::memcmp(data, kAce, signed_bytes) != 0) {
         return errors::NotAJetFile(path);
     }
+    if (n < kHeaderBytes) return errors::HeaderTooShort(path, n);
     FileHeader h;
     h.raw_version = data[kVersionOffset];
     if (h.raw_version == 0) {

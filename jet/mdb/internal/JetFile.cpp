@@ -15,6 +15,26 @@ using base::TextCodec;
 namespace {
 // Code page assumed for Jet 3 files whose header names none.
 constexpr int kDefaultCodePage = 1252;
+
+std::string Parent(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why the file at `path` did not open, `why` being the environment's answer: a file the process
+// may not read, or a folder on the way that it may not enter, is told apart from a file that is
+// not there (kNotFound), since the remedy differs. The folder named is the deepest one on the way
+// that can still be looked at: the one whose entries cannot be reached.
+base::Status WhyNotOpened(Env* env, const std::string& path, const base::Status& why) {
+    if (why.code() == base::Code::kNotFound) return why;
+    if (env->Exists(path)) {
+        return env->CanAccess(path, false) ? why : errors::FileNotReadable(path);
+    }
+    std::string folder = Parent(path);
+    while (folder != "." && folder != "/" && !env->IsDirectory(folder)) folder = Parent(folder);
+    return errors::FolderNotSearchable(path, folder);
+}
 }  // namespace
 
 JetFile::JetFile(std::unique_ptr<File> file, const FileHeader& header, std::uint64_t size)
@@ -24,7 +44,9 @@ Result<std::shared_ptr<JetFile>> JetFile::Open(Env* env, const std::string& path
     if (env->IsDirectory(path)) {
         return errors::IsAFolder(path);
     }
-    ASSIGN_OR_RETURN(std::unique_ptr<File> file, env->Open(path, OpenMode::kRead));
+    auto opened = env->Open(path, OpenMode::kRead);
+    if (!opened.ok()) return WhyNotOpened(env, path, opened.status());
+    std::unique_ptr<File> file = std::move(opened).value();
     std::uint64_t size = 0;
     RETURN_IF_ERROR(file->Size(&size));
     std::vector<std::uint8_t> head(2048);

@@ -68,15 +68,38 @@ Status CorruptPage(const std::string& path, std::uint32_t page, Fault fault) {
 std::string TableLabel(const std::string& table) { return "テーブル" + Quoted(table); }
 std::string ColumnLabel(std::u16string_view column) { return "列" + Quoted(column); }
 
+namespace {
+Status NotJet(const std::string& path, const std::string& why) {
+    return Status(
+        Code::kCorrupt,
+        Quoted(path) + "は Jet データベース ファイル (.mdb) ではありません (" + why + ")");
+}
+}  // namespace
+
+Status EmptyFile(const std::string& path) { return NotJet(path, "ファイルが空です"); }
+
 Status NotAJetFile(const std::string& path) {
-    return Status(Code::kCorrupt,
-                  Quoted(path) + " は Jet データベース ファイル (.mdb) ではありません");
+    return NotJet(path, "ファイルの先頭に Jet データベース ファイルの印がありません");
+}
+
+Status HeaderTooShort(const std::string& path, std::size_t bytes) {
+    return CorruptFile(path, "ファイルが短すぎます (" + N(bytes) +
+                                 " バイトで、最初のページの途中で終わっています)");
 }
 
 Status IsAFolder(const std::string& path) {
     return Status(
         Code::kCorrupt,
-        Quoted(path) + " はフォルダーです。Jet データベース ファイル (.mdb) ではありません");
+        Quoted(path) + "はフォルダーです。Jet データベース ファイル (.mdb) ではありません");
+}
+
+Status FileNotReadable(const std::string& path) {
+    return Status(Code::kIoError, FileLabel(path) + "を読み取る権限がありません");
+}
+
+Status FolderNotSearchable(const std::string& path, const std::string& folder) {
+    return Status(Code::kIoError, "フォルダー" + Quoted(folder) + "を開く権限がないため、" +
+                                      FileLabel(path) + "を読めません");
 }
 
 Status UnsupportedVersion(const std::string& path, int version) {

@@ -49,8 +49,16 @@ std::string TableLabel(const std::string& table);
 std::string ColumnLabel(std::u16string_view column);
 
 // Opening the file.
+// kCorrupt: a file that is empty, that does not start with a Jet file's signature, or that
+// breaks off (after `bytes`) before the end of the header.
+base::Status EmptyFile(const std::string& path);
 base::Status NotAJetFile(const std::string& path);
+base::Status HeaderTooShort(const std::string& path, std::size_t bytes);
 base::Status IsAFolder(const std::string& path);
+// kIoError: the file is there, but the process may not read it, or may not enter a folder on the
+// way to it.
+base::Status FileNotReadable(const std::string& path);
+base::Status FolderNotSearchable(const std::string& path, const std::string& folder);
 base::Status UnsupportedVersion(const std::string& path, int version);
 base::Status UnsupportedCodePage(const std::string& path, const base::Status& why);
 base::Status NotWholePages(const std::string& path, std::uint64_t size);

@@ -10,6 +10,7 @@
 
 #include "base/Coding.h"
 #include "base/TextCodec.h"
+#include "base/testing/DenyingEnv.h"
 #include "base/testing/Files.h"
 #include "base/testing/TempDir.h"
 #include "jet/mdb/MdbDatabase.h"
@@ -148,10 +149,13 @@ TEST(MdbCorrupt, DamagedFilesFailWithAClearMessage) {
 
     const Case cases[] = {
         {"0-byte file", Needs::kNothing, [](std::string& b, const Landmarks&) { b.clear(); },
-         "Jet データベース ファイル (.mdb) ではありません"},
+         "」は Jet データベース ファイル (.mdb) ではありません (ファイルが空です)"},
         {"not a Jet file", Needs::kNothing,
          [](std::string& b, const Landmarks&) { b = std::string(8192, 'x'); },
-         "Jet データベース ファイル (.mdb) ではありません"},
+         "」は Jet データベース ファイル (.mdb) ではありません (ファイルの先頭に"},
+        {"cut inside the header", Needs::kNothing,
+         [](std::string& b, const Landmarks&) { b.resize(100); },
+         "が壊れています: ファイルが短すぎます (100 バイトで"},
         {"truncated inside a page", kRow,
          [](std::string& b, const Landmarks&) { b.resize(b.size() - 100); }, "途中で切れています"},
         {"truncated to its first pages", kRow,
@@ -241,6 +245,35 @@ TEST(MdbCorrupt, DamagedFilesFailWithAClearMessage) {
             EXPECT_NE(st.message().find(path), std::string::npos) << st.message();
             EXPECT_NE(st.message().find(c.expect), std::string::npos) << st.message();
         }
+    }
+}
+
+// A file that cannot be read, or that lies in a folder that cannot be entered, is not "missing":
+// the message says which, naming the file and the folder. (The tests run as root, where
+// permission bits stop nothing: the environment refuses as the system would.)
+TEST(MdbCorrupt, AFileOrFolderThatCannotBeReadIsToldApartFromAMissingOne) {
+    TempDir dir;
+    const std::string shut = dir.Sub("DB_MDB");
+    const std::string file = shut + "/ForExport.mdb";
+    WriteFile(file, std::string(8192, 'x'));
+    DenyingEnv env;
+    env.no_read.insert(file);
+    auto unreadable = Database::Open(&env, file);
+    ASSERT_FALSE(unreadable.ok());
+    EXPECT_EQ(unreadable.status().code(), Code::kIoError);
+    EXPECT_EQ(unreadable.status().message(),
+              "Jet データベース ファイル「" + file + "」を読み取る権限がありません");
+
+    env.no_read.clear();
+    env.no_search.insert(shut);
+    for (const std::string& path : {file, shut + "/none.mdb"}) {
+        auto unsearchable = Database::Open(&env, path);
+        ASSERT_FALSE(unsearchable.ok());
+        EXPECT_EQ(unsearchable.status().code(), Code::kIoError);
+        EXPECT_EQ(unsearchable.status().message(), "フォルダー「" + shut +
+                                                       "」を開く権限がないため、Jet データベース "
+                                                       "ファイル「" +
+                                                       path + "」を読めません");
     }
 }
 

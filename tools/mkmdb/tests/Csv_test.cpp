@@ -175,7 +175,9 @@ TEST(MkmdbCommandTest, ArgumentErrorsAndHelp) {
         {{dir.File("a.mdb"), in, "t=" + dir.File("in.csv")}, "既に使われています", 1},
         {{dir.File("a.mdb"), "MSysObjects=" + dir.File("in.csv")}, "既に使われています", 1},
         {{dir.path(), in}, "フォルダー", 1},
-        {{dir.File("no/such/dir/a.mdb"), in}, "フォルダーがありません", 1},
+        {{dir.File("no/such/dir/a.mdb"), in},
+         "フォルダー「" + dir.File("no/such/dir") + "」が見つかりません",
+         1},
         {{"--force", "/dev/null", in}, "通常のファイルではない", 1},
     };
     for (const Case& c : cases) {
