@@ -29,6 +29,8 @@ void AppendUnsigned128(unsigned __int128 v, std::string& out) {
 }
 }  // namespace
 
+// to_chars without a precision gives the shortest text that reads back as the same double: the
+// form is exact without the noise digits of a fixed precision.
 void AppendDouble(double d, std::string& out) {
     if (std::isnan(d)) {
         out += "nan";
@@ -44,6 +46,8 @@ void AppendDouble(double d, std::string& out) {
     out.append(buf, p);
 }
 
+// A value that a float holds exactly is written as the float's shortest text ("0.1", not the
+// double's "0.10000000149011612"), so that a Single column shows what was typed into it.
 void AppendSingle(double d, std::string& out) {
     const auto f = static_cast<float>(d);
     if (static_cast<double>(f) != d || std::isnan(d) || std::isinf(d)) {
@@ -56,6 +60,8 @@ void AppendSingle(double d, std::string& out) {
     out.append(buf, p);
 }
 
+// The magnitude is taken in 128 bits and as -(scaled + 1) + 1, since the most negative amount has
+// no positive counterpart in 64.
 void AppendCurrency(std::int64_t scaled, std::string& out) {
     unsigned __int128 mag = scaled < 0 ? static_cast<unsigned __int128>(-(scaled + 1)) + 1
                                        : static_cast<unsigned __int128>(scaled);
@@ -74,6 +80,7 @@ void AppendDecimal(const Decimal& d, std::string& out) {
         out += digits;
         return;
     }
+    // At least one digit before the point: 5 with scale 3 is "0.005".
     if (digits.size() <= d.scale) digits.insert(0, d.scale - digits.size() + 1, '0');
     out.append(digits, 0, digits.size() - d.scale);
     out.push_back('.');
@@ -113,6 +120,10 @@ void AppendTimestamp(std::int64_t ms, std::string& out) {
     AppendTime(split.ms, out);
 }
 
+// One pass that builds the exact decimal and, beside it, the ASCII text for from_chars, which an
+// exponent needs. Only significant digits count towards the 38 a decimal holds; an exponent
+// makes a double; a whole number that fits stays an integer, the most negative one included,
+// whose magnitude is beyond INT64_MAX.
 std::optional<Value> ParseNumber(std::u16string_view text) {
     std::size_t k = 0;
     const std::size_t n = text.size();
@@ -130,7 +141,12 @@ std::optional<Value> ParseNumber(std::u16string_view text) {
             if (c != u'0' || significant > 0) ++significant;
             if (significant > 38) return std::nullopt;
             dec.mantissa = dec.mantissa * 10 + static_cast<unsigned>(c - u'0');
-            if (point) ++dec.scale;
+            if (point) {
+                // Checked before it grows: the scale is a byte, which would wrap round and
+                // move the point without a word.
+                if (dec.scale == 38) return std::nullopt;
+                ++dec.scale;
+            }
             ascii.push_back(static_cast<char>(c));
         } else if (c == u'.' && !point) {
             point = true;
@@ -170,6 +186,9 @@ std::optional<Value> ParseNumber(std::u16string_view text) {
     return Value::Dec(dec);
 }
 
+// The forms AppendDate, AppendTime and AppendTimestamp write, and nothing else. A day is checked
+// by the way back from its day number: DaysFromCivil takes day 31 of any month, and a day that
+// does not exist (2023-02-29) is refused, not moved on.
 std::optional<Value> ParseDateTime(std::u16string_view text) {
     std::size_t k = 0;
     const std::size_t n = text.size();
@@ -226,6 +245,7 @@ std::string DescribeText(std::u16string_view text) {
     constexpr std::size_t kShown = 40;
     if (text.size() <= kShown) return "「" + ToUtf8(text) + "」";
     std::size_t n = kShown;
+    // Never half a surrogate pair at the cut.
     if (text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
     return "「" + ToUtf8(text.substr(0, n)) + "…」";
 }

@@ -34,6 +34,10 @@ TEST(ValueTextTest, FormsReadBack) {
     EXPECT_FALSE(ParseNumber(u"1,000").has_value());
     EXPECT_FALSE(ParseNumber(u"-").has_value());
     EXPECT_EQ(*ParseNumber(u"-9223372036854775808"), Value::Int(INT64_MIN));
+    // Leading zeros are not significant, but every digit after the point counts towards the
+    // scale, which stops at 38 as the digits do: 1e-301 must not come back as 1e-45.
+    EXPECT_EQ(*ParseNumber(u"0." + std::u16string(37, u'0') + u"1"), Value::Dec(Decimal{1, 38}));
+    EXPECT_FALSE(ParseNumber(u"0." + std::u16string(300, u'0') + u"1").has_value());
 }
 
 TEST(ValueTextTest, MessagesShowValuesShortAndWhole) {
