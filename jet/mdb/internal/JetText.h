@@ -28,8 +28,8 @@ class JetTextDecoder {
                                                std::u16string& out) {
         // Plain Jet 4 text, the usual case, is copied in line; the other forms, and every
         // failure, are DecodeOther's. `out` is resized, not cleared first: only the part beyond
-        // its old length gets zeroed. Forced in line, as the row decoder is: a call of its own
-        // (and the status it returns through memory) cost the scan about a tenth of its time.
+        // its old length gets zeroed. Forced in line, as the row decoder is, for every text
+        // column of every row.
         if (std::endian::native == std::endian::little && codec_ == nullptr && n % 2 == 0 &&
             !(n >= 2 && p[0] == 0xFF && p[1] == 0xFE)) {
             out.resize(n / 2);

@@ -19,9 +19,8 @@ using errors::Fault;
 
 namespace {
 // At most this many bytes of pages are read with one call when they follow each other in the
-// file. Kept below 128 KiB: on the kernel measured a read of 128 KiB or more out of the page
-// cache cost four times as much per byte as one of 64 KiB, and a read this size still sits in
-// the processor's second-level cache while its rows are taken apart.
+// file: below 128 KiB, from where a read out of the page cache costs more per byte, and small
+// enough to stay in the processor's second-level cache while its rows are taken apart.
 constexpr std::size_t kReadBytes = std::size_t{64} << 10;
 // A row moved more than this many times over is taken for a loop of pointers.
 constexpr int kMaxMoves = 16;

@@ -26,8 +26,8 @@ class ValueDecoder {
     [[gnu::always_inline]] base::Status Decode(const ColumnLayout& c, const std::uint8_t* p,
                                                std::uint32_t n, base::Value& v) {
         // The plain numbers and text, the bulk of most tables, are decoded in line; the other
-        // types, and every failure, are DecodeOther's. Forced in line: the compiler left it a
-        // call of its own, which cost the table scan about a tenth of its time.
+        // types, and every failure, are DecodeOther's. Forced in line: it runs for every column
+        // of every row a scan reads.
         if (n >= c.width) {
             switch (c.def.type) {
                 case ColumnType::kByte:

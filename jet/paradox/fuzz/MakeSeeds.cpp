@@ -1,6 +1,6 @@
 // Writes the fuzzer's seed corpus: small tables made by the engine itself (keyed and unkeyed,
 // with memos in and out of the .MB, every field type), each packed as the fuzzer expects, and a
-// level-5 header cut shorter than its level needs (it was once read past its end).
+// level-5 header cut shorter than its level needs (the reader must not read past its end).
 //   paradox_fuzz_seeds OUTPUT_DIR
 #include <cstdint>
 #include <cstdio>
