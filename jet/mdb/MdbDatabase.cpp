@@ -37,6 +37,8 @@ class JetPiecedScan final : public PiecedScan {
         return (pages_.size() + per_piece_ - 1) / per_piece_;
     }
 
+    // A piece's cursor leaves the row count alone: the definition's count is of the whole table,
+    // which only the sum over every piece can meet (CheckRowCount).
     Result<std::unique_ptr<RowCursor>> OpenPiece(std::size_t k) const override {
         if (k >= piece_count()) {
             return errors::NoSuchPiece(table_, k);
@@ -127,6 +129,8 @@ class JetDatabase final : public Database {
                             errors::TableLabel(name));
     }
 
+    // Names are matched as Jet matches them, not byte for byte, so that a statement finds the
+    // table however it writes the name's case; messages name the table as the file spells it.
     Result<TableDef> Definition(const std::u16string& table) {
         for (const CatalogEntry& e : tables_) {
             if (!JetNamesEqual(e.name, table)) continue;

@@ -49,6 +49,8 @@ Result<std::vector<CatalogEntry>> ReadUserTables(const std::shared_ptr<JetFile>&
     for (;;) {
         ASSIGN_OR_RETURN(bool more, cursor->Next(row));
         if (!more) break;
+        // A catalogue row without an id, a name or a type names nothing a statement can read;
+        // such rows (and other kinds of object, and system tables) are passed over.
         if (row[0].type != ValueType::kInt || row[1].type != ValueType::kText ||
             row[2].type != ValueType::kInt) {
             continue;

@@ -56,6 +56,8 @@ Status LongValueReader::Read(const std::uint8_t* p, std::uint32_t n, std::string
     const std::uint32_t length = word & kLengthMask;
     const std::uint8_t kind = p[3] & 0xC0;
     const std::uint32_t pointer = LoadLe32(p + 4);
+    // No value is longer than the file it is stored in: a longer claim is damage, and it is
+    // refused before any room is made for it.
     if (length > file_.file_size()) {
         return errors::LongValuePastFile(length);
     }

@@ -35,6 +35,8 @@ errors::Fault RowCracker::Crack(const std::uint8_t* row, std::uint32_t len) {
         if (table_end < cs + 1) return errors::Fault::kVariableTableOutsideRow;
         var_count_ = row[table_end - 1];
         // One jump byte per 256 bytes of row; the last may be unused when the data ends early.
+        // Jump j names the first offset that needs another 256 added: the offsets are read in
+        // order, counting the jumps passed.
         std::uint32_t jumps = (len - 1) / 256;
         const std::uint64_t need = 1 + jumps + (static_cast<std::uint64_t>(var_count_) + 1);
         if (need + cs > table_end) return errors::Fault::kVariableTableOutsideRow;

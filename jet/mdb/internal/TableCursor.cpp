@@ -135,6 +135,8 @@ Result<bool> TableCursor::Next(std::vector<Value>& row) {
     return n == 1;
 }
 
+// A failure is kept: the rows after a damaged one are never handed out, however often the
+// caller asks again.
 Status TableCursor::NextRows(std::span<std::vector<Value>> rows, std::size_t& n) {
     n = 0;
     if (!failed_.ok()) return failed_;
@@ -176,12 +178,15 @@ Result<bool> TableCursor::Step(std::vector<Value>& row) {
         moved_.clear();
         if (s.overflow) RETURN_IF_ERROR(FollowOverflow(data, len, &data, &len));
         if (const Fault bad = cracker_.Crack(data, len); bad != Fault::kNone) return RowError(bad);
+        // One row more than the definition records is reported at once rather than at the end,
+        // so that a copy stops at the first row the definition does not account for.
         if (++rows_seen_ > def_.row_count && whole_table_) {
             return RowCountStatus(file_->path(), table_, def_.row_count, rows_seen_);
         }
         for (std::size_t k = 0; k < wanted_.size(); ++k) {
             const ColumnLayout& c = *wanted_[k];
             Value& v = row[k];
+            // A Boolean is its null-mask bit and takes no bytes; it is never NULL.
             if (c.def.type == ColumnType::kBoolean) {
                 v.type = ValueType::kBool;
                 v.i = cracker_.MaskBit(c) ? 1 : 0;

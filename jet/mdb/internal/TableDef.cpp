@@ -114,6 +114,9 @@ Result<TableDef> ReadTableDef(PageFile& file, const JetFormat& f, std::uint32_t 
         if (!st.ok()) return errors::BadColumnName(path, where, st);
         pos += len;
     }
+    // The checks below are what the row decoder relies on without looking again: a variable
+    // column has a slot in the offset table, a fixed one at least the width of its type, and its
+    // number a bit in the null mask.
     std::uint32_t variable = 0;
     for (const ColumnLayout& c : def.columns) variable += c.fixed ? 0 : 1;
     // The count includes deleted variable columns, so it may be higher, never lower.
@@ -129,6 +132,8 @@ Result<TableDef> ReadTableDef(PageFile& file, const JetFormat& f, std::uint32_t 
             return errors::ColumnNumberOutOfRange(path, where, c.def.name);
         }
     }
+    // Callers see the columns in the order the table shows them (their position field), which
+    // need not be the order of the entries.
     std::stable_sort(
         def.columns.begin(), def.columns.end(),
         [](const ColumnLayout& a, const ColumnLayout& b) { return a.order < b.order; });
