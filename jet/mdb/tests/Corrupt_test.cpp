@@ -3,7 +3,6 @@
 // again to real reference files when the shared test data is present.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "base/testing/Files.h"
 #include "base/testing/TempDir.h"
 #include "jet/mdb/MdbDatabase.h"
+#include "jet/mdb/tests/MakeJetFile.h"
 #include "jet/mdb/tests/ScanReaders.h"
 
 namespace jet::mdb {
@@ -128,11 +128,8 @@ Source SelfMade(const TempDir& dir) {
     std::string csv = "id:LONG,x:TEXT(20),m:MEMO\n1,\"abcdefg\",\"short\"\n2,\"b\",\"";
     for (int k = 0; k < 2000; ++k) csv += "長いメモの本文です";
     csv += "\"\n3,,\n";
-    WriteFile(dir.File("fixture.csv"), csv);
     const std::string out = dir.File("fixture.mdb");
-    const std::string cmd = "'" + std::string(J2P_BINARY_DIR) + "/tools/mkmdb/mkmdb' '" + out +
-                            "' Table1='" + dir.File("fixture.csv") + "'";
-    if (std::system(cmd.c_str()) != 0) return Source{};
+    if (!testing::MakeJetFile(out, csv, {}, "Table1")) return Source{};
     const std::string bytes = ReadFile(out);
     return Source{"mkmdb", bytes, bytes};
 }

@@ -5,7 +5,6 @@
 // not know (reported when read, not before). Runs without the shared test data.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "base/testing/Files.h"
 #include "base/testing/TempDir.h"
 #include "jet/mdb/MdbDatabase.h"
+#include "jet/mdb/tests/MakeJetFile.h"
 #include "jet/mdb/tests/ScanReaders.h"
 
 namespace jet::mdb {
@@ -34,12 +34,9 @@ constexpr std::size_t kPage = 4096;
 
 // A Jet 4 file with table T (id LONG, x TEXT) holding ids 1, 2, 3 and texts "abc", "", NULL.
 std::string MakeFile(const TempDir& dir) {
-    const std::string csv = dir.File("t.csv");
-    WriteFile(csv, "id:LONG,x:TEXT(10)\n1,\"abc\"\n2,\"\"\n3,\n");
     const std::string out = dir.File("t.mdb");
-    const std::string cmd =
-        "'" + std::string(J2P_BINARY_DIR) + "/tools/mkmdb/mkmdb' '" + out + "' T='" + csv + "'";
-    return std::system(cmd.c_str()) == 0 ? out : std::string();
+    return testing::MakeJetFile(out, "id:LONG,x:TEXT(10)\n1,\"abc\"\n2,\"\"\n3,\n") ? out
+                                                                                    : std::string();
 }
 
 // The definition page of the one user table: the writer puts it after the system tables'.
@@ -120,12 +117,8 @@ TEST(MdbLayout, MovedRowComesInItsOriginalPlace) {
     TempDir dir;
     std::string csv = "id:LONG,x:TEXT(100)\n";
     for (int k = 1; k <= 120; ++k) csv += std::to_string(k) + ",\"" + std::string(60, 'x') + "\"\n";
-    const std::string csv_path = dir.File("m.csv");
-    WriteFile(csv_path, csv);
     const std::string path = dir.File("m.mdb");
-    const std::string cmd = "'" + std::string(J2P_BINARY_DIR) + "/tools/mkmdb/mkmdb' '" + path +
-                            "' T='" + csv_path + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(testing::MakeJetFile(path, csv));
     std::string b = ReadFile(path);
     const std::size_t tdef = TablePage(b);
     const std::size_t first = DataPage(b, tdef);
@@ -194,12 +187,10 @@ TEST(MdbLayout, Jet3BytesOnlyWindowsDecodes) {
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.code_page) + " " + std::to_string(c.byte));
-        WriteFile(dir.File("w.csv"), "id:LONG,x:TEXT(10)\n1,\"Wq#Wq\"\n");
         const std::string path = dir.File("w.mdb");
-        const std::string cmd =
-            "'" + std::string(J2P_BINARY_DIR) + "/tools/mkmdb/mkmdb' --force --jet3 --codepage " +
-            std::to_string(c.code_page) + " '" + path + "' T='" + dir.File("w.csv") + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_TRUE(
+            testing::MakeJetFile(path, "id:LONG,x:TEXT(10)\n1,\"Wq#Wq\"\n",
+                                 {"--force", "--jet3", "--codepage", std::to_string(c.code_page)}));
         std::string b = ReadFile(path);
         const std::size_t at = b.find("Wq#Wq");
         ASSERT_NE(at, std::string::npos);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "base/TextCodec.h"
 #include "base/testing/Files.h"
 #include "base/testing/TempDir.h"
+#include "jet/mdb/tests/MakeJetFile.h"
 #include "jet/mdb/tests/ScanReaders.h"
 
 namespace jet::mdb {
@@ -69,11 +69,8 @@ TEST(MdbPieces, ATableOfManyPagesReadsTheSameInPieces) {
         csv += std::to_string(k) + ",\"食品その" + std::to_string(k) + "\"," +
                (k % 7 == 0 ? "" : std::to_string(k * 0.25)) + "\n";
     }
-    base::testing::WriteFile(dir.File("t.csv"), csv);
     const std::string path = dir.File("t.mdb");
-    const std::string cmd = "'" + std::string(J2P_BINARY_DIR) + "/tools/mkmdb/mkmdb' '" + path +
-                            "' T='" + dir.File("t.csv") + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(testing::MakeJetFile(path, csv));
     ExpectPiecesLikeScan(path);
 
     auto db = Database::Open(Env::Default(), path);

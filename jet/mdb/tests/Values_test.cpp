@@ -5,7 +5,6 @@
 // column descriptions, and then the same files against mdb-export.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "base/testing/TempDir.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/mdb/testing/MdbExportOracle.h"
+#include "jet/mdb/tests/MakeJetFile.h"
 
 namespace jet::mdb {
 using base::Code;
@@ -34,18 +34,12 @@ namespace {
 
 using base::testing::ReadFile;
 using base::testing::TempDir;
-using base::testing::WriteFile;
-
-const std::string kMkmdb = std::string(J2P_BINARY_DIR) + "/tools/mkmdb/mkmdb";
 
 // Writes `csv` and runs the writer on it; the path of the new file, or "" on failure.
-std::string MakeFile(const TempDir& dir, const std::string& name, const std::string& options,
-                     const std::string& csv) {
-    const std::string csv_path = dir.File(name + ".csv");
-    WriteFile(csv_path, csv);
+std::string MakeFile(const TempDir& dir, const std::string& name,
+                     const std::vector<std::string>& options, const std::string& csv) {
     const std::string out = dir.File(name + ".mdb");
-    const std::string cmd = "'" + kMkmdb + "' " + options + " '" + out + "' T='" + csv_path + "'";
-    return std::system(cmd.c_str()) == 0 ? out : std::string();
+    return testing::MakeJetFile(out, csv, options) ? out : std::string();
 }
 
 std::int64_t Ts(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
@@ -138,7 +132,7 @@ TEST(MdbValues, Jet4EveryTypeAndEdgeValue) {
         "6,3,3,3,1,1.1754944e-38,-2.2250738585072014e-308,1800-06-15 12:34:56,"
         "\"\u3000全角スペース\",\"x\",1\n"
         "7,4,4,4,2,2,2,1899-12-30 12:00:00,\"Āb\\~①ｱｲｳ\",\"日本\\~①ｱ\",0\n";
-    const std::string path = MakeFile(dir, "values4", "", csv);
+    const std::string path = MakeFile(dir, "values4", {}, csv);
     ASSERT_FALSE(path.empty()) << "the sample writer failed";
     EXPECT_GE(LongValuePages(path, 4096), 6) << "the long memo should span a chain of pages";
 
@@ -210,7 +204,7 @@ TEST(MdbValues, Jet3CodePage932KeepsWindowsCharacters) {
         "3,,\n"
         "4,\"ｱ\",\"" +
         long_memo + "\"\n";
-    const std::string path = MakeFile(dir, "values3", "--jet3 --codepage 932", csv);
+    const std::string path = MakeFile(dir, "values3", {"--jet3", "--codepage", "932"}, csv);
     ASSERT_FALSE(path.empty()) << "the sample writer failed";
     EXPECT_GE(LongValuePages(path, 2048), 8) << "the long memo should span a chain of pages";
 
@@ -251,7 +245,7 @@ TEST(MdbValues, Jet3LongRowsFindTheirColumnsThroughTheJumpTable) {
                     T(std::u16string(250, u'c'))});
     csv += "2,,\"" + std::string(255, 'b') + "\",\"\"\n";
     want.push_back({Value::Int(2), Value::Null(), T(std::u16string(255, u'b')), T(u"")});
-    const std::string path = MakeFile(dir, "long3", "--jet3", csv);
+    const std::string path = MakeFile(dir, "long3", {"--jet3"}, csv);
     ASSERT_FALSE(path.empty()) << "the sample writer failed";
     auto db = Database::Open(Env::Default(), path);
     ASSERT_TRUE(db.ok()) << db.status().message();
@@ -269,7 +263,7 @@ TEST(MdbValues, LargeTableIsFoundThroughUsageMapPages) {
         csv +=
             std::to_string(k) + ",\"" + std::string(30, static_cast<char>('a' + k % 26)) + "\"\n";
     }
-    const std::string path = MakeFile(dir, "large", "", csv);
+    const std::string path = MakeFile(dir, "large", {}, csv);
     ASSERT_FALSE(path.empty()) << "the sample writer failed";
     auto db = Database::Open(Env::Default(), path);
     ASSERT_TRUE(db.ok()) << db.status().message();
@@ -302,7 +296,7 @@ TEST(MdbValues, LargeTableIsFoundThroughUsageMapPages) {
 
 TEST(MdbValues, LookupErrorsNameWhatIsMissing) {
     TempDir dir;
-    const std::string path = MakeFile(dir, "small", "", "a:LONG\n1\n");
+    const std::string path = MakeFile(dir, "small", {}, "a:LONG\n1\n");
     ASSERT_FALSE(path.empty());
     auto db = Database::Open(Env::Default(), path);
     ASSERT_TRUE(db.ok()) << db.status().message();
