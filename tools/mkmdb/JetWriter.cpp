@@ -6,7 +6,6 @@
 #include "tools/mkmdb/JetWriter.h"
 
 #include <ctime>
-#include <set>
 
 #include "base/DateTime.h"
 #include "base/ValueText.h"
@@ -99,7 +98,7 @@ struct JetWriter::State {
     std::unique_ptr<MapRows> map_rows;
     std::unique_ptr<Table> table;
     std::vector<CatalogEntry> catalog;
-    std::set<std::u16string> names;
+    std::vector<std::u16string> names;  // of the tables so far, the system tables' first
     std::vector<std::uint8_t> row_bytes;
 
     base::Status EndTable();
@@ -141,7 +140,7 @@ base::Result<std::unique_ptr<JetWriter>> JetWriter::Create(base::Env* env, const
     s->file = std::make_unique<PageFile>(std::move(file), s->f->page_size);
     for (int i = 0; i < 6; ++i) s->file->Allocate();  // header, page map, system definitions
     s->map_rows = std::make_unique<MapRows>(*s->f, *s->file);
-    for (const SystemTable& t : SystemTableDefinitions(*s->f)) s->names.insert(FoldName(t.name));
+    for (const SystemTable& t : SystemTableDefinitions(*s->f)) s->names.push_back(t.name);
     return std::unique_ptr<JetWriter>(new JetWriter(std::move(s)));
 }
 
@@ -149,8 +148,7 @@ base::Status JetWriter::AddTable(std::u16string name, std::vector<ColumnSpec> co
     if (s_->committed)
         return base::Status(base::Code::kInvalidArgument, "書き込みは終わっています");
     RETURN_IF_ERROR(s_->EndTable());
-    const std::u16string folded = FoldName(name);
-    if (s_->names.count(folded) != 0) {
+    if (NameTaken(s_->names, name)) {
         return base::Status(base::Code::kInvalidArgument,
                             "テーブル名「" + base::ToUtf8(name) + "」は既に使われています");
     }
@@ -165,7 +163,7 @@ base::Status JetWriter::AddTable(std::u16string name, std::vector<ColumnSpec> co
     }
     std::string probe;
     RETURN_IF_ERROR(s_->text->Encode(layout.name(), false, probe));
-    s_->names.insert(folded);
+    s_->names.push_back(layout.name());
     const std::uint32_t def = s_->file->Allocate();
     s_->table = std::make_unique<Table>(*s_->f, std::move(layout), def);
     Table& t = *s_->table;

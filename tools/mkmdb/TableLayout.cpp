@@ -2,7 +2,9 @@
 // lays out a table without indexes (see FORMAT.md beside this file).
 #include "tools/mkmdb/TableLayout.h"
 
-#include <set>
+#include <algorithm>
+
+#include "base/JetName.h"
 
 namespace mkmdb {
 
@@ -43,12 +45,9 @@ bool IsFixed(JetType t) {
 
 }  // namespace
 
-std::u16string FoldName(std::u16string_view name) {
-    std::u16string r(name);
-    for (char16_t& c : r) {
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-    }
-    return r;
+bool NameTaken(const std::vector<std::u16string>& names, std::u16string_view name) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::u16string& n) { return base::JetNamesEqual(n, name); });
 }
 
 base::Status CheckObjectName(std::u16string_view name, const char* what) {
@@ -90,17 +89,18 @@ base::Result<TableLayout> TableLayout::Make(const JetFormat& format, std::u16str
     TableLayout t;
     t.name_ = std::move(name);
     t.system_ = system;
-    std::set<std::u16string> seen;
+    std::vector<std::u16string> seen;
     std::uint16_t var = 0;
     std::uint32_t fixed = 0;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         ColumnSpec& c = columns[i];
         RETURN_IF_ERROR(CheckObjectName(c.name, "列"));
         const std::string col = base::ToUtf8(c.name);
-        if (!seen.insert(FoldName(c.name)).second) {
+        if (NameTaken(seen, c.name)) {
             return base::Status(base::Code::kInvalidArgument,
                                 "テーブル「" + table + "」の列名「" + col + "」が重複しています");
         }
+        seen.push_back(c.name);
         ColumnLayout l;
         l.number = static_cast<std::uint16_t>(i);
         l.fixed = IsFixed(c.type);

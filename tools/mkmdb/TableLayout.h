@@ -69,7 +69,8 @@ class TableLayout {
 // no control characters, no leading blank). `what` names the kind of object in the message.
 base::Status CheckObjectName(std::u16string_view name, const char* what);
 
-// Upper-cases ASCII letters, for case-insensitive name comparison.
-std::u16string FoldName(std::u16string_view name);
+// Whether `name` is one of `names` as Jet compares names (base/JetName.h): what the reader would
+// take for the same table or column.
+bool NameTaken(const std::vector<std::u16string>& names, std::u16string_view name);
 
 }  // namespace mkmdb

@@ -109,6 +109,8 @@ TEST(MkmdbCommandTest, RefusesBadInputWithItsPosition) {
         {"yes/no NULL", "y:YESNO\n\n", "2 行目 1 列目", "NULL"},
         {"yes/no word", "y:YESNO\nmaybe\n", "2 行目 1 列目", "YESNO"},
         {"duplicate column", "a:LONG,A:LONG\n", "", "重複"},
+        // Names the reader would take for one: full-width letters differ only in case too.
+        {"duplicate column, full width", "ｋｃａｌ:LONG,ＫＣＡＬ:LONG\n", "", "重複"},
         {"bad column name", "a.b:LONG\n", "", "使えない文字"},
     };
     for (const Case& c : cases) {
@@ -173,6 +175,9 @@ TEST(MkmdbCommandTest, ArgumentErrorsAndHelp) {
         {{}, "OUTPUT.mdb", 2},
         {{dir.File("a.mdb"), "T=" + dir.File("missing.csv")}, "missing.csv", 1},
         {{dir.File("a.mdb"), in, "t=" + dir.File("in.csv")}, "既に使われています", 1},
+        {{dir.File("a.mdb"), "Ｔ=" + dir.File("in.csv"), "ｔ=" + dir.File("in.csv")},
+         "既に使われています",
+         1},
         {{dir.File("a.mdb"), "MSysObjects=" + dir.File("in.csv")}, "既に使われています", 1},
         {{dir.path(), in}, "フォルダー", 1},
         {{dir.File("no/such/dir/a.mdb"), in},
