@@ -12,6 +12,14 @@ namespace jet::mdb {
 
 constexpr std::uint8_t kDataPageType = 0x01;
 
+// Where a row stands, as Jet points at one in 32 bits (a "row pointer"): the page number above,
+// the row's slot on that page in the low byte.
+struct RowPointer {
+    std::uint32_t page = 0;
+    std::uint32_t row = 0;
+};
+inline RowPointer SplitRowPointer(std::uint32_t pointer) { return {pointer >> 8, pointer & 0xFF}; }
+
 struct RowSlot {
     std::uint32_t start = 0;  // first byte of the row on the page
     std::uint32_t end = 0;    // one past its last byte

@@ -70,9 +70,10 @@ Status LongValueReader::Read(const std::uint8_t* p, std::uint32_t n, std::string
     const std::uint8_t* data = nullptr;
     std::uint32_t len = 0;
     if (kind == kSingleRow) {
-        Status st = LoadRow(pointer >> 8, pointer & 0xFF, &data, &len);
+        const RowPointer at = SplitRowPointer(pointer);
+        Status st = LoadRow(at.page, at.row, &data, &len);
         if (!st.ok()) return st;
-        if (length > len) return errors::LongValueRowTooShort(pointer >> 8, pointer & 0xFF);
+        if (length > len) return errors::LongValueRowTooShort(at.page, at.row);
         out.assign(reinterpret_cast<const char*>(data), length);
         return Status::Ok();
     }
@@ -84,8 +85,7 @@ Status LongValueReader::Read(const std::uint8_t* p, std::uint32_t n, std::string
     while (out.size() < length) {
         if (next == 0) return errors::LongValueChainCut();
         if (!visited_.insert(next).second) return errors::LongValueChainLoop();
-        const std::uint32_t page = next >> 8;
-        const std::uint32_t row = next & 0xFF;
+        const auto [page, row] = SplitRowPointer(next);
         Status st = LoadRow(page, row, &data, &len);
         if (!st.ok()) return st;
         if (len <= 4) return errors::LongValueRowEmpty(page, row);

@@ -69,9 +69,7 @@ Status TableCursor::FollowOverflow(const std::uint8_t* slot_row, std::uint32_t l
     overflow_.resize(f_.page_size);
     for (int hop = 0; hop < kMaxMoves; ++hop) {
         if (len < 4) return RowError(Fault::kMovePointerTooShort);
-        const std::uint32_t pointer = LoadLe32(slot_row);
-        const std::uint32_t page = pointer >> 8;
-        const std::uint32_t r = pointer & 0xFF;
+        const auto [page, r] = SplitRowPointer(LoadLe32(slot_row));
         moved_ = errors::MovedPlace(page, r);
         RETURN_IF_ERROR(file_->pages().Read(page, overflow_.data()));
         const std::uint8_t* pg = overflow_.data();

@@ -37,8 +37,7 @@ bool CollectBits(const std::uint8_t* bits, std::size_t n, std::uint64_t first,
 Result<std::vector<std::uint32_t>> ReadUsageMap(PageFile& file, const JetFormat& f,
                                                 std::uint32_t pointer, const std::string& what) {
     const std::string& path = file.path();
-    const std::uint32_t map_page = pointer >> 8;
-    const std::uint32_t map_row = pointer & 0xFF;
+    const auto [map_page, map_row] = SplitRowPointer(pointer);
     const std::string where = errors::UsageMapPlace(what, map_page);
     std::vector<std::uint8_t> page(f.page_size);
     RETURN_IF_ERROR(file.Read(map_page, page.data()));

@@ -13,7 +13,7 @@
 #include "base/testing/Files.h"
 #include "base/testing/TempDir.h"
 #include "jet/mdb/MdbDatabase.h"
-#include "jet/mdb/tests/MakeJetFile.h"
+#include "jet/mdb/tests/JetFileFromCsv.h"
 #include "jet/mdb/tests/ScanReaders.h"
 
 namespace jet::mdb {
@@ -129,7 +129,7 @@ Source SelfMade(const TempDir& dir) {
     for (int k = 0; k < 2000; ++k) csv += "長いメモの本文です";
     csv += "\"\n3,,\n";
     const std::string out = dir.File("fixture.mdb");
-    if (!testing::MakeJetFile(out, csv, {}, "Table1")) return Source{};
+    if (!testing::MakeJetFileFromCsv(out, csv, {}, "Table1")) return Source{};
     const std::string bytes = ReadFile(out);
     return Source{"mkmdb", bytes, bytes};
 }

@@ -12,7 +12,7 @@
 #include "base/testing/Files.h"
 #include "base/testing/TempDir.h"
 #include "jet/mdb/MdbDatabase.h"
-#include "jet/mdb/tests/MakeJetFile.h"
+#include "jet/mdb/tests/JetFileFromCsv.h"
 #include "jet/mdb/tests/ScanReaders.h"
 
 namespace jet::mdb {
@@ -35,8 +35,9 @@ constexpr std::size_t kPage = 4096;
 // A Jet 4 file with table T (id LONG, x TEXT) holding ids 1, 2, 3 and texts "abc", "", NULL.
 std::string MakeFile(const TempDir& dir) {
     const std::string out = dir.File("t.mdb");
-    return testing::MakeJetFile(out, "id:LONG,x:TEXT(10)\n1,\"abc\"\n2,\"\"\n3,\n") ? out
-                                                                                    : std::string();
+    return testing::MakeJetFileFromCsv(out, "id:LONG,x:TEXT(10)\n1,\"abc\"\n2,\"\"\n3,\n")
+               ? out
+               : std::string();
 }
 
 // The definition page of the one user table: the writer puts it after the system tables'.
@@ -118,7 +119,7 @@ TEST(MdbLayout, MovedRowComesInItsOriginalPlace) {
     std::string csv = "id:LONG,x:TEXT(100)\n";
     for (int k = 1; k <= 120; ++k) csv += std::to_string(k) + ",\"" + std::string(60, 'x') + "\"\n";
     const std::string path = dir.File("m.mdb");
-    ASSERT_TRUE(testing::MakeJetFile(path, csv));
+    ASSERT_TRUE(testing::MakeJetFileFromCsv(path, csv));
     std::string b = ReadFile(path);
     const std::size_t tdef = TablePage(b);
     const std::size_t first = DataPage(b, tdef);
@@ -188,9 +189,9 @@ TEST(MdbLayout, Jet3BytesOnlyWindowsDecodes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.code_page) + " " + std::to_string(c.byte));
         const std::string path = dir.File("w.mdb");
-        ASSERT_TRUE(
-            testing::MakeJetFile(path, "id:LONG,x:TEXT(10)\n1,\"Wq#Wq\"\n",
-                                 {"--force", "--jet3", "--codepage", std::to_string(c.code_page)}));
+        ASSERT_TRUE(testing::MakeJetFileFromCsv(
+            path, "id:LONG,x:TEXT(10)\n1,\"Wq#Wq\"\n",
+            {"--force", "--jet3", "--codepage", std::to_string(c.code_page)}));
         std::string b = ReadFile(path);
         const std::size_t at = b.find("Wq#Wq");
         ASSERT_NE(at, std::string::npos);

@@ -12,7 +12,7 @@
 #include "base/TextCodec.h"
 #include "base/testing/Files.h"
 #include "base/testing/TempDir.h"
-#include "jet/mdb/tests/MakeJetFile.h"
+#include "jet/mdb/tests/JetFileFromCsv.h"
 #include "jet/mdb/tests/ScanReaders.h"
 
 namespace jet::mdb {
@@ -70,7 +70,7 @@ TEST(MdbPieces, ATableOfManyPagesReadsTheSameInPieces) {
                (k % 7 == 0 ? "" : std::to_string(k * 0.25)) + "\n";
     }
     const std::string path = dir.File("t.mdb");
-    ASSERT_TRUE(testing::MakeJetFile(path, csv));
+    ASSERT_TRUE(testing::MakeJetFileFromCsv(path, csv));
     ExpectPiecesLikeScan(path);
 
     auto db = Database::Open(Env::Default(), path);

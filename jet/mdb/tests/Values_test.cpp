@@ -16,7 +16,7 @@
 #include "base/testing/TempDir.h"
 #include "jet/mdb/MdbDatabase.h"
 #include "jet/mdb/testing/MdbExportOracle.h"
-#include "jet/mdb/tests/MakeJetFile.h"
+#include "jet/mdb/tests/JetFileFromCsv.h"
 
 namespace jet::mdb {
 using base::Code;
@@ -39,7 +39,7 @@ using base::testing::TempDir;
 std::string MakeFile(const TempDir& dir, const std::string& name,
                      const std::vector<std::string>& options, const std::string& csv) {
     const std::string out = dir.File(name + ".mdb");
-    return testing::MakeJetFile(out, csv, options) ? out : std::string();
+    return testing::MakeJetFileFromCsv(out, csv, options) ? out : std::string();
 }
 
 std::int64_t Ts(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {

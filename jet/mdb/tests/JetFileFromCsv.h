@@ -1,5 +1,6 @@
-// MakeJetFile: the reader's tests' fixtures, Jet files made by the sample writer (tools/mkmdb) run
-// as a program, from CSV text in its form: a header of name:TYPE cells, then the rows.
+// MakeJetFileFromCsv: the reader's tests' fixtures, Jet files made by the sample writer
+// (tools/mkmdb) run as a program, from CSV text in its form: a header of name:TYPE cells, then the
+// rows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,9 +16,9 @@ namespace jet::mdb::testing {
 // Writes `csv` to `path`.csv and the Jet file `path` with the one table `table` made from it;
 // `options` go before the paths ("--jet3", "--codepage", "932"). False, with a test failure
 // naming the writer's error, when the writer fails.
-inline bool MakeJetFile(const std::string& path, const std::string& csv,
-                        const std::vector<std::string>& options = {},
-                        const std::string& table = "T") {
+inline bool MakeJetFileFromCsv(const std::string& path, const std::string& csv,
+                               const std::vector<std::string>& options = {},
+                               const std::string& table = "T") {
     base::testing::WriteFile(path + ".csv", csv);
     std::vector<std::string> argv = {J2P_BINARY_DIR "/tools/mkmdb/mkmdb"};
     argv.insert(argv.end(), options.begin(), options.end());
