@@ -23,6 +23,7 @@ using base::Status;
 using base::ToUtf8;
 using base::Value;
 using errors::NameKind;
+using errors::Syntax;
 
 namespace {
 
@@ -66,7 +67,7 @@ class Parser {
                     Utf8(end.text) + (IsKeyword(Peek(1), "BY") ? " " + Utf8(Peek(1).text) : "");
                 return errors::UnsupportedClause(text_, end.pos, clause);
             }
-            return errors::ExtraWords(text_, end.pos);
+            return errors::Error(text_, end.pos, Syntax::kExtraWords);
         }
         return statement;
     }
@@ -86,8 +87,8 @@ class Parser {
             IsKeyword(t, "PARAMETERS")) {
             return errors::UnsupportedStatement(text_, t.pos, t.text);
         }
-        if (t.kind == TokenKind::kEnd) return errors::EmptyStatement(text_, t.pos);
-        return errors::UnknownStatement(text_, t.pos);
+        if (t.kind == TokenKind::kEnd) return errors::Error(text_, t.pos, Syntax::kEmptyStatement);
+        return errors::Error(text_, t.pos, Syntax::kUnknownStatement);
     }
 
     const Token& Peek(std::size_t ahead = 0) const {
@@ -161,14 +162,14 @@ class Parser {
     Result<Source> ParseSource() {
         const Token& path_tok = Peek();
         if (path_tok.kind != TokenKind::kString) {
-            return errors::SourceExpected(text_, path_tok.pos);
+            return errors::Error(text_, path_tok.pos, Syntax::kSourceExpected);
         }
         Advance();
         const Token& next = Peek();
         Source src;
         if (next.kind != TokenKind::kString && next.kind != TokenKind::kBracketed) {
             if (path_tok.text.empty()) {
-                return errors::EmptyDatabaseName(text_, path_tok.pos);
+                return errors::Error(text_, path_tok.pos, Syntax::kEmptyDatabaseName);
             }
             src.kind = Source::Kind::kJetFile;
             src.path = path_tok.text;
@@ -200,7 +201,7 @@ class Parser {
         }
         if (driver.empty()) {
             if (has_database || path_tok.text.empty()) {
-                return errors::EmptyDatabaseName(text_, next.pos);
+                return errors::Error(text_, next.pos, Syntax::kEmptyDatabaseName);
             }
             src.kind = Source::Kind::kJetFile;
             src.path = path_tok.text;
@@ -212,12 +213,12 @@ class Parser {
         // The path and DATABASE are two ways of naming the folder; when both are given and
         // differ, either guess could write into the wrong folder.
         if (!path_tok.text.empty() && has_database && database != path_tok.text) {
-            return errors::FolderGivenTwice(text_, next.pos);
+            return errors::Error(text_, next.pos, Syntax::kFolderGivenTwice);
         }
         src.kind = Source::Kind::kParadoxFolder;
         src.path = path_tok.text.empty() ? database : path_tok.text;
         if (src.path.empty()) {
-            return errors::NoParadoxFolder(text_, next.pos);
+            return errors::Error(text_, next.pos, Syntax::kNoParadoxFolder);
         }
         return src;
     }
@@ -253,16 +254,16 @@ class Parser {
             }
         }
         if (IsKeyword(Peek(), "INTO")) {
-            return errors::SelectInto(text_, Peek().pos);
+            return errors::Error(text_, Peek().pos, Syntax::kSelectInto);
         }
         RETURN_IF_ERROR(Expect("FROM"));
         if (IsSymbol(Peek(), u'(')) {
-            return errors::Subquery(text_, Peek().pos);
+            return errors::Error(text_, Peek().pos, Syntax::kSubquery);
         }
         ASSIGN_OR_RETURN(s.from, ParseTableRef());
         const Token& after = Peek();
         if (IsSymbol(after, u',')) {
-            return errors::SeveralTables(text_, after.pos);
+            return errors::Error(text_, after.pos, Syntax::kSeveralTables);
         }
         if (IsKeyword(after, "JOIN") || IsKeyword(after, "INNER") || IsKeyword(after, "LEFT") ||
             IsKeyword(after, "RIGHT") || IsKeyword(after, "OUTER") || IsKeyword(after, "CROSS")) {
@@ -272,7 +273,7 @@ class Parser {
         }
         if (IsKeyword(after, "AS") || (after.kind == TokenKind::kWord && !IsReserved(after.text)) ||
             after.kind == TokenKind::kBracketed) {
-            return errors::TableAlias(text_, after.pos);
+            return errors::Error(text_, after.pos, Syntax::kTableAlias);
         }
         return s;
     }
@@ -288,7 +289,7 @@ class Parser {
             return errors::QualifiedColumn(text_, t.pos, name);
         }
         if (IsKeyword(t, "AS")) {
-            return errors::ColumnAlias(text_, t.pos);
+            return errors::Error(text_, t.pos, Syntax::kColumnAlias);
         }
         if (IsOperator(t)) {
             return errors::ColumnExpression(text_, t.pos, t.text);
@@ -344,7 +345,7 @@ class Parser {
                 Advance();
             }
         } else {
-            return errors::SelectOrValuesExpected(text_, Peek().pos);
+            return errors::Error(text_, Peek().pos, Syntax::kSelectOrValuesExpected);
         }
         return Statement(std::move(ins));
     }
@@ -379,7 +380,7 @@ class Parser {
         }
         const Token& num = Peek();
         if (num.kind != TokenKind::kNumber) {
-            return errors::ValueExpected(text_, num.pos);
+            return errors::Error(text_, num.pos, Syntax::kValueExpected);
         }
         Advance();
         return ParseNumber(num, negative, sign_pos);
@@ -505,7 +506,7 @@ class Parser {
     Result<Statement> ParseDrop() {
         RETURN_IF_ERROR(Expect("DROP"));
         if (!IsKeyword(Peek(), "TABLE")) {
-            return errors::UnsupportedDrop(text_, Peek().pos);
+            return errors::Error(text_, Peek().pos, Syntax::kUnsupportedDrop);
         }
         Advance();
         DropTableStatement drop;
@@ -516,7 +517,7 @@ class Parser {
     Result<Statement> ParseCreate() {
         RETURN_IF_ERROR(Expect("CREATE"));
         if (!IsKeyword(Peek(), "TABLE")) {
-            return errors::UnsupportedCreate(text_, Peek().pos);
+            return errors::Error(text_, Peek().pos, Syntax::kUnsupportedCreate);
         }
         Advance();
         CreateTableStatement create;
@@ -539,14 +540,14 @@ class Parser {
                 ASSIGN_OR_RETURN(auto keys, ParseNameList(NameKind::kColumn));
                 RETURN_IF_ERROR(ExpectSymbol(u')'));
                 if (table_key || !create.primary_key.empty()) {
-                    return errors::KeyGivenTwice(text_, at);
+                    return errors::Error(text_, at, Syntax::kKeyGivenTwice);
                 }
                 table_key = true;
                 create.primary_key = std::move(keys);
             } else {
                 ASSIGN_OR_RETURN(auto col, ParseColumn());
                 if (col.primary_key) {
-                    if (table_key) return errors::KeyGivenTwice(text_, Peek().pos);
+                    if (table_key) return errors::Error(text_, Peek().pos, Syntax::kKeyGivenTwice);
                     create.primary_key.push_back(col.name);
                 }
                 create.columns.push_back(std::move(col));
@@ -558,7 +559,7 @@ class Parser {
             break;
         }
         RETURN_IF_ERROR(ExpectSymbol(u')'));
-        if (create.columns.empty()) return errors::NoColumns(text_, Peek().pos);
+        if (create.columns.empty()) return errors::Error(text_, Peek().pos, Syntax::kNoColumns);
         return Statement(std::move(create));
     }
 
@@ -566,7 +567,7 @@ class Parser {
         ColumnSpec col;
         ASSIGN_OR_RETURN(col.name, ParseName(NameKind::kColumn));
         const Token& t = Peek();
-        if (t.kind != TokenKind::kWord) return errors::TypeExpected(text_, t.pos);
+        if (t.kind != TokenKind::kWord) return errors::Error(text_, t.pos, Syntax::kTypeExpected);
         struct TypeName {
             std::string_view name;
             SqlType type;
@@ -629,9 +630,9 @@ class Parser {
             RETURN_IF_ERROR(ExpectSymbol(u')'));
             const bool sized = col.type == SqlType::kText || col.type == SqlType::kBinary ||
                                col.type == SqlType::kDecimal;
-            if (!sized) return errors::SizeNotAllowed(text_, at);
+            if (!sized) return errors::Error(text_, at, Syntax::kSizeNotAllowed);
             if (col.scale && col.type != SqlType::kDecimal) {
-                return errors::ScaleOnlyForDecimal(text_, at);
+                return errors::Error(text_, at, Syntax::kScaleOnlyForDecimal);
             }
         }
         while (true) {
@@ -649,7 +650,8 @@ class Parser {
                 }
                 RETURN_IF_ERROR(Expect("PRIMARY"));
                 RETURN_IF_ERROR(Expect("KEY"));
-                if (col.primary_key) return errors::ColumnKeyGivenTwice(text_, c.pos);
+                if (col.primary_key)
+                    return errors::Error(text_, c.pos, Syntax::kColumnKeyGivenTwice);
                 col.primary_key = true;
             } else {
                 break;
@@ -662,7 +664,7 @@ class Parser {
         const Token& t = Peek();
         if (t.kind != TokenKind::kNumber ||
             t.text.find_first_not_of(u"0123456789") != std::u16string::npos || t.text.size() > 9) {
-            return errors::SizeExpected(text_, t.pos);
+            return errors::Error(text_, t.pos, Syntax::kSizeExpected);
         }
         Advance();
         // Nine digits at most: the number fits an int, so std::stoi cannot throw.

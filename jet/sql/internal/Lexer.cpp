@@ -5,6 +5,7 @@
 
 namespace jet::sql {
 using base::Result;
+using errors::Syntax;
 
 namespace {
 
@@ -106,7 +107,7 @@ Result<std::vector<Token>> Tokenize(std::u16string_view text) {
             tok.kind = TokenKind::kString;
             std::size_t k = pos + 1;
             while (true) {
-                if (k >= n) return errors::UnclosedString(text, pos);
+                if (k >= n) return errors::Error(text, pos, Syntax::kUnclosedString);
                 if (text[k] == c) {
                     if (k + 1 < n && text[k + 1] == c) {
                         tok.text.push_back(c);
@@ -123,16 +124,16 @@ Result<std::vector<Token>> Tokenize(std::u16string_view text) {
             tok.kind = TokenKind::kBracketed;
             std::size_t close = text.find(u']', pos + 1);
             if (close == std::u16string_view::npos) {
-                return errors::UnclosedBracket(text, pos);
+                return errors::Error(text, pos, Syntax::kUnclosedBracket);
             }
             tok.text = std::u16string(text.substr(pos + 1, close - pos - 1));
-            if (tok.text.empty()) return errors::EmptyBrackets(text, pos);
+            if (tok.text.empty()) return errors::Error(text, pos, Syntax::kEmptyBrackets);
             pos = close + 1;
         } else if (c == u'#') {
             tok.kind = TokenKind::kDate;
             std::size_t close = text.find(u'#', pos + 1);
             if (close == std::u16string_view::npos) {
-                return errors::UnclosedDate(text, pos);
+                return errors::Error(text, pos, Syntax::kUnclosedDate);
             }
             tok.text = std::u16string(text.substr(pos + 1, close - pos - 1));
             pos = close + 1;
@@ -155,7 +156,7 @@ Result<std::vector<Token>> Tokenize(std::u16string_view text) {
             if (k < n) {
                 std::size_t u2 = 1;
                 if (IsNameStart(CodePointAt(text, k, &u2))) {
-                    return errors::LetterAfterNumber(text, pos);
+                    return errors::Error(text, pos, Syntax::kLetterAfterNumber);
                 }
             }
             tok.text = std::u16string(text.substr(pos, k - pos));
@@ -180,7 +181,7 @@ Result<std::vector<Token>> Tokenize(std::u16string_view text) {
             tok.text = std::u16string(1, c);
             ++pos;
         } else {
-            return errors::StrayCharacter(text, pos);
+            return errors::Error(text, pos, Syntax::kStrayCharacter);
         }
         tokens.push_back(std::move(tok));
     }

@@ -68,36 +68,6 @@ std::string_view NameWords(NameKind kind) {
 }
 }  // namespace
 
-Status UnclosedString(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "文字列の終わりの引用符がありません");
-}
-Status UnclosedBracket(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "名前の終わりの ] がありません");
-}
-Status EmptyBrackets(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "[] の中に名前がありません");
-}
-Status UnclosedDate(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "日付の終わりの # がありません");
-}
-Status LetterAfterNumber(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "数値の直後に文字があります (名前は [ ] で囲んでください)");
-}
-Status StrayCharacter(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "ここに使えない文字があります");
-}
-
-Status EmptyStatement(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "SQL 文が空です");
-}
-Status UnknownStatement(Text text, std::size_t pos) {
-    return SyntaxError(
-        text, pos,
-        "SELECT、INSERT、DELETE、CREATE TABLE、DROP TABLE のいずれかで始まる文が必要です");
-}
-Status ExtraWords(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "文の終わりの後に余分な語があります");
-}
 Status KeywordExpected(Text text, std::size_t pos, std::string_view keyword) {
     return SyntaxError(text, pos, std::string(keyword) + " が必要です");
 }
@@ -108,24 +78,6 @@ Status NameExpected(Text text, std::size_t pos, NameKind kind, bool reserved) {
     std::string what = std::string(NameWords(kind)) + "が必要です";
     if (reserved) what += " (予約語を名前にするときは [ ] で囲んでください)";
     return SyntaxError(text, pos, what);
-}
-Status SourceExpected(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "IN の後に引用符で囲んだファイル名かフォルダー名が必要です");
-}
-Status EmptyDatabaseName(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "IN のデータベース ファイル名が空です");
-}
-Status FolderGivenTwice(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "IN のフォルダーが二通りに指定されています");
-}
-Status NoParadoxFolder(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "IN の Paradox フォルダー (DATABASE=…) がありません");
-}
-Status SelectOrValuesExpected(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "SELECT か VALUES が必要です");
-}
-Status ValueExpected(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "値 (数値、文字列、日付、NULL) が必要です");
 }
 Status NumberOutOfRange(Text text, std::size_t pos, const std::string& number) {
     return SyntaxError(text, pos, "数値「" + number + "」を表せません");
@@ -141,29 +93,79 @@ Status BadDate(Text text, std::size_t pos, const std::string& date) {
         text, pos,
         "日付「#" + date + "#」を読めません (#YYYY-MM-DD HH:MM:SS# の形で書いてください)");
 }
-Status KeyGivenTwice(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "主キーが二度指定されています");
-}
-Status ColumnKeyGivenTwice(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "PRIMARY KEY が二度あります");
-}
-Status NoColumns(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "列の定義がありません");
-}
-Status TypeExpected(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "列の型名が必要です");
-}
 Status UnknownType(Text text, std::size_t pos, Text type) {
     return SyntaxError(text, pos, "列の型名「" + ToUtf8(type) + "」を知りません");
 }
-Status SizeNotAllowed(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "この型には大きさを指定できません");
+namespace {
+std::string_view Words(Syntax fault) {
+    switch (fault) {
+        case Syntax::kUnclosedString:
+            return "文字列の終わりの引用符がありません";
+        case Syntax::kUnclosedBracket:
+            return "名前の終わりの ] がありません";
+        case Syntax::kEmptyBrackets:
+            return "[] の中に名前がありません";
+        case Syntax::kUnclosedDate:
+            return "日付の終わりの # がありません";
+        case Syntax::kLetterAfterNumber:
+            return "数値の直後に文字があります (名前は [ ] で囲んでください)";
+        case Syntax::kStrayCharacter:
+            return "ここに使えない文字があります";
+        case Syntax::kEmptyStatement:
+            return "SQL 文が空です";
+        case Syntax::kUnknownStatement:
+            return "SELECT、INSERT、DELETE、CREATE TABLE、DROP TABLE "
+                   "のいずれかで始まる文が必要です";
+        case Syntax::kExtraWords:
+            return "文の終わりの後に余分な語があります";
+        case Syntax::kSourceExpected:
+            return "IN の後に引用符で囲んだファイル名かフォルダー名が必要です";
+        case Syntax::kEmptyDatabaseName:
+            return "IN のデータベース ファイル名が空です";
+        case Syntax::kFolderGivenTwice:
+            return "IN のフォルダーが二通りに指定されています";
+        case Syntax::kNoParadoxFolder:
+            return "IN の Paradox フォルダー (DATABASE=…) がありません";
+        case Syntax::kSelectOrValuesExpected:
+            return "SELECT か VALUES が必要です";
+        case Syntax::kValueExpected:
+            return "値 (数値、文字列、日付、NULL) が必要です";
+        case Syntax::kKeyGivenTwice:
+            return "主キーが二度指定されています";
+        case Syntax::kColumnKeyGivenTwice:
+            return "PRIMARY KEY が二度あります";
+        case Syntax::kNoColumns:
+            return "列の定義がありません";
+        case Syntax::kTypeExpected:
+            return "列の型名が必要です";
+        case Syntax::kSizeNotAllowed:
+            return "この型には大きさを指定できません";
+        case Syntax::kScaleOnlyForDecimal:
+            return "小数の桁数を指定できるのは DECIMAL だけです";
+        case Syntax::kSizeExpected:
+            return "大きさには整数が必要です";
+        case Syntax::kSelectInto:
+            return "SELECT … INTO (結果から新しいテーブルを作ること) には対応していません";
+        case Syntax::kSubquery:
+            return "FROM の後の副問い合わせ「( … )」には対応していません";
+        case Syntax::kSeveralTables:
+            return "複数のテーブルからの SELECT には対応していません";
+        case Syntax::kTableAlias:
+            return "テーブルの別名には対応していません";
+        case Syntax::kColumnAlias:
+            return "列の別名 (AS) には対応していません";
+        case Syntax::kUnsupportedDrop:
+            return "DROP TABLE のほかの DROP 文には対応していません";
+        case Syntax::kUnsupportedCreate:
+            return "CREATE TABLE のほかの CREATE 文には対応していません";
+    }
+    return "";
 }
-Status ScaleOnlyForDecimal(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "小数の桁数を指定できるのは DECIMAL だけです");
-}
-Status SizeExpected(Text text, std::size_t pos) {
-    return SyntaxError(text, pos, "大きさには整数が必要です");
+}  // namespace
+
+Status Error(Text text, std::size_t pos, Syntax fault) {
+    return fault >= Syntax::kSelectInto ? UnsupportedError(text, pos, Words(fault))
+                                        : SyntaxError(text, pos, Words(fault));
 }
 
 Status UnsupportedClause(Text text, std::size_t pos, const std::string& clause) {
@@ -183,24 +185,8 @@ Status UnsupportedDriver(Text text, std::size_t pos, Text driver) {
     return UnsupportedError(text, pos,
                             "IN のドライバ「" + ToUtf8(driver) + "」には対応していません");
 }
-Status SelectInto(Text text, std::size_t pos) {
-    return UnsupportedError(
-        text, pos, "SELECT … INTO (結果から新しいテーブルを作ること) には対応していません");
-}
-Status Subquery(Text text, std::size_t pos) {
-    return UnsupportedError(text, pos, "FROM の後の副問い合わせ「( … )」には対応していません");
-}
-Status SeveralTables(Text text, std::size_t pos) {
-    return UnsupportedError(text, pos, "複数のテーブルからの SELECT には対応していません");
-}
 Status Join(Text text, std::size_t pos, const std::string& join) {
     return UnsupportedError(text, pos, "テーブルの結合 (" + join + ") には対応していません");
-}
-Status TableAlias(Text text, std::size_t pos) {
-    return UnsupportedError(text, pos, "テーブルの別名には対応していません");
-}
-Status ColumnAlias(Text text, std::size_t pos) {
-    return UnsupportedError(text, pos, "列の別名 (AS) には対応していません");
 }
 Status FunctionInSelect(Text text, std::size_t pos, Text function) {
     return UnsupportedError(text, pos,
@@ -226,11 +212,4 @@ Status ValueExpression(Text text, std::size_t pos, Text op) {
         text, pos,
         "値の式 (演算子「" + ToUtf8(op) + "」) には対応していません (VALUES には値だけを書きます)");
 }
-Status UnsupportedDrop(Text text, std::size_t pos) {
-    return UnsupportedError(text, pos, "DROP TABLE のほかの DROP 文には対応していません");
-}
-Status UnsupportedCreate(Text text, std::size_t pos) {
-    return UnsupportedError(text, pos, "CREATE TABLE のほかの CREATE 文には対応していません");
-}
-
 }  // namespace jet::sql::errors
