@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -16,6 +15,8 @@
 
 #include "app/Unit1.h"
 #include "app/testing/ProgramWindow.h"
+#include "base/testing/Csv.h"
+#include "base/testing/Files.h"
 #include "forms/Platform.h"
 #include "forms/TApplication.h"
 #include "forms/testing/BoxWatcher.h"
@@ -37,16 +38,12 @@ inline QString Env(const char* name) { return QString::fromLocal8Bit(qgetenv(nam
 
 // The source rows from the sample's CSV (first line: the column list).
 inline QStringList SourceRows(const QString& csvPath) {
-    QFile file(csvPath);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    const auto records = base::testing::ParseCsv(base::testing::ReadFile(csvPath.toStdString()));
     QStringList rows;
-    bool header = true;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (header || line.trimmed().isEmpty()) {
-            header = false;
-            continue;
-        }
-        rows << QString::fromUtf8(line.trimmed()).split(u',').join(u'|');
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        QStringList cells;
+        for (const std::string& cell : records[r]) cells << QString::fromStdString(cell);
+        rows << cells.join(u'|');
     }
     return rows;
 }
