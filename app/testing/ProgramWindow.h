@@ -9,15 +9,12 @@
 
 #include "app/Unit1.h"
 #include "base/testing/DenyingEnv.h"
-#include "forms/Platform.h"
 #include "forms/TApplication.h"
 #include "forms/testing/BoxWatcher.h"
+#include "forms/testing/TestPlatform.h"
 
 struct ProgramWindow {
-    int argc = 1;
-    char arg0[12] = "jet2paradox";
-    char* argv[2] = {arg0, nullptr};
-    Platform platform{argc, argv};
+    TestPlatform platform{"jet2paradox"};
     BoxWatcher boxes;
     TForm1* form = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "forms/TApplication.h"
 #include "forms/internal/ExceptionText.h"
 #include "forms/testing/BoxWatcher.h"
+#include "forms/testing/TestPlatform.h"
 #include "forms/tests/ProbeForm.h"
 
 namespace {
@@ -48,10 +49,7 @@ TEST(ErrorBoxText, InnermostMessageUnlessEmpty) {
 
 class ErrorBox : public ::testing::Test {
   protected:
-    int argc = 1;
-    char arg0[8] = "test";
-    char* argv[2] = {arg0, nullptr};
-    Platform platform{argc, argv};
+    TestPlatform platform;
     TApplication* app = platform.Application();
     TProbeForm* form = nullptr;
 

@@ -11,6 +11,7 @@
 #include "forms/TApplication.h"
 #include "forms/TScreen.h"
 #include "forms/testing/BoxWatcher.h"
+#include "forms/testing/TestPlatform.h"
 #include "forms/tests/ProbeForm.h"
 
 namespace {
@@ -23,10 +24,7 @@ class EProbeError : public Exception {
 
 class Startup : public ::testing::Test {
   protected:
-    int argc = 1;
-    char arg0[8] = "test";
-    char* argv[2] = {arg0, nullptr};
-    Platform platform{argc, argv};
+    TestPlatform platform;
     TApplication* app = platform.Application();
 
     // Runs `steps` one after the other from the running loop, each once the previous is done.
