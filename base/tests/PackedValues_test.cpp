@@ -4,33 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
+#include "base/testing/EdgeValues.h"
 
 namespace base {
 namespace {
 
 TEST(PackedValues, EveryValueTypeComesBackExactlyIntoReusedValues) {
-    Decimal big;
-    big.mantissa = (static_cast<unsigned __int128>(1) << 120) + 987654321;
-    big.scale = 9;
-    big.negative = true;
-    const std::vector<Value> first = {
-        Value::Null(),
-        Value::Bool(true),
-        Value::Int(std::numeric_limits<std::int64_t>::min()),
-        Value::Currency(std::numeric_limits<std::int64_t>::max()),
-        Value::Double(-0.0),
-        Value::Double(std::nan("")),
-        Value::Dec(big),
-        Value::Date(730000),
-        Value::Time(86'399'999),
-        Value::Timestamp(-5),
-        Value::Text(u""),
-        Value::Text(u"食品カロリ表 \U0001F35A"),
-        Value::Bytes(std::string("\0\xff\x01", 3)),
-        Value::Guid(std::string(16, '\x7f')),
-    };
+    const std::vector<Value> first = testing::EdgeValues();
     // The second row puts short values where long ones were, so stale buffer contents would
     // show.
     std::vector<Value> second(first.size(), Value::Text(u"x"));

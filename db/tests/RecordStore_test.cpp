@@ -4,37 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
-
 #include "base/testing/DenyingEnv.h"
+#include "base/testing/EdgeValues.h"
 
 namespace {
 
 using base::Value;
 
 TEST(RecordStore, EveryValueTypeRoundTripsExactly) {
-    base::Decimal big;
-    big.mantissa = (static_cast<unsigned __int128>(1) << 120) + 12345;
-    big.scale = 7;
-    big.negative = true;
-    const provider::Row row = {
-        Value::Null(),
-        Value::Bool(true),
-        Value::Int(std::numeric_limits<std::int64_t>::min()),
-        Value::Int(-1),
-        Value::Currency(std::numeric_limits<std::int64_t>::max()),
-        Value::Double(-0.0),
-        Value::Double(std::nan("")),
-        Value::Dec(big),
-        Value::Date(730000),
-        Value::Time(86'399'999),
-        Value::Timestamp(-5),
-        Value::Text(u""),
-        Value::Text(u"食品カロリ表 \U0001F35A"),
-        Value::Bytes(std::string("\0\xff\x01", 3)),
-        Value::Guid(std::string(16, '\x7f')),
-    };
+    provider::Row row = base::testing::EdgeValues();
+    row.push_back(Value::Int(-1));
     RecordStore store(static_cast<int>(row.size()));
     store.Append(row, 42);
     provider::Row back;
