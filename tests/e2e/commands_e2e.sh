@@ -7,13 +7,11 @@ binary=$1
 build=$(cd "$2" && pwd)
 source_dir=$(cd "$3" && pwd)
 artifacts=$4
-for tool in Xvfb openbox xdotool xwininfo xprop; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-[ -x "$build/tools/mkmdb/mkmdb" ] && [ -x "$build/tools/jetsql/jetsql" ] ||
-    { echo "skipped: mkmdb and jetsql are not built"; exit 77; }
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/x11session.sh"
+x11_require Xvfb openbox xdotool xwininfo xprop
+[ -x "$build/tools/mkmdb/mkmdb" ] && [ -x "$build/tools/jetsql/jetsql" ] ||
+    { echo "skipped: mkmdb and jetsql are not built"; exit 77; }
 work=$(mktemp -d)
 trap 'x11_stop; rm -rf "$work"' EXIT
 "$source_dir/scripts/prepare-sample.sh" "$build" "$work/sample" >/dev/null

@@ -10,19 +10,14 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 artifacts=$3
-for tool in Xvfb openbox xdotool xwininfo; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/x11session.sh"
+x11_require Xvfb openbox xdotool xwininfo
 mkdir -p "$artifacts"
 work=$(mktemp -d)
 trap 'x11_stop; rm -rf "$work"' EXIT
 x11_start wm
 export QT_QPA_PLATFORM=xcb
-caption='JET DB → Paradoxへエクスポート'
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 close_window() {  # close_window ID: Alt+F4, then the exit code must be 0
     xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4

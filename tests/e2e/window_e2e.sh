@@ -9,19 +9,14 @@
 set -euo pipefail
 program=$1
 artifacts=$2
-for tool in Xvfb openbox xdotool xwininfo xprop import; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/x11session.sh"
+x11_require Xvfb openbox xdotool xwininfo xprop import
 mkdir -p "$artifacts"
 work=$(mktemp -d)
 trap 'x11_stop; rm -rf "$work"' EXIT
 x11_start wm
 export QT_QPA_PLATFORM=xcb
-caption='JET DB → Paradoxへエクスポート'
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 start_program() {  # start_program FOLDER: runs the program with its current directory there
     (cd "$1/bin" && exec "$program") >"$work/out.log" 2>&1 &

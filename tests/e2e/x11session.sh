@@ -1,6 +1,9 @@
 # Sourced by the end-to-end tests: starts a private X server (Xvfb) on a free display, with the
 # openbox window manager when asked, and stops both by their pids when the test ends. Also the
 # window helpers the tests share.
+#   x11_require TOOL...  exits 77 (the test is skipped) unless every tool is installed
+#   fail MESSAGE       prints a failure and counts it in `failures`
+#   caption            the main window's caption
 #   x11_start [wm]     start the server (and the window manager); sets DISPLAY
 #   x11_stop           stop what x11_start started (also run on exit)
 #   find_window NAME   id of the visible window whose title is exactly NAME (waits up to 30 s)
@@ -10,6 +13,17 @@
 
 x11_pids=()
 x11_dir=""
+caption='JET DB → Paradoxへエクスポート'
+failures=0
+
+x11_require() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+    done
+}
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 x11_stop() {
     local i
