@@ -25,6 +25,18 @@ std::int64_t DaysFromCivil(CivilDate date) {
            kDay0;
 }
 
+std::optional<std::int64_t> DaysOfDate(CivilDate date) {
+    if (date.year < 1 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1 ||
+        date.day > 31) {
+        return std::nullopt;
+    }
+    // DaysFromCivil takes day 31 of any month; only the way back shows whether the day exists.
+    const std::int64_t days = DaysFromCivil(date);
+    const CivilDate back = CivilFromDays(days);
+    if (back.month != date.month || back.day != date.day) return std::nullopt;
+    return days;
+}
+
 CivilDate CivilFromDays(std::int64_t days) {
     std::int64_t z = days + kDay0;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;

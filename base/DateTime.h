@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace base {
 
@@ -16,6 +17,9 @@ struct CivilDate {
 // Days since 0001-01-01 (which is day 0), proleptic Gregorian calendar.
 std::int64_t DaysFromCivil(CivilDate date);
 CivilDate CivilFromDays(std::int64_t days);
+// The day number of `date` when that day exists (year 1 to 9999; 2023-02-29 does not), else
+// nullopt: a day that does not exist is refused, never moved on to the next that does.
+std::optional<std::int64_t> DaysOfDate(CivilDate date);
 
 constexpr std::int64_t kMsPerDay = 86'400'000;
 // Day number of 9999-12-31, the last day both file formats and the text forms hold.

@@ -186,9 +186,7 @@ std::optional<Value> ParseNumber(std::u16string_view text) {
     return Value::Dec(dec);
 }
 
-// The forms AppendDate, AppendTime and AppendTimestamp write, and nothing else. A day is checked
-// by the way back from its day number: DaysFromCivil takes day 31 of any month, and a day that
-// does not exist (2023-02-29) is refused, not moved on.
+// The forms AppendDate, AppendTime and AppendTimestamp write, and nothing else.
 std::optional<Value> ParseDateTime(std::u16string_view text) {
     std::size_t k = 0;
     const std::size_t n = text.size();
@@ -215,11 +213,8 @@ std::optional<Value> ParseDateTime(std::u16string_view text) {
         if (!fixed(4, &y) || !expect(u'-') || !fixed(2, &m) || !expect(u'-') || !fixed(2, &d)) {
             return std::nullopt;
         }
-        if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
-        const std::int64_t dn = DaysFromCivil(CivilDate{y, m, d});
-        const CivilDate back = CivilFromDays(dn);
-        if (back.month != m || back.day != d) return std::nullopt;
-        days = dn;
+        days = DaysOfDate(CivilDate{y, m, d});
+        if (!days) return std::nullopt;
         if (k < n && !expect(u' ')) return std::nullopt;
     }
     if (k < n) {

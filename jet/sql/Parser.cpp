@@ -13,8 +13,7 @@
 
 namespace jet::sql {
 using base::CivilDate;
-using base::CivilFromDays;
-using base::DaysFromCivil;
+using base::DaysOfDate;
 using base::Decimal;
 using base::kMsPerDay;
 using base::kOleEpochDays;
@@ -466,13 +465,9 @@ class Parser {
             if (!number(2, &m) || k >= s.size() || s[k] != sep) return bad();
             ++k;
             if (!number(2, &d)) return bad();
-            if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31) return bad();
-            // The day count takes day 31 of any month; only the way back shows whether the day
-            // exists (2023-02-29 does not), and a day that does not is refused, not moved on.
-            CivilDate cd{y, m, d};
-            days = DaysFromCivil(cd);
-            CivilDate back = CivilFromDays(days);
-            if (back.year != y || back.month != m || back.day != d) return bad();
+            const std::optional<std::int64_t> day = DaysOfDate(CivilDate{y, m, d});
+            if (!day) return bad();
+            days = *day;
             skip_blanks();
         }
         if (k < s.size()) {

@@ -47,12 +47,6 @@ bool ParseInt(std::string_view s, std::int64_t* out) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-int DaysInMonth(int y, int m) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : kDays[m - 1];
-}
-
 bool Fixed(std::string_view s, std::size_t at, std::size_t n, int* out) {
     if (at + n > s.size() || !Digits(s.substr(at, n))) return false;
     *out = 0;
@@ -68,15 +62,15 @@ base::Result<base::Value> ParseDate(std::string_view s) {
         (s.size() == 10 || (s[10] == ' ' && Fixed(s, 11, 2, &h) && s[13] == ':' &&
                             Fixed(s, 14, 2, &mi) && s[16] == ':' && Fixed(s, 17, 2, &se)));
     if (!shape) return Bad(s, "日付 (YYYY-MM-DD または YYYY-MM-DD HH:MM:SS)");
-    if (mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || se > 59) {
+    const std::optional<std::int64_t> days = base::DaysOfDate({y, mo, d});
+    if (!days || h > 23 || mi > 59 || se > 59) {
         return base::Status(base::Code::kOutOfRange, Quote(s) + " は存在しない日付か時刻です");
     }
     if (y < 100) {
         return base::Status(base::Code::kOutOfRange,
                             Quote(s) + " は日付の範囲 (100-01-01 から 9999-12-31) の外です");
     }
-    const std::int64_t days = base::DaysFromCivil({y, mo, d});
-    return base::Value::Timestamp(days * base::kMsPerDay + (h * 3600 + mi * 60 + se) * 1000LL);
+    return base::Value::Timestamp(*days * base::kMsPerDay + (h * 3600 + mi * 60 + se) * 1000LL);
 }
 
 base::Result<base::Value> ParseCurrency(std::string_view s) {
