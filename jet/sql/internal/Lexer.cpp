@@ -45,6 +45,7 @@ bool InTable(char32_t c) {
 
 bool IsAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
+// The ideographic space counts: a Japanese input method types it between words.
 bool IsSpace(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' ||
            c == u'\u3000';
@@ -75,6 +76,7 @@ bool IsNameChar(char32_t c) {
     return IsAsciiDigit(c) || IsNameStart(c) || (c >= 0xFF10 && c <= 0xFF19);
 }
 
+// Only ASCII letters fold: a full-width ＳＥＬＥＣＴ is a name, never the keyword.
 bool EqualsKeyword(std::u16string_view word, std::string_view keyword) {
     if (word.size() != keyword.size()) return false;
     for (std::size_t k = 0; k < word.size(); ++k) {
