@@ -28,6 +28,9 @@ QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     edit->setFrame(false);
     const auto& col = model_->Columns()[static_cast<size_t>(index.column())];
     if (col.max_length > 0) edit->setMaxLength(col.max_length);
+    // The text stands where the cell shows it (numbers at the right).
+    edit->setAlignment(col.right_align ? Qt::AlignRight | Qt::AlignVCenter
+                                       : Qt::AlignLeft | Qt::AlignVCenter);
     return edit;
 }
 
@@ -40,7 +43,6 @@ void DBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
 
 void DBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                   const QModelIndex& index) const {
-    last_write_failed_ = false;
     auto* edit = static_cast<QLineEdit*>(editor);
     if (!model_->Active()) return;
     const QString text = edit->text();
@@ -49,7 +51,7 @@ void DBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     if (model->setData(index, text, Qt::EditRole)) return;
     const std::exception_ptr refusal = model_->TakeError();
     if (!refusal) return;  // the cell takes no text now
-    last_write_failed_ = true;
+    ++refusals_;
     // Reported while it is being handled, as the application's error box expects.
     try {
         std::rethrow_exception(refusal);

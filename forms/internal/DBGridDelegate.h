@@ -27,8 +27,11 @@ class DBGridDelegate : public QStyledItemDelegate {
     // Insert and Ctrl+Delete typed in the editor are the grid's keys (new record, delete record).
     bool eventFilter(QObject* object, QEvent* event) override;
 
-    // True when the last text written back was refused; the editor then reopens with it.
-    bool LastWriteFailed() const { return last_write_failed_; }
+    // How many texts written back have been refused so far. A caller that writes an editor's
+    // text compares the count before and after: a refusal is an event of that one write, never
+    // a state that outlives it (the editor reopens with the text, and what the user does next
+    // starts afresh).
+    unsigned Refusals() const { return refusals_; }
 
   signals:
     // A typed text that the field refused, to be offered again in a new editor.
@@ -37,5 +40,5 @@ class DBGridDelegate : public QStyledItemDelegate {
   private:
     DBGridModel* model_;
     ErrorHandler on_error_;
-    mutable bool last_write_failed_ = false;
+    mutable unsigned refusals_ = 0;
 };

@@ -52,8 +52,14 @@ DBGridView::DBGridView(QWidget* parent)
         if ((options_ & DBGridOption::kTitleClick) && model_.ShowsRecords() && OnTitleClick)
             OnTitleClick(column);
     });
-    connect(&delegate_, &DBGridDelegate::WriteRefused, this, &DBGridView::Reopen,
-            Qt::QueuedConnection);
+    // Reopened once the report's box has closed and the key or click that was refused is over
+    // (it would select its own cell after us); the cell is kept as a persistent index, which a
+    // command that reads the result anew meanwhile makes invalid.
+    connect(&delegate_, &DBGridDelegate::WriteRefused, this,
+            [this](const QModelIndex& index, const QString& text) {
+                reopen_ = {QPersistentModelIndex(index), text};
+                QMetaObject::invokeMethod(this, &DBGridView::Reopen, Qt::QueuedConnection);
+            });
     connect(qApp, &QApplication::focusChanged, this, &DBGridView::FocusChanged);
 
     // Row height first: the model may hold a million rows, and every row takes the default.
@@ -193,6 +199,11 @@ void DBGridView::SourceChanged(DBGridSource::Change change) {
     model_.Refresh(change);
     syncing_ = false;
     if (reset) ApplyColumnWidths();
+    // An editor writes into the record being edited; with none (the edit was posted, cancelled
+    // or given up by a command) its text has nowhere to go, and it closes unwritten.
+    if (QWidget* editor = indexWidget(currentIndex());
+        editor && (!model_.ShowsRecords() || Source()->GetState() == DBGridSource::State::kBrowse))
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     SyncCurrent();
 }
 
@@ -209,17 +220,23 @@ void DBGridView::SyncCurrent() {
     if (row < 0 || row >= model_.rowCount()) return;
     const int column = std::max(0, currentIndex().column());
     const QModelIndex target = model_.index(row, std::min(column, model_.columnCount() - 1));
-    if (target == currentIndex()) return;
+    // The highlight too: a key or click that was turned back selects its own cell after the
+    // current cell has been put back.
+    if (target == currentIndex() && selectionModel()->selectedIndexes() == QModelIndexList{target})
+        return;
     syncing_ = true;
     selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
     syncing_ = false;
 }
 
 void DBGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    // The base commits an open editor to its field before the record changes.
+    // The base commits an open editor to its field before the record changes (a key press
+    // may have done so already, taking the focus from the editor).
     QTableView::currentChanged(current, previous);
     if (syncing_ || !model_.ShowsRecords() || !current.isValid()) return;
-    if (delegate_.LastWriteFailed()) {
+    if (reopen_.cell.isValid()) {
+        // The text of this key or click was refused: the record stays, and the cell goes back
+        // to it (the editor reopens there with the text).
         SyncCurrent();
         return;
     }
@@ -259,13 +276,24 @@ void DBGridView::BackToRefusedRecord() {
 bool DBGridView::CommitEditor() {
     if (QWidget* editor = indexWidget(currentIndex())) {
         commitData(editor);
-        if (delegate_.LastWriteFailed()) return false;
+        if (refused_editor_ == editor) return false;
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
     return true;
 }
 
+void DBGridView::commitData(QWidget* editor) {
+    const unsigned refusals = delegate_.Refusals();
+    QTableView::commitData(editor);
+    refused_editor_ = delegate_.Refusals() != refusals ? editor : nullptr;
+}
+
 void DBGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // A refused text keeps the user in its cell: Tab does not move on to the next one (which
+    // may be on the next row, and would take the record along).
+    if (editor == refused_editor_ && (hint == QAbstractItemDelegate::EditNextItem ||
+                                      hint == QAbstractItemDelegate::EditPreviousItem))
+        hint = QAbstractItemDelegate::NoHint;
     QTableView::closeEditor(editor, hint);
     // Esc in the editor gives the cell its value back; with nothing else changed, the record's
     // edit ends as well.
@@ -275,16 +303,25 @@ void DBGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
         Try([&] { src->Cancel(); });
 }
 
-void DBGridView::Reopen(const QModelIndex& index, const QString& text) {
-    if (!index.isValid() || !model_.ShowsRecords()) return;
+void DBGridView::Reopen() {
+    const RefusedText refused = std::exchange(reopen_, {});
+    if (!model_.ShowsRecords()) return;
+    DBGridSource* src = Source();
+    const QModelIndex index = refused.cell;
+    if (!index.isValid() || src->GetState() == DBGridSource::State::kBrowse ||
+        index.row() != src->CurrentRow()) {
+        SyncCurrent();
+        return;
+    }
     syncing_ = true;
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     syncing_ = false;
     if (!QTableView::edit(index, QAbstractItemView::AllEditTriggers, nullptr)) return;
     if (auto* line =
             qobject_cast<QLineEdit*>(indexWidget(index) ? indexWidget(index) : focusWidget())) {
-        line->setText(text);
+        line->setText(refused.text);
         line->setModified(true);
+        line->selectAll();  // as any editor opens, for the user to type over
     }
 }
 

@@ -5,6 +5,8 @@
 // left untouched is dropped when the grid loses the focus.
 #pragma once
 
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QTableView>
 #include <functional>
 
@@ -77,6 +79,7 @@ class DBGridView : public QTableView, private DBGridSource::Listener {
     void inputMethodEvent(QInputMethodEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void changeEvent(QEvent* event) override;
+    void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
   private:
@@ -95,7 +98,9 @@ class DBGridView : public QTableView, private DBGridSource::Listener {
     void ApplyColumnWidths();
     // The horizontal scroll position that brings `column` far enough into view from `offset`.
     int OffsetShowing(int column, int offset) const;
-    void Reopen(const QModelIndex& index, const QString& text);
+    // Offers a refused text again in a new editor on its cell, while its record is still the
+    // one being edited; else only brings the current cell back to the record.
+    void Reopen();
     void ConfirmDelete();
     void Appending();
     // Writes an open editor's text to its field and closes it; false when the field refused it.
@@ -109,5 +114,10 @@ class DBGridView : public QTableView, private DBGridSource::Listener {
     ErrorHandler on_error_;
     std::function<bool(const QString&)> confirm_;
     bool title_font_set_ = false;
-    bool syncing_ = false;  // the view follows the source; no record operation from it
+    bool syncing_ = false;              // the view follows the source; no record operation from it
+    QPointer<QWidget> refused_editor_;  // the editor whose text was refused last
+    struct RefusedText {
+        QPersistentModelIndex cell;
+        QString text;
+    } reopen_;  // waiting for Reopen
 };
