@@ -11,13 +11,16 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
+#include <thread>
 
 #include "app/Unit1.h"
 #include "app/testing/ProgramWindow.h"
 #include "forms/Platform.h"
 #include "forms/TApplication.h"
 #include "forms/TScreen.h"
+#include "tests/support/JetProviderOver.h"
 
 namespace {
 
@@ -260,6 +263,80 @@ TEST_F(Commands, EachCommandShowsTheBusyCursorAndTheShowCommandRedrawsTheGridOnc
     EXPECT_EQ(heard, (Heard{{"reset", crHourGlass}}));
     EXPECT_TRUE(GridRows().isEmpty());
     for (const auto& c : connections) QObject::disconnect(c);
+    EXPECT_EQ(BoxCount(), 0u);
+}
+
+// The files the provider touches while a command runs, each with the cursor at that moment (the
+// accesses of the calling thread; the copy's workers are left out).
+class CursorAtEachAccess : public DenyingEnv {
+  public:
+    explicit CursorAtEachAccess(TScreen* screen) : screen_(screen) {}
+    base::Result<std::unique_ptr<base::File>> Open(const std::string& p,
+                                                   base::OpenMode m) override {
+        if (std::this_thread::get_id() == main_) seen.emplace_back(p, screen_->Cursor());
+        return DenyingEnv::Open(p, m);
+    }
+    std::vector<std::pair<std::string, TCursor>> seen;
+
+  private:
+    TScreen* screen_;
+    std::thread::id main_ = std::this_thread::get_id();
+};
+
+// The busy cursor stays on until the command's last statement has run: the provider finds it on
+// at every file it opens, the Jet file of the export's second statement among them.
+TEST_F(Commands, TheBusyCursorStaysOnWhileEveryStatementRuns) {
+    WriteJetFile();
+    CreateParaTest();
+    Start();
+    // The window's query reaches the files through a provider of the test's own, the Jet
+    // provider over an environment that watches them.
+    CursorAtEachAccess env(app->Screen());
+    RegisterJetProviderOver(u"Jet2Paradox.CursorWatch", &env);
+    QString text = Form1->ADOQuery1->ConnectionString();
+    text.replace(QStringLiteral("Microsoft.Jet.OLEDB.4.0"),
+                 QStringLiteral("Jet2Paradox.CursorWatch"));
+    ASSERT_NE(text, Form1->ADOQuery1->ConnectionString());
+    Form1->ADOQuery1->SetConnectionString(text);
+    const auto opened = [&](const char* name) {
+        return std::any_of(env.seen.begin(), env.seen.end(),
+                           [&](const auto& s) { return s.first.find(name) != std::string::npos; });
+    };
+    for (TButton* button : {Form1->Button1, Form1->Button2}) {
+        SCOPED_TRACE(button->Caption().toStdString());
+        env.seen.clear();
+        Click(button);
+        ASSERT_EQ(BoxCount(), 0u) << boxes.Boxes()[0].text.toStdString();
+        EXPECT_TRUE(opened("ParaTest.DB"));
+        if (button == Form1->Button2) {
+            EXPECT_TRUE(opened("ForExport.mdb"));
+        }
+        std::vector<std::string> idle;
+        for (const auto& [path, cursor] : env.seen)
+            if (cursor != crHourGlass) idle.push_back(path);
+        EXPECT_TRUE(idle.empty()) << "opened under the normal cursor: " << idle.front();
+    }
+    EXPECT_EQ(TableRows(), kSourceRows);
+}
+
+// 確認表示 reads the table each time: a change made by another program in between shows.
+TEST_F(Commands, ShowingAgainShowsWhatAnotherProgramChanged) {
+    WriteJetFile();
+    CreateParaTest();
+    Start();
+    Click(Form1->Button2);
+    Click(Form1->Button3);
+    ASSERT_EQ(GridRows(), kSourceRows);
+    QProcess jetsql;
+    jetsql.setWorkingDirectory(QString::fromStdString(data_));
+    jetsql.start(QStringLiteral(J2P_BINARY_DIR "/tools/jetsql/jetsql"),
+                 {QStringLiteral("DELETE FROM ParaTest"),
+                  QStringLiteral("INSERT INTO ParaTest (番号, 食品名) VALUES (7, '追加')")});
+    ASSERT_TRUE(jetsql.waitForFinished(10000));
+    ASSERT_EQ(jetsql.exitCode(), 0) << jetsql.readAllStandardError().toStdString();
+    EXPECT_EQ(GridRows(), kSourceRows);  // shown as read until asked again
+    Click(Form1->Button3);
+    EXPECT_EQ(GridRows(), QStringList{QStringLiteral("7||追加|")});
     EXPECT_EQ(BoxCount(), 0u);
 }
 

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -156,6 +159,44 @@ TEST_F(MainWindow, EnterAndSpaceClickTheFocusedButtonEscDoesNothing) {
     EXPECT_EQ(Form1->ADOQuery1->CommandText(), QString());
     EXPECT_EQ(boxes.Boxes().size(), before);
     EXPECT_TRUE(W(Form1)->isVisible());
+}
+
+// What the window does not have: a default button that Enter would click from anywhere, a
+// cancel button that Esc would click, scroll bars of its own (only the grid scrolls).
+TEST_F(MainWindow, NoDefaultOrCancelButtonAndNoScrollBarsOfTheWindow) {
+    Create(true);
+    Show();
+    EXPECT_FALSE(Form1->HorzScrollBarVisible);
+    EXPECT_FALSE(Form1->VertScrollBarVisible);
+    for (const TButton* b : {Form1->Button1, Form1->Button2, Form1->Button3}) {
+        const auto* push = qobject_cast<const QPushButton*>(W(b));
+        ASSERT_NE(push, nullptr);
+        EXPECT_FALSE(push->isDefault()) << b->Name.toStdString();
+        EXPECT_FALSE(push->autoDefault()) << b->Name.toStdString();
+    }
+    // Enter and Esc with the focus in the grid run no command.
+    W(Form1->DBGrid1)->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        Form1->ADOQuery1->SQL().Clear();
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QTest::qWait(20);
+        EXPECT_EQ(Form1->ADOQuery1->CommandText(), QString()) << key;
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+    // However small the window, no scroll bar appears outside the grid.
+    for (QSize client : {QSize(555, 323), QSize(200, 100), QSize(100, 60)}) {
+        W(Form1)->resize(client);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W(Form1)->size() == client; }));
+        for (const QScrollBar* bar : W(Form1)->findChildren<QScrollBar*>()) {
+            if (bar->isVisible()) {
+                EXPECT_TRUE(W(Form1->DBGrid1)->isAncestorOf(bar)) << client.width();
+            }
+        }
+        for (const QAbstractScrollArea* area : W(Form1)->findChildren<QAbstractScrollArea*>()) {
+            EXPECT_TRUE(area == W(Form1->DBGrid1) || W(Form1->DBGrid1)->isAncestorOf(area))
+                << "a scroll area besides the grid";
+        }
+    }
 }
 
 TEST_F(MainWindow, SuccessfulOpenHandsTheReportedTextToTheQuery) {
