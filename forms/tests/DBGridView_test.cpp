@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QInputMethod>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -201,6 +202,43 @@ TEST_F(DBGridViewTest, TypingEditsTheRowAndMovingAwayPostsIt) {
     EXPECT_EQ(Cell(0, 1), QStringLiteral("なし"));
     Rows want = original_;
     want[0] = {"1", "なし", "40"};
+    EXPECT_EQ(File(), want);
+}
+
+// Japanese typed through an input method on a cell that is not being edited: the input method
+// finds the grid taking its text, the first composition opens the editor as a key does and is
+// shown there as it is composed, and the committed text replaces the cell's value.
+TEST_F(DBGridViewTest, AnInputMethodStartsTheEditAndItsTextLandsInTheField) {
+    Click(1, 1);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_TRUE(grid->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(QInputMethod::queryFocusObject(Qt::ImEnabled, {}).toBool());
+
+    QInputMethodEvent composing(QStringLiteral("にほん"), {});
+    QApplication::sendEvent(grid, &composing);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor, grid->indexWidget(grid->model()->index(1, 1)));
+    EXPECT_EQ(query.State(), dsEdit);
+    EXPECT_EQ(Mark(1), QString(QChar(DBGridModel::kEditMark)));
+    // The composition is drawn in the editor, which lies on the cell; it takes the place of the
+    // value, as a typed key does.
+    EXPECT_TRUE(grid->visualRect(grid->model()->index(1, 1)).contains(editor->geometry()));
+    const QImage shown = editor->grab().toImage();
+    QInputMethodEvent nothing(QString(), {});
+    QApplication::sendEvent(editor, &nothing);  // the composition given up
+    EXPECT_EQ(editor->text(), QString());
+    EXPECT_NE(editor->grab().toImage(), shown);
+    QApplication::sendEvent(editor, &composing);
+
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("日本"));
+    QApplication::sendEvent(editor, &commit);
+    EXPECT_EQ(editor->text(), QStringLiteral("日本"));
+    Key(Qt::Key_Down);
+    WAIT_FOR(query.State() == dsBrowse);
+    Rows want = original_;
+    want[1][1] = "日本";
     EXPECT_EQ(File(), want);
 }
 
