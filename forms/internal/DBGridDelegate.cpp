@@ -75,6 +75,14 @@ void DBGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionVie
 }
 
 bool DBGridDelegate::eventFilter(QObject* object, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        // Closing the window (or destroying it) takes the focus from the editor too; what it
+        // holds is given up with the unposted edit, unwritten and unreported.
+        // (A window being hidden is marked hidden before it gives up the focus.)
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && (editor->window()->isHidden() || !editor->window()->isVisible()))
+            return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const auto mods = key->modifiers() & ~Qt::KeypadModifier;

@@ -25,6 +25,7 @@ class DBGridDelegate : public QStyledItemDelegate {
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
     // Insert and Ctrl+Delete typed in the editor are the grid's keys (new record, delete record).
+    // The focus leaving the editor writes its text, except when its window closes.
     bool eventFilter(QObject* object, QEvent* event) override;
 
     // How many texts written back have been refused so far. A caller that writes an editor's

@@ -382,8 +382,10 @@ TEST_F(RefusedPostTest, AfterEveryRefusalLeftAnyWayTheRecordIsTheHighlightedRow)
         {"a command button", [&](const Refusal&) { QTest::mouseClick(button, Qt::LeftButton); }},
         {"closing the window",
          [&](const Refusal&) {
-             window.close();
+             const size_t reported = errors.size();
+             window.close();  // gives up what the editor holds, saying nothing
              Settle();
+             EXPECT_EQ(errors.size(), reported);
              window.show();
              ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
              window.activateWindow();

@@ -17,5 +17,5 @@ trap 'x11_stop; rm -rf "$work"' EXIT
 "$source_dir/scripts/prepare-sample.sh" "$build" "$work/sample" >/dev/null
 [ -f "$work/sample/Data/ParaTest.DB" ] || { echo "ParaTest was not made"; exit 1; }
 x11_start wm
-QT_QPA_PLATFORM=xcb J2P_E2E_WORK="$work/sample" J2P_E2E_ARTIFACTS="$artifacts" \
+QT_QPA_PLATFORM=xcb J2P_E2E_WORK="$work/sample" J2P_E2E_ARTIFACTS="$artifacts" J2P_E2E_BUILD="$build" \
     J2P_E2E_SOURCE="$source_dir/sample/food-calories.csv" "$binary"
