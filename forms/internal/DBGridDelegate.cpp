@@ -26,6 +26,7 @@ QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     }
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
+    if (keep_focus_on_) edit->setFocusProxy(keep_focus_on_);
     const auto& col = model_->Columns()[static_cast<size_t>(index.column())];
     if (col.max_length > 0) edit->setMaxLength(col.max_length);
     // The text stands where the cell shows it (numbers at the right).

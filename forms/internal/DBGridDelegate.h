@@ -28,6 +28,9 @@ class DBGridDelegate : public QStyledItemDelegate {
     // The focus leaving the editor writes its text, except when its window closes.
     bool eventFilter(QObject* object, QEvent* event) override;
 
+    // While set, an editor opened leaves the focus with `w` (its focus proxy until cleared).
+    void KeepFocusOn(QWidget* w) { keep_focus_on_ = w; }
+
     // How many texts written back have been refused so far. A caller that writes an editor's
     // text compares the count before and after: a refusal is an event of that one write, never
     // a state that outlives it (the editor reopens with the text, and what the user does next
@@ -42,4 +45,5 @@ class DBGridDelegate : public QStyledItemDelegate {
     DBGridModel* model_;
     ErrorHandler on_error_;
     mutable unsigned refusals_ = 0;
+    QWidget* keep_focus_on_ = nullptr;
 };

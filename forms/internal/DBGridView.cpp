@@ -289,6 +289,10 @@ void DBGridView::commitData(QWidget* editor) {
 }
 
 void DBGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (editor == composing_) {
+        composing_ = nullptr;
+        editor->setFocusProxy(nullptr);
+    }
     // A refused text keeps the user in its cell: Tab does not move on to the next one (which
     // may be on the next row, and would take the record along).
     if (editor == refused_editor_ && (hint == QAbstractItemDelegate::EditNextItem ||
@@ -381,17 +385,50 @@ QModelIndex DBGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers mo
 
 void DBGridView::inputMethodEvent(QInputMethodEvent* event) {
     // Text from an input method (Japanese) opens the editor like a typed key and goes into it,
-    // replacing the cell's text.
-    const bool text = !event->commitString().isEmpty() || !event->preeditString().isEmpty();
-    if (text && !indexWidget(currentIndex()) && (editTriggers() & AnyKeyPressed) &&
-        edit(currentIndex(), AnyKeyPressed, event)) {
-        if (QWidget* editor = indexWidget(currentIndex())) {
+    // replacing the cell's text. A composition that opens it stays with the grid until it is
+    // committed: moving the focus to the editor would end it, and the input method would lose
+    // what it holds (the first key's pending kana).
+    const bool commit = !event->commitString().isEmpty();
+    const bool preedit = !event->preeditString().isEmpty();
+    QWidget* editor = indexWidget(currentIndex());
+    if (editor && editor == composing_) {
+        QApplication::sendEvent(editor, event);
+        if (commit || !preedit) EndComposition(editor, commit);
+        return;
+    }
+    if (!editor && (commit || preedit) && (editTriggers() & AnyKeyPressed)) {
+        delegate_.KeepFocusOn(commit ? nullptr : this);
+        const bool opened = edit(currentIndex(), AnyKeyPressed, nullptr);
+        delegate_.KeepFocusOn(nullptr);
+        if (opened && (editor = indexWidget(currentIndex()))) {
+            if (editor->focusProxy() == this) composing_ = editor;
             if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
             QApplication::sendEvent(editor, event);
             return;
         }
     }
     QTableView::inputMethodEvent(event);
+}
+
+void DBGridView::EndComposition(QWidget* editor, bool committed) {
+    composing_ = nullptr;
+    editor->setFocusProxy(nullptr);
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && !committed) {
+        line->setText(currentIndex().data(Qt::EditRole).toString());
+        line->setModified(false);
+        line->selectAll();
+    }
+    editor->setFocus();
+}
+
+QVariant DBGridView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor || editor != composing_) return QTableView::inputMethodQuery(query);
+    QVariant answer = editor->inputMethodQuery(query);
+    const QPoint offset = editor->mapTo(this, QPoint());
+    if (answer.typeId() == QMetaType::QRect) return answer.toRect().translated(offset);
+    if (answer.typeId() == QMetaType::QRectF) return answer.toRectF().translated(offset);
+    return answer;
 }
 
 void DBGridView::Appending() {

@@ -77,6 +77,8 @@ class DBGridView : public QTableView, private DBGridSource::Listener {
     void keyPressEvent(QKeyEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    // During the first composition the input method asks the editor, through the grid.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void changeEvent(QEvent* event) override;
     void commitData(QWidget* editor) override;
@@ -101,6 +103,9 @@ class DBGridView : public QTableView, private DBGridSource::Listener {
     // Offers a refused text again in a new editor on its cell, while its record is still the
     // one being edited; else only brings the current cell back to the record.
     void Reopen();
+    // The first composition is over (committed, or given up: the cell's value back, selected):
+    // the editor takes the focus.
+    void EndComposition(QWidget* editor, bool committed);
     void ConfirmDelete();
     void Appending();
     // Writes an open editor's text to its field and closes it; false when the field refused it.
@@ -116,6 +121,8 @@ class DBGridView : public QTableView, private DBGridSource::Listener {
     bool title_font_set_ = false;
     bool syncing_ = false;              // the view follows the source; no record operation from it
     QPointer<QWidget> refused_editor_;  // the editor whose text was refused last
+    // The editor that shows the first composition, while the focus stays with the grid.
+    QPointer<QWidget> composing_;
     struct RefusedText {
         QPersistentModelIndex cell;
         QString text;

@@ -206,34 +206,54 @@ TEST_F(DBGridViewTest, TypingEditsTheRowAndMovingAwayPostsIt) {
 }
 
 // Japanese typed through an input method on a cell that is not being edited: the input method
-// finds the grid taking its text, the first composition opens the editor as a key does and is
-// shown there as it is composed, and the committed text replaces the cell's value.
+// finds the grid taking its text; the first composition opens the editor and starts the edit as
+// a key does, and is drawn in the editor on the cell while the focus stays with the grid (moving
+// it would end the composition, and the input method would drop the kana it holds); the
+// committed text replaces the cell's value and the editor takes the focus. A composition given
+// up leaves the cell's value in the editor, as it opens.
 TEST_F(DBGridViewTest, AnInputMethodStartsTheEditAndItsTextLandsInTheField) {
+    const auto send = [](QInputMethodEvent&& e) {
+        QApplication::sendEvent(QApplication::focusWidget(), &e);
+    };
+    const auto composing = [](const QString& text) { return QInputMethodEvent(text, {}); };
+    const QModelIndex cell = grid->model()->index(1, 1);
     Click(1, 1);
     ASSERT_EQ(QApplication::focusWidget(), grid);
-    EXPECT_TRUE(grid->testAttribute(Qt::WA_InputMethodEnabled));
     EXPECT_TRUE(QInputMethod::queryFocusObject(Qt::ImEnabled, {}).toBool());
 
-    QInputMethodEvent composing(QStringLiteral("にほん"), {});
-    QApplication::sendEvent(grid, &composing);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    send(composing(QStringLiteral("n")));
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor, grid->indexWidget(grid->model()->index(1, 1)));
+    EXPECT_EQ(QApplication::focusWidget(), grid) << "the composition goes on where it began";
     EXPECT_EQ(query.State(), dsEdit);
     EXPECT_EQ(Mark(1), QString(QChar(DBGridModel::kEditMark)));
-    // The composition is drawn in the editor, which lies on the cell; it takes the place of the
-    // value, as a typed key does.
-    EXPECT_TRUE(grid->visualRect(grid->model()->index(1, 1)).contains(editor->geometry()));
-    const QImage shown = editor->grab().toImage();
-    QInputMethodEvent nothing(QString(), {});
-    QApplication::sendEvent(editor, &nothing);  // the composition given up
-    EXPECT_EQ(editor->text(), QString());
-    EXPECT_NE(editor->grab().toImage(), shown);
-    QApplication::sendEvent(editor, &composing);
+    EXPECT_TRUE(grid->visualRect(cell).contains(editor->geometry()));
+    // The input method places its candidates at the editor's caret, on the cell (in the
+    // grid's coordinates, the cell's are the viewport's).
+    const QRect caret = QInputMethod::queryFocusObject(Qt::ImCursorRectangle, {})
+                            .toRect()
+                            .translated(-grid->viewport()->pos());
+    EXPECT_TRUE(grid->visualRect(cell).intersects(caret)) << caret.x() << "," << caret.y();
+    send(composing(QStringLiteral("に")));
+    const QImage ni = editor->grab().toImage();
+    send(composing(QStringLiteral("にほ")));
+    EXPECT_NE(editor->grab().toImage(), ni) << "the composition is not drawn";
+    EXPECT_EQ(editor->text(), QString());  // the value gives way, as to a typed key
+    send(composing(QString()));            // given up
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("みかん"));
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("みかん"));
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(query.State(), dsBrowse);
 
+    send(composing(QStringLiteral("にほん")));
+    ASSERT_EQ(QApplication::focusWidget(), grid);
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("日本"));
-    QApplication::sendEvent(editor, &commit);
+    send(std::move(commit));
+    editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), editor);
     EXPECT_EQ(editor->text(), QStringLiteral("日本"));
     Key(Qt::Key_Down);
     WAIT_FOR(query.State() == dsBrowse);
