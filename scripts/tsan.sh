@@ -14,8 +14,8 @@ if [ ! -f "$top/build-tsan/CMakeCache.txt" ]; then
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 fi
 tests=(base/base_mem_env_test base/base_sync_ahead_test jet/statements/jet_session_test jet/statements/jet_copy_faults_test
-       jet/statements/jet_copy_strategies_test jet/statements/jet_direct_encoding_test
-       jet/statements/jet_piecewise_rows_test jet/mdb/jet_mdb_pieces_test db/db_store_test)
+       jet/statements/jet_copy_strategies_test jet/statements/jet_shaped_values_test
+       jet/statements/jet_copy_runner_test jet/mdb/jet_mdb_pieces_test db/db_store_test)
 targets=(mkmdb)
 for t in "${tests[@]}"; do targets+=("$(basename "$t")"); done
 logs=$(mktemp -d)

@@ -182,6 +182,30 @@ bool CurrencyToDouble(std::int64_t scaled, double* out) {
     return true;
 }
 
+// The value type Convert hands on unchanged into a field of type `t` whenever the record encoder
+// stores it as it is.
+ValueType ShapeOf(FieldType t, bool has_codec) {
+    switch (t) {
+        // CheckAlpha passes every text the encoder can store in the field: one without NUL whose
+        // code-page bytes fit (its estimate only ever says yes early). Without the codec it would
+        // refuse some of them.
+        case FieldType::kAlpha:
+            return has_codec ? ValueType::kText : ValueType::kNull;
+        // FromInt keeps every integer within ±(2^15 - 1) or ±(2^31 - 1), the ranges the encoder
+        // stores.
+        case FieldType::kShort:
+        case FieldType::kLong:
+            return ValueType::kInt;
+        // FromDouble keeps every finite double (and an infinite one for Number, which the
+        // encoder then refuses as Add does).
+        case FieldType::kNumber:
+        case FieldType::kCurrency:
+            return ValueType::kDouble;
+        default:
+            return ValueType::kNull;
+    }
+}
+
 void SetText(Value& out, std::string_view ascii) {
     out.type = ValueType::kText;
     out.text.assign(ascii.begin(), ascii.end());
@@ -192,7 +216,8 @@ void SetText(Value& out, std::string_view ascii) {
 ValueConverter::ValueConverter(const paradox::FieldDef& field, const TextCodec* codec)
     : field_(field),
       codec_(codec),
-      max_bytes_per_unit_(codec ? MaxBytesPerUnit(codec->code_page()) : 2) {}
+      max_bytes_per_unit_(codec ? MaxBytesPerUnit(codec->code_page()) : 2),
+      shaped_(ShapeOf(field.type, codec != nullptr)) {}
 
 bool ValueConverter::Accepts(ValueType source, FieldType target) {
     switch (source) {
@@ -261,28 +286,6 @@ std::string ValueConverter::FieldTypeName(const paradox::FieldDef& f) {
             return "Bytes(" + std::to_string(f.size) + ")";
     }
     return "?";
-}
-
-ValueType ValueConverter::KeptType() const {
-    switch (field_.type) {
-        // CheckAlpha passes every text the encoder can store in the field: one without NUL
-        // whose code-page bytes fit (its estimate only ever says yes early). Without the codec
-        // it would refuse some of them.
-        case FieldType::kAlpha:
-            return codec_ != nullptr ? ValueType::kText : ValueType::kNull;
-        // FromInt keeps every integer within ±(2^15 - 1) or ±(2^31 - 1), the ranges the
-        // encoder stores.
-        case FieldType::kShort:
-        case FieldType::kLong:
-            return ValueType::kInt;
-        // FromDouble keeps every finite double (and an infinite one for Number, which the
-        // encoder leaves to Encode, whose refusal stands as before).
-        case FieldType::kNumber:
-        case FieldType::kCurrency:
-            return ValueType::kDouble;
-        default:
-            return ValueType::kNull;
-    }
 }
 
 Status ValueConverter::Convert(Value& in, Value& out) {

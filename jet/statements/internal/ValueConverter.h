@@ -32,12 +32,17 @@ class ValueConverter {
     // column and the value.
     base::Status Convert(base::Value& in, base::Value& out);
 
-    // The one value type (besides NULL outside a primary key) that Convert hands on unchanged
-    // into this field whenever the record encoder can store the value as it is: a text into an
-    // Alpha field, an integer into a Long or Short field, a double into a Number or Money field.
-    // Rows of such values may be encoded as read, skipping the conversion; kNull when there is
-    // no such type for this field.
-    base::ValueType KeptType() const;
+    // Whether `in` already has the field's own shape, in which the record encoder stores a value
+    // as it is (RecordEncoder::EncodeShaped): a text into an Alpha field, an integer into a Long
+    // or Short field, a double into a Number or Money field, NULL outside the primary key. Such a
+    // value needs no conversion: Convert would hand it on unchanged, refusing it only where the
+    // encoder refuses it too (too long, a character the code page lacks, past the field's range),
+    // so the encoder may take it as read and Convert is needed only once the encoder refuses.
+    bool Shaped(const base::Value& in) const {
+        return in.type == base::ValueType::kNull ? !primary_key_ : in.type == shaped_;
+    }
+    // Whether the field takes any value in its own shape (Alpha, Long, Short, Number, Money).
+    bool TakesShaped() const { return shaped_ != base::ValueType::kNull; }
     bool primary_key() const { return primary_key_; }
 
     // "Alpha(20)", "Long", "Number", ... for messages.
@@ -56,6 +61,7 @@ class ValueConverter {
     const base::TextCodec* codec_;
     int max_bytes_per_unit_;
     bool primary_key_ = false;
+    base::ValueType shaped_;  // the one non-NULL type that is the field's own shape (kNull: none)
     // The value type Accepts last allowed into this field: a column's values share one type,
     // so the check is one comparison per value after the first (kNull: none yet).
     base::ValueType accepted_ = base::ValueType::kNull;

@@ -1,8 +1,8 @@
-// The copy's three ways of moving rows, each where threads start and where none can: threaded
-// (pieces of the Jet table read, converted and encoded by workers), two threads (read ahead on one,
-// converted on another, for sources with long values) and in line (everything on the statement's
-// own thread, on one processor, or for a small table). Every way gives the same rows, and the
-// same failure with the same row number, leaving the table as it was.
+// The copy's runner set to each number of threads, where threads start and where none can:
+// threaded (pieces of the Jet table read, converted and encoded by workers) and in line
+// (everything on the statement's own thread: on one processor, for a source of long values, or
+// for a small table). Every setting gives the same rows, and the same failure with the same row
+// number, leaving the table as it was.
 #include <gtest/gtest.h>
 
 #include "base/testing/DenyingEnv.h"
@@ -15,7 +15,7 @@ using base::Value;
 
 namespace {
 
-// Enough for the threaded ways: a smaller table is copied in line.
+// Enough for the workers: a smaller table is copied in line.
 constexpr int kRows = 20000;
 const std::u16string kShow = u"SELECT * FROM ParaTest";
 
@@ -28,8 +28,8 @@ struct Strategy {
 
 const Strategy kStrategies[] = {
     {"threaded", 4, u"食品名", -1, 1},
-    {"two threads", 4, u"メモ", 2, 2},
-    {"in line", 1, u"食品名", 0, 0},
+    {"long values, in line", 4, u"メモ", 0, 0},
+    {"one processor, in line", 1, u"食品名", 0, 0},
 };
 
 class CopyStrategies : public SessionTest {
@@ -95,7 +95,7 @@ class CopyStrategies : public SessionTest {
     std::vector<provider::Row> before_;
 };
 
-TEST_F(CopyStrategies, EveryWayGivesTheSameRowsAndErrors) {
+TEST_F(CopyStrategies, EverySettingGivesTheSameRowsAndErrors) {
     struct Input {
         const char* what;
         std::string jet;

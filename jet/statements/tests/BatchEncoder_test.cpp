@@ -1,0 +1,86 @@
+// Which refusal a row gets when several of its values are refused: always the first in column
+// order, whether that value went to the encoder as read (a text into Alpha) or was converted
+// first (a text into Long); and a row the encoder refuses although every conversion passes it
+// comes out converted, for the appender to refuse with its own message.
+#include "jet/statements/internal/BatchEncoder.h"
+
+#include <gtest/gtest.h>
+
+#include "base/ValueText.h"
+#include "base/testing/TempDir.h"
+
+namespace jet::testing {
+using base::Env;
+using base::Value;
+using base::testing::TempDir;
+
+namespace {
+
+TEST(BatchEncoderTest, TheFirstRefusedValueInColumnOrderNamesTheRow) {
+    TempDir dir;
+    paradox::TableSchema schema;
+    schema.code_page = 932;
+    schema.fields = {{u"名前", paradox::FieldType::kAlpha, 4},
+                     {u"数", paradox::FieldType::kLong, 4}};
+    ASSERT_TRUE(paradox::Table::Create(Env::Default(), dir.path(), u"P", schema).ok());
+    auto table =
+        paradox::Table::Open(Env::Default(), dir.path(), u"P", paradox::Table::Access::kWrite);
+    ASSERT_TRUE(table.ok());
+    auto appender = (*table)->BeginAppend();
+    ASSERT_TRUE(appender.ok());
+    struct Case {
+        const char* what;
+        std::vector<int> targets;  // the field of each value
+        provider::Row row;
+        BatchEncoder::Outcome outcome;
+        int column;  // of the refusal
+    };
+    const Case cases[] = {
+        {"a shaped text too long before a text that is no number",
+         {0, 1},
+         {Value::Text(u"長すぎる"), Value::Text(u"abc")},
+         BatchEncoder::Outcome::kRefused,
+         0},
+        {"a text that is no number before a shaped text too long",
+         {1, 0},
+         {Value::Text(u"abc"), Value::Text(u"長すぎる")},
+         BatchEncoder::Outcome::kRefused,
+         0},
+        {"a shaped text too long after a number that fits",
+         {1, 0},
+         {Value::Text(u"12"), Value::Text(u"長すぎる")},
+         BatchEncoder::Outcome::kRefused,
+         1},
+        {"a character the code page lacks, left to the appender",
+         {0, 1},
+         {Value::Text(u"ca\u00e9"), Value::Int(1)},
+         BatchEncoder::Outcome::kRecord,
+         0},
+        {"every value fits",
+         {0, 1},
+         {Value::Text(u"米"), Value::Text(u"7")},
+         BatchEncoder::Outcome::kEncoded,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto plan = PlanCopy((*table)->schema(), u"P", c.targets, nullptr);
+        ASSERT_TRUE(plan.ok());
+        BatchEncoder encoder(*plan, (*appender)->MakeEncoder());
+        std::vector<std::uint8_t> out(encoder.record_size());
+        provider::Row row = c.row;
+        ASSERT_EQ(encoder.Encode(row, out.data()), c.outcome);
+        if (c.outcome == BatchEncoder::Outcome::kRefused) {
+            EXPECT_EQ(encoder.fault().column, c.column) << encoder.fault().reason.message();
+            // The value named is the one as read.
+            EXPECT_EQ(encoder.fault().value,
+                      base::DescribeValue(c.row[static_cast<std::size_t>(c.column)]));
+        }
+        if (c.outcome == BatchEncoder::Outcome::kRecord) {
+            EXPECT_EQ(encoder.record()[0], c.row[0]);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace jet::testing
