@@ -13,16 +13,17 @@ using provider::Row;
 
 namespace {
 
-// Rows read from a cursor at once: enough that the call per batch is paid for, few enough
-// that the batch, its records and the slot's growth stay in the cache.
-constexpr std::size_t kBatchRows = 64;
+// Rows read from a cursor at once: enough that the calls per batch (the cursor's, and in line
+// the appender's) are paid for, few enough that the batch and its records stay in the cache.
+// A worker's batches only fill its piece, so each worker holds a smaller one.
+constexpr std::size_t kBatchRows = 256;
+constexpr std::size_t kWorkerBatchRows = 64;
 // Pieces a worker may have ready ahead of the caller, beyond the one it is filling.
 constexpr std::size_t kSlotsPerWorker = 2;
 
 }  // namespace
 
 void CopyRunner::Slot::Reset() {
-    records.clear();
     encoded = 0;
     added_count = 0;
     end = End::kOpen;
@@ -41,7 +42,8 @@ CopyRunner::CopyRunner(const CopyPlan& plan, CopySource& source, paradox::Append
         // Workers need encoders: without them the rows go by Add, on the caller's thread.
         if (i > 0 && !encoder) break;
         auto w = std::make_unique<Worker>(BatchEncoder(plan_, std::move(encoder)));
-        w->batch.resize(kBatchRows);
+        record_size_ = w->encoder.record_size();
+        w->batch.resize(n > 1 ? kWorkerBatchRows : kBatchRows);
         workers_.push_back(std::move(w));
     }
     slots_.resize(workers_.size() == 1 ? 1 : workers_.size() * kSlotsPerWorker);
@@ -71,7 +73,6 @@ Status CopyRunner::Run(Deadline& deadline, std::int64_t timeout_ms) {
 Status CopyRunner::RunInLine(Deadline& deadline, std::int64_t timeout_ms) {
     Worker& w = *workers_.front();
     Slot& slot = slots_.front();
-    slot.records.reserve(kBatchRows * w.encoder.record_size());
     for (std::size_t piece = 0; piece < pieces_; ++piece) {
         Result<std::unique_ptr<BatchCursor>> cursor = source_.OpenPiece(piece);
         if (!cursor.ok()) return cursor.status();
@@ -144,15 +145,16 @@ bool CopyRunner::Fill(Worker& w, BatchCursor& cursor, Slot& slot, std::size_t ba
     for (; batches > 0; --batches) {
         std::size_t n = 0;
         Status read = cursor.NextRows(w.batch, n);
+        // Room for the whole batch at once; the slot's buffer only ever grows, so a slot reused
+        // piece after piece soon stops allocating (and clearing) memory.
+        if (slot.records.size() < (slot.encoded + n) * rs)
+            slot.records.resize((slot.encoded + n) * rs);
         for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t end = slot.records.size();
-            slot.records.resize(end + rs);
-            switch (w.encoder.Encode(w.batch[i], slot.records.data() + end)) {
+            switch (w.encoder.Encode(w.batch[i], slot.records.data() + slot.encoded * rs)) {
                 case BatchEncoder::Outcome::kEncoded:
                     ++slot.encoded;
                     continue;
                 case BatchEncoder::Outcome::kRecord:
-                    slot.records.resize(end);
                     if (slot.added_count == slot.added.size()) {
                         slot.added.emplace_back();
                         slot.added_before.emplace_back();
@@ -161,7 +163,6 @@ bool CopyRunner::Fill(Worker& w, BatchCursor& cursor, Slot& slot, std::size_t ba
                     slot.added_before[slot.added_count++] = slot.encoded;
                     continue;
                 case BatchEncoder::Outcome::kRefused:
-                    slot.records.resize(end);
                     slot.end = Slot::End::kRefused;
                     slot.fault = w.encoder.fault();
                     return false;
@@ -178,7 +179,7 @@ bool CopyRunner::Fill(Worker& w, BatchCursor& cursor, Slot& slot, std::size_t ba
 }
 
 Status CopyRunner::Place(const Slot& slot) {
-    const std::size_t rs = slot.encoded > 0 ? slot.records.size() / slot.encoded : 0;
+    const std::size_t rs = record_size_;
     std::size_t placed = 0;
     auto encoded_up_to = [&](std::size_t end) -> Status {
         if (end == placed) return Status::Ok();

@@ -45,7 +45,7 @@ class CopyRunner {
     // What a worker made of (part of) a piece: its encoded records, the rows that go by
     // Appender::Add between them, and how it ended.
     struct Slot {
-        std::vector<std::uint8_t> records;  // back to back, record_size() bytes each
+        std::vector<std::uint8_t> records;  // [0, encoded) back to back; only ever grows
         std::size_t encoded = 0;
         std::vector<paradox::Record> added;     // [0, added_count) are this slot's
         std::vector<std::size_t> added_before;  // the encoded row each goes before
@@ -77,6 +77,7 @@ class CopyRunner {
     CopySource& source_;
     paradox::Appender& appender_;
     const std::size_t pieces_;
+    std::size_t record_size_ = 0;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::vector<Slot> slots_;
     std::uint64_t rows_ = 0;  // rows placed
