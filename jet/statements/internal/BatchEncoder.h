@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "jet/paradox/ParadoxTable.h"
@@ -40,16 +41,27 @@ class BatchEncoder {
   private:
     // Converts the values of columns [0, end) that went as read; false at the first refusal.
     bool ConvertShaped(provider::Row& row, std::size_t end);
+    // Converts column k's value into the record.
+    base::Status ConvertInto(provider::Row& row, std::size_t k);
     Outcome Refuse(const provider::Row& row, std::size_t column, base::Status reason);
+    // The row named by its key for the refusal of `column`'s value; empty when the key cannot
+    // name it (a key value missing, NULL, or the one refused).
+    std::string KeyName(const provider::Row& row, std::size_t column) const;
     Outcome Finish(std::uint8_t* out);
 
     std::vector<CopyColumn> columns_;  // the plan's, with converters of this thread's own
     std::unique_ptr<paradox::RecordEncoder> encoder_;
+    const paradox::TableSchema* plan_schema_;
     std::size_t record_size_ = 0;
     bool shaped_;  // rows are offered to the encoder as read
     paradox::Record record_;
     std::vector<const base::Value*> fields_;  // the row for EncodeShaped: one per field
     std::vector<std::uint8_t> as_read_;       // per column: the value went as read
+    // Per column: the number of the last row whose value it converted into the record (the
+    // value as read may have been moved there).
+    std::vector<std::uint32_t> converted_;
+    std::uint32_t serial_ = 0;      // rows seen
+    std::vector<int> key_columns_;  // the column of each key field, -1 for none
     RowFault fault_;
 };
 

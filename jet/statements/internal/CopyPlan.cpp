@@ -12,14 +12,14 @@ using base::TextCodec;
 
 Status CopyPlan::Refusal(const RowFault& fault, std::int64_t row) const {
     const CopyColumn& c = columns[static_cast<std::size_t>(fault.column)];
-    return errors::BadValue(fault.reason, row,
-                            schema->fields[static_cast<std::size_t>(c.target)].name, table,
-                            fault.value);
+    return errors::CopyValueRefused(fault.reason, fault.key, row, source,
+                                    schema->fields[static_cast<std::size_t>(c.target)].name, table,
+                                    fault.value);
 }
 
 Result<CopyPlan> PlanCopy(const paradox::TableSchema& schema, const std::u16string& table,
-                          const std::vector<int>& targets,
-                          const std::vector<SourceColumn>* source) {
+                          const std::vector<int>& targets, const std::vector<SourceColumn>* source,
+                          const std::u16string& source_table) {
     // A primary-key field never takes NULL: one that no value goes to fails the statement before
     // any row is read; the converters of the others refuse a NULL row by row.
     for (int key = 0; key < schema.key_fields; ++key) {
@@ -36,6 +36,7 @@ Result<CopyPlan> PlanCopy(const paradox::TableSchema& schema, const std::u16stri
     CopyPlan plan;
     plan.schema = &schema;
     plan.table = table;
+    plan.source = source_table;
     plan.shaped = !targets.empty();
     plan.columns.reserve(targets.size());
     for (std::size_t k = 0; k < targets.size(); ++k) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/JetName.h"
+#include "base/TextCodec.h"
 #include "jet/statements/internal/CopyPlan.h"
 #include "jet/statements/internal/CopyRunner.h"
 #include "jet/statements/internal/CopySource.h"
@@ -62,7 +63,7 @@ Result<InsertPlan> PlanInsert(const TableAccess& access, const sql::InsertStatem
                               const std::vector<Value>& parameters) {
     const sql::TableRef& target_ref = insert.target;
     if (target_ref.source.kind == sql::Source::Kind::kJetFile) {
-        return errors::JetWriteUnsupported(target_ref.name);
+        return errors::JetWriteUnsupported(target_ref.name, base::ToUtf8(target_ref.source.path));
     }
     if (insert.parameter_count > static_cast<int>(parameters.size())) {
         return errors::MissingParameter(static_cast<int>(parameters.size()));
@@ -102,7 +103,8 @@ Result<InsertPlan> PlanInsert(const TableAccess& access, const sql::InsertStatem
         }
     }
     ASSIGN_OR_RETURN(plan.copy, PlanCopy(schema, target_name, targets,
-                                         plan.source ? &plan.source->columns() : nullptr));
+                                         plan.source ? &plan.source->columns() : nullptr,
+                                         plan.source ? plan.source->table_name() : u""));
     return plan;
 }
 

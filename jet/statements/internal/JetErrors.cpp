@@ -8,6 +8,7 @@ namespace jet::errors {
 using base::Code;
 using base::Quoted;
 using base::Status;
+using base::ToUtf8;
 
 Status FolderMissing(const std::string& folder) {
     return Status(Code::kNotFound, "Paradox のフォルダー" + Quoted(folder) +
@@ -64,17 +65,46 @@ Status ColumnTypeMismatch(std::u16string_view source_column, std::string_view so
                                            ") に入れられません。");
 }
 
-Status BadRowValue(const Status& reason, const std::string& row, std::u16string_view column,
-                   std::u16string_view table, const std::string& value) {
-    const bool quoted = value.rfind("「", 0) == 0;
-    return Status(reason.code(), row + "の値" + (quoted ? value : " " + value + " ") +
-                                     "をテーブル" + Quoted(table) + "の列" + Quoted(column) +
-                                     "に入れられません: " + reason.message() + "。");
+namespace {
+bool StartsQuoted(const std::string& s) { return s.rfind("「", 0) == 0; }
+bool EndsQuoted(const std::string& s) {
+    const std::string close = "」";
+    return s.size() >= close.size() && s.compare(s.size() - close.size(), close.size(), close) == 0;
 }
 
-Status BadValue(const Status& reason, std::int64_t row, std::u16string_view column,
-                std::u16string_view table, const std::string& value) {
-    return BadRowValue(reason, std::to_string(row) + " 行目", column, table, value);
+// "ROW の値 V をテーブル「T」の列「C」に入れられません: REASON (DETAIL)。"
+Status ValueRefused(const Status& reason, const std::string& row, std::u16string_view column,
+                    std::u16string_view table, const std::string& value,
+                    const std::string& detail) {
+    return Status(reason.code(), row + "の値" + (StartsQuoted(value) ? value : " " + value + " ") +
+                                     "をテーブル" + Quoted(table) + "の列" + Quoted(column) +
+                                     "に入れられません: " + reason.message() +
+                                     (detail.empty() ? "" : " (" + detail + ")") + "。");
+}
+}  // namespace
+
+std::string KeyName(const std::vector<KeyPart>& key, bool row) {
+    std::string out;
+    for (const KeyPart& part : key) {
+        if (!out.empty()) out += "、";
+        out += ToUtf8(part.field) + (StartsQuoted(part.value) ? "が" : "が ") + part.value;
+    }
+    if (!row || out.empty()) return out;
+    return out + (EndsQuoted(out) ? "の行" : " の行");
+}
+
+Status BadRowValue(const Status& reason, const std::string& row, std::u16string_view column,
+                   std::u16string_view table, const std::string& value) {
+    return ValueRefused(reason, row, column, table, value, std::string());
+}
+
+Status CopyValueRefused(const Status& reason, const std::string& key_row, std::int64_t row,
+                        std::u16string_view source, std::u16string_view column,
+                        std::u16string_view table, const std::string& value) {
+    std::string place = std::to_string(row) + " 行目";
+    if (!source.empty()) place = "テーブル" + Quoted(source) + "の " + place;
+    if (key_row.empty()) return ValueRefused(reason, place, column, table, value, std::string());
+    return ValueRefused(reason, key_row, column, table, value, place);
 }
 
 Status Timeout(std::int64_t limit_ms) {
@@ -95,9 +125,9 @@ Status BadTableName(std::u16string_view table) {
                       " は使えません (「/」や NUL 文字、「.」「..」は名前に使えません)。");
 }
 
-Status JetWriteUnsupported(std::u16string_view table) {
-    return Status(Code::kUnsupported, "データベース ファイルのテーブル" + Quoted(table) +
-                                          " への書き込みには対応していません。");
+Status JetWriteUnsupported(std::u16string_view table, const std::string& path) {
+    return Status(Code::kUnsupported, "データベース ファイル" + Quoted(path) + "のテーブル" +
+                                          Quoted(table) + "への書き込みには対応していません。");
 }
 
 Status MissingParameter(int index) {

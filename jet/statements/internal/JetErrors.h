@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/Status.h"
 
@@ -23,10 +24,23 @@ base::Status CountMismatch(std::size_t targets, std::size_t values);
 base::Status KeyColumnMissing(std::u16string_view column, std::u16string_view table);
 base::Status ColumnTypeMismatch(std::u16string_view source_column, std::string_view source_type,
                                 std::u16string_view target_column, std::string_view target_type);
-// A value that does not go into its column: `reason` is the converter's, the code its code.
-// `row` counts the statement's rows from 1.
-base::Status BadValue(const base::Status& reason, std::int64_t row, std::u16string_view column,
-                      std::u16string_view table, const std::string& value);
+// One field of a row's key and its value as messages show it.
+struct KeyPart {
+    std::u16string_view field;
+    std::string value;
+};
+// A row named by its key as the grid names it: "番号が 3" ("番号が 3、枝番が「a」" for a key of
+// two fields; a value in 「」 takes no blank beside it); with `row`, "番号が 3 の行".
+std::string KeyName(const std::vector<KeyPart>& key, bool row);
+inline std::string KeyRowName(const std::vector<KeyPart>& key) { return KeyName(key, true); }
+// A value of a copied row that does not go into its column: `reason` is the converter's, the
+// code its code. The row is named by its key (`key_row`, "番号が 7 の行"), with its place in the
+// source as the second detail ("テーブル「食品カロリ表」の 7 行目", counted from 1); by its place
+// alone where `key_row` is empty. `source` is empty for VALUES ("7 行目").
+base::Status CopyValueRefused(const base::Status& reason, const std::string& key_row,
+                              std::int64_t row, std::u16string_view source,
+                              std::u16string_view column, std::u16string_view table,
+                              const std::string& value);
 // The same for the one row of a row change, named as the user knows it ("番号が 3 の行").
 base::Status BadRowValue(const base::Status& reason, const std::string& row,
                          std::u16string_view column, std::u16string_view table,
@@ -34,7 +48,8 @@ base::Status BadRowValue(const base::Status& reason, const std::string& row,
 base::Status Timeout(std::int64_t limit_ms);
 base::Status ReadOnlyDataSource();
 base::Status BadTableName(std::u16string_view table);
-base::Status JetWriteUnsupported(std::u16string_view table);
+// A statement that would write to table `table` of the Jet file `path` (as the statement names it).
+base::Status JetWriteUnsupported(std::u16string_view table, const std::string& path);
 base::Status MissingParameter(int index);
 base::Status ReadWhileStreaming(std::u16string_view table);
 base::Status ColumnsChanged(std::u16string_view table);

@@ -1,6 +1,7 @@
 // The Jet provider's session: parses each statement and runs it over the Paradox folder.
 #include "jet/statements/internal/JetSession.h"
 
+#include "base/TextCodec.h"
 #include "jet/sql/Parser.h"
 #include "jet/statements/internal/Deadline.h"
 #include "jet/statements/internal/InsertCommand.h"
@@ -45,7 +46,7 @@ class JetSession final : public provider::ISession {
   private:
     Status CheckWritable(const sql::TableRef& ref) const {
         if (ref.source.kind == sql::Source::Kind::kJetFile)
-            return errors::JetWriteUnsupported(ref.name);
+            return errors::JetWriteUnsupported(ref.name, base::ToUtf8(ref.source.path));
         if (read_only_) return errors::ReadOnlyDataSource();
         return Status::Ok();
     }

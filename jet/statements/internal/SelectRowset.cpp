@@ -104,18 +104,15 @@ class ParadoxRowChange final : public provider::IRowChange {
     // The row as the user knows it: by its key ("番号が 3 の行"), as the consumer's grid shows
     // it; a row being added is named as such. A row change has no statement row to count.
     std::string RowName(const paradox::Table& t, const provider::Row& values, bool adding) const {
-        std::string key;
-        bool quoted = false;  // the last value is in 「」, which needs no blank beside it
+        std::vector<errors::KeyPart> key;
         const std::size_t key_fields = static_cast<std::size_t>(std::max(0, t.schema().key_fields));
         for (std::size_t k = 0; k < key_fields && k < values.size() && k < fields_.size(); ++k) {
             if (values[k].is_null()) return adding ? "追加する行" : "変更する行";
-            const std::string value = DescribeValue(values[k]);
-            quoted = value.rfind("「", 0) == 0;
-            if (!key.empty()) key += "、";
-            key += ToUtf8(fields_[k].name) + (quoted ? "が" : "が ") + value;
+            key.push_back({fields_[k].name, DescribeValue(values[k])});
         }
         if (key.empty()) return adding ? "追加する行" : "変更する行";
-        return adding ? "追加する行 (" + key + ")" : key + (quoted ? "の行" : " の行");
+        return adding ? "追加する行 (" + errors::KeyName(key, false) + ")"
+                      : errors::KeyRowName(key);
     }
 
     // The consumer's values as the table's record, by the conversion rules. `check` (the row's

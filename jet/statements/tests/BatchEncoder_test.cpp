@@ -1,7 +1,8 @@
 // Which refusal a row gets when several of its values are refused: always the first in column
 // order, whether that value went to the encoder as read (a text into Alpha) or was converted
 // first (a text into Long); and a row the encoder refuses although every conversion passes it
-// comes out converted, for the appender to refuse with its own message.
+// comes out converted, for the appender to refuse with its own message. A refused row is named
+// by its key as read, wherever the conversion has put the key's value by then.
 #include "jet/statements/internal/BatchEncoder.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,49 @@ TEST(BatchEncoderTest, TheFirstRefusedValueInColumnOrderNamesTheRow) {
         if (c.outcome == BatchEncoder::Outcome::kRecord) {
             EXPECT_EQ(encoder.record()[0], c.row[0]);
         }
+    }
+}
+
+TEST(BatchEncoderTest, ARefusedRowIsNamedByItsKey) {
+    TempDir dir;
+    paradox::TableSchema schema;
+    schema.code_page = 932;
+    schema.key_fields = 1;
+    // A Date field: no value goes as read, so every key text is converted (moved) first.
+    schema.fields = {{u"名前", paradox::FieldType::kAlpha, 8},
+                     {u"日", paradox::FieldType::kDate, 4}};
+    ASSERT_TRUE(paradox::Table::Create(Env::Default(), dir.path(), u"P", schema).ok());
+    auto table =
+        paradox::Table::Open(Env::Default(), dir.path(), u"P", paradox::Table::Access::kWrite);
+    ASSERT_TRUE(table.ok());
+    auto appender = (*table)->BeginAppend();
+    ASSERT_TRUE(appender.ok());
+    struct Case {
+        const char* what;
+        std::vector<int> targets;
+        provider::Row row;
+        std::string key;  // the row's name; empty: named by its place
+    };
+    const Case cases[] = {
+        {"the key converted before the refusal",
+         {0, 1},
+         {Value::Text(u"米"), Value::Text(u"x")},
+         "名前が「米」の行"},
+        {"the key after the refusal",
+         {1, 0},
+         {Value::Text(u"x"), Value::Text(u"米")},
+         "名前が「米」の行"},
+        {"the key refused itself", {0, 1}, {Value::Null(), Value::Text(u"x")}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto plan = PlanCopy((*table)->schema(), u"P", c.targets, nullptr);
+        ASSERT_TRUE(plan.ok());
+        BatchEncoder encoder(*plan, (*appender)->MakeEncoder());
+        std::vector<std::uint8_t> out(encoder.record_size());
+        provider::Row row = c.row;
+        ASSERT_EQ(encoder.Encode(row, out.data()), BatchEncoder::Outcome::kRefused);
+        EXPECT_EQ(encoder.fault().key, c.key);
     }
 }
 
