@@ -46,12 +46,12 @@ class ParadoxRowChange final : public provider::IRowChange {
     Result<provider::Bookmark> InsertRow(const provider::Row& values,
                                          provider::Row* stored) override {
         refused_ = -1;
-        ASSIGN_OR_RETURN(auto t, OpenForWrite());
+        ASSIGN_OR_RETURN(paradox::Table * t, WriteTable());
         ASSIGN_OR_RETURN(paradox::Record rec, ToRecord(*t, values, /*skip_read_only=*/true,
                                                        RowName(*t, values, /*adding=*/true)));
         paradox::Record back;
         auto bm = t->Insert(rec, &back);
-        if (!bm.ok()) return Refused(*t, bm.status());
+        if (!bm.ok()) return Refused(bm.status());
         if (stored) {
             Present(back);
             *stored = std::move(back);
@@ -62,21 +62,23 @@ class ParadoxRowChange final : public provider::IRowChange {
     Result<provider::Bookmark> UpdateRow(provider::Bookmark bm, const provider::Row& original,
                                          const provider::Row& values) override {
         refused_ = -1;
-        ASSIGN_OR_RETURN(auto t, OpenForWrite());
+        ASSIGN_OR_RETURN(paradox::Table * t, WriteTable());
         ASSIGN_OR_RETURN(paradox::Record orig, ToRecord(*t, original, false, std::nullopt));
         ASSIGN_OR_RETURN(paradox::Record rec,
                          ToRecord(*t, values, false, RowName(*t, original, /*adding=*/false)));
         auto changed = t->Update(bm, orig, rec);
-        if (!changed.ok()) return Refused(*t, changed.status());
+        if (!changed.ok()) return Refused(changed.status());
         return changed;
     }
 
     int RefusedColumn() const override { return refused_; }
 
     Status DeleteRow(provider::Bookmark bm, const provider::Row& original) override {
-        ASSIGN_OR_RETURN(auto t, OpenForWrite());
+        ASSIGN_OR_RETURN(paradox::Table * t, WriteTable());
         ASSIGN_OR_RETURN(paradox::Record orig, ToRecord(*t, original, false, std::nullopt));
-        return t->Delete(bm, orig);
+        Status s = t->Delete(bm, orig);
+        if (!s.ok()) return Refused(s);
+        return s;
     }
 
     void Present(paradox::Record& rec) const {
@@ -86,18 +88,34 @@ class ParadoxRowChange final : public provider::IRowChange {
     }
 
   private:
-    Result<std::unique_ptr<paradox::Table>> OpenForWrite() {
+    // The table the row changes write to, opened at the first change and kept for the next
+    // ones: it holds no lock and no file between them (each change locks the table, rereads its
+    // header and lets go, so other programs write between changes), but it spares each change
+    // a second listing of the folder, lock and header read just to open it.
+    Result<paradox::Table*> WriteTable() {
         if (!source_->finished()) return errors::ReadWhileStreaming(table_.name);
-        ASSIGN_OR_RETURN(auto t, access_.OpenParadox(table_, paradox::Table::Access::kWrite));
-        if (t->schema().fields.size() != fields_.size()) {
+        if (!write_table_) {
+            ASSIGN_OR_RETURN(write_table_,
+                             access_.OpenParadox(table_, paradox::Table::Access::kWrite));
+        }
+        // The header as the last change (or the open) read it: another program may have
+        // rebuilt the table since the rows were read.
+        if (write_table_->schema().fields.size() != fields_.size()) {
+            write_table_.reset();
             return errors::ColumnsChanged(table_.name);
         }
-        return t;
+        return write_table_.get();
     }
 
-    // A duplicate key is the key's fault: its first column is the one refused.
-    Status Refused(const paradox::Table& t, const Status& s) {
-        if (s.code() == Code::kDuplicateKey && t.schema().key_fields > 0) refused_ = 0;
+    // A change refused by the table. A duplicate key is the key's fault: its first column is
+    // the one refused. A table whose columns the refused change found changed is reported as
+    // such; any refusal lets the table go, so that the next change finds it afresh (it may
+    // have been removed, replaced or restructured by then).
+    Status Refused(const Status& s) {
+        if (s.code() == Code::kDuplicateKey && write_table_->schema().key_fields > 0) refused_ = 0;
+        const bool columns_changed = write_table_->schema().fields.size() != fields_.size();
+        write_table_.reset();
+        if (columns_changed) return errors::ColumnsChanged(table_.name);
         return s;
     }
 
@@ -146,6 +164,7 @@ class ParadoxRowChange final : public provider::IRowChange {
     sql::TableRef table_;
     const RowSource* source_;
     std::vector<paradox::FieldDef> fields_;
+    std::unique_ptr<paradox::Table> write_table_;  // see WriteTable()
     int refused_ = -1;  // the column the last failed insert or update refused
 };
 
