@@ -65,7 +65,7 @@ class RowsSource final : public StreamSource {
 
   private:
     std::unique_ptr<RowSource> source_;
-    std::vector<std::uint64_t> bookmarks_;  // asked for by the source, not needed by the copy
+    std::vector<provider::Bookmark> bookmarks_;  // asked for by the source, not needed by the copy
 };
 
 class ValuesSource final : public StreamSource {

@@ -123,31 +123,32 @@ bool CanEncodeApart(const RowSource& source, paradox::Appender& appender) {
 // The rows to copy, and how many threads carry them: the pieces of a Jet table on several
 // workers where there are processors and enough pieces and the rows can be encoded apart;
 // otherwise the source read as a whole on the statement's own thread.
-struct CopyRun {
+struct SourceAndWorkers {
     std::unique_ptr<CopySource> rows;
     int workers = 1;
 };
 
-Result<CopyRun> ChooseRun(InsertPlan& plan, const sql::InsertStatement& insert,
-                          const std::vector<Value>& parameters, paradox::Appender& appender,
-                          Env& env) {
-    CopyRun run;
+Result<SourceAndWorkers> ChooseSourceAndWorkers(InsertPlan& plan,
+                                                const sql::InsertStatement& insert,
+                                                const std::vector<Value>& parameters,
+                                                paradox::Appender& appender, Env& env) {
+    SourceAndWorkers chosen;
     if (!plan.source) {
-        run.rows = CopySourceOfValues(insert.values, parameters);
-        return run;
+        chosen.rows = CopySourceOfValues(insert.values, parameters);
+        return chosen;
     }
     if (env.Processors() > 1 && CanEncodeApart(*plan.source, appender)) {
         ASSIGN_OR_RETURN(std::unique_ptr<mdb::PiecedScan> pieces,
                          plan.source->Pieces(kPagesPerPiece));
         if (pieces && pieces->piece_count() >= kThreadedPieces) {
-            run.workers = std::min(env.Processors(), kMaxWorkers);
-            run.rows = CopySourceOfPieces(std::move(pieces));
+            chosen.workers = std::min(env.Processors(), kMaxWorkers);
+            chosen.rows = CopySourceOfPieces(std::move(pieces));
             plan.source.reset();  // the pieces read the table on their own
-            return run;
+            return chosen;
         }
     }
-    run.rows = CopySourceOfRows(std::move(plan.source));
-    return run;
+    chosen.rows = CopySourceOfRows(std::move(plan.source));
+    return chosen;
 }
 
 }  // namespace
@@ -158,9 +159,9 @@ Result<std::int64_t> RunInsert(const TableAccess& access, const sql::InsertState
     ASSIGN_OR_RETURN(InsertPlan plan, PlanInsert(access, insert, parameters));
     ASSIGN_OR_RETURN(auto appender, plan.target->BeginAppend());
     {
-        ASSIGN_OR_RETURN(CopyRun run,
-                         ChooseRun(plan, insert, parameters, *appender, *access.env()));
-        CopyRunner runner(plan.copy, *run.rows, *appender, *access.env(), run.workers);
+        ASSIGN_OR_RETURN(SourceAndWorkers chosen, ChooseSourceAndWorkers(plan, insert, parameters,
+                                                                         *appender, *access.env()));
+        CopyRunner runner(plan.copy, *chosen.rows, *appender, *access.env(), chosen.workers);
         RETURN_IF_ERROR(runner.Run(deadline, timeout_ms));
     }
     if (deadline.Expired()) return errors::Timeout(timeout_ms);

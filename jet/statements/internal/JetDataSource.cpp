@@ -42,6 +42,8 @@ Result<AccessMode> ParseMode(std::u16string_view text) {
     if (SameText(first, u"Read")) return AccessMode::kRead;
     if (SameText(first, u"Write")) return AccessMode::kWrite;
     if (SameText(first, u"ReadWrite")) return AccessMode::kReadWrite;
+    // Share flags alone leave the access at its default; they say what others may do, which
+    // the table locks decide here.
     if (first.empty() || first.rfind(u"Share", 0) == 0 || first.rfind(u"share", 0) == 0)
         return AccessMode::kReadWrite;
     bool digits = true;
@@ -53,6 +55,8 @@ Result<AccessMode> ParseMode(std::u16string_view text) {
         }
         n = n * 10 + (c - u'0');
     }
+    // A number carries the access in its two low bits (1 read, 2 write, 3 or 0 both); the bits
+    // above are share flags.
     if (digits) {
         switch (n & 3) {
             case 1:

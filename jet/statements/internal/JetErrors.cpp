@@ -93,6 +93,13 @@ std::string KeyName(const std::vector<KeyPart>& key, bool row) {
     return out + (EndsQuoted(out) ? "の行" : " の行");
 }
 
+std::string ChangedRowName(bool adding, const std::vector<KeyPart>& key) {
+    if (key.empty()) return adding ? "追加する行" : "変更する行";
+    return adding ? "追加する行 (" + KeyName(key, false) + ")" : KeyName(key, true);
+}
+
+std::string AnyRowName() { return "行"; }
+
 Status BadRowValue(const Status& reason, const std::string& row, std::u16string_view column,
                    std::u16string_view table, const std::string& value) {
     return ValueRefused(reason, row, column, table, value, std::string());
@@ -105,6 +112,93 @@ Status CopyValueRefused(const Status& reason, const std::string& key_row, std::i
     if (!source.empty()) place = "テーブル" + Quoted(source) + "の " + place;
     if (key_row.empty()) return ValueRefused(reason, place, column, table, value, std::string());
     return ValueRefused(reason, key_row, column, table, value, place);
+}
+
+namespace {
+Status Mismatch(const char* what) { return Status(Code::kTypeMismatch, what); }
+
+// "…: 44 バイト、上限 40 バイト"; `measured` says how the length was counted.
+Status TooLong(const std::string& what, std::size_t bytes, std::size_t limit,
+               const std::string& measured = std::string()) {
+    return Status(Code::kTooLong, what + ": " + measured + std::to_string(bytes) +
+                                      " バイト、上限 " + std::to_string(limit) + " バイト");
+}
+
+std::string CodePage(int code_page) { return "コードページ " + std::to_string(code_page) + " で"; }
+}  // namespace
+
+Status NullIntoKey() {
+    return Status(Code::kInvalidArgument, "主キーの列には NULL を入れられません");
+}
+Status TypeNotAccepted() { return Mismatch("この型の値は入れられません"); }
+Status NoTextForType() { return Mismatch("この型の値は文字列にできません"); }
+Status NotANumber() { return Mismatch("数値として読めない文字列です"); }
+Status NotALogical() { return Mismatch("論理値 (1、0、true、false) として読めない文字列です"); }
+Status NotADateTime() {
+    return Mismatch("日付・時刻 (YYYY-MM-DD HH:MM:SS) として読めない文字列です");
+}
+Status DateTimeKindMismatch() { return Mismatch("日付・時刻の種類が列と合いません"); }
+Status NulInAlpha() {
+    return Status(Code::kNotRepresentable, "NUL 文字は Alpha 型に格納できません");
+}
+Status NotInCodePage(int code_page) {
+    return Status(Code::kNotRepresentable, CodePage(code_page) + "表せない文字があります");
+}
+Status TextTooLong(std::size_t bytes, std::size_t limit, int code_page) {
+    return TooLong("文字列が長すぎます", bytes, limit,
+                   code_page > 0 ? CodePage(code_page) + " " : std::string());
+}
+Status AsTextTooLong(std::size_t bytes, std::size_t limit) {
+    return TooLong("文字列にすると長すぎます", bytes, limit);
+}
+Status BytesTooLong(std::size_t bytes, std::size_t limit) {
+    return TooLong("バイト列が長すぎます", bytes, limit);
+}
+Status GuidTooLong(std::size_t bytes, std::size_t limit) {
+    return TooLong("GUID が入りません", bytes, limit);
+}
+Status BadGuidLength() { return Mismatch("GUID の長さが 16 バイトではありません"); }
+Status NotFiniteIntoText() {
+    return Status(Code::kNotRepresentable, "有限でない数値は文字列にできません");
+}
+Status NotFinite() { return Status(Code::kOutOfRange, "有限でない数値です"); }
+Status IntegerOutOfRange(std::int64_t max) {
+    return Status(Code::kOutOfRange, "範囲 (" + std::to_string(-max) + " ～ " +
+                                         std::to_string(max) + ") の外の数値です");
+}
+Status NumberOutOfRange() { return Status(Code::kOutOfRange, "範囲の外の数値です"); }
+Status FractionIntoInteger() {
+    return Status(Code::kOutOfRange, "小数部のある数値は整数の列に入れられません");
+}
+Status IntegerNotExactDouble() {
+    return Status(Code::kNotRepresentable, "倍精度の数値では正確に表せない整数です");
+}
+Status NumberNotExactDouble() {
+    return Status(Code::kNotRepresentable, "倍精度の数値では正確に表せない数値です");
+}
+Status MoneyNotExactDouble() {
+    return Status(Code::kNotRepresentable, "倍精度の数値では正確に表せない金額です");
+}
+Status NotExactMoney() { return Status(Code::kOutOfRange, "金額として正確に表せない数値です"); }
+Status MoneyTooPrecise() {
+    return Status(Code::kNotRepresentable, "小数点以下 4 桁を超える金額です");
+}
+Status TooManyDecimals(int scale) {
+    return Status(Code::kNotRepresentable,
+                  "小数点以下が " + std::to_string(scale) + " 桁を超えています");
+}
+Status TooManyBcdDigits() { return Status(Code::kOutOfRange, "BCD の 32 桁に収まらない数値です"); }
+Status DateOutOfRange() {
+    return Status(Code::kOutOfRange, "日付が範囲 (0001-01-01 ～ 9999-12-31) の外です");
+}
+Status TimestampOutOfRange() {
+    return Status(Code::kOutOfRange, "日時が範囲 (0001-01-01 ～ 9999-12-31) の外です");
+}
+Status TimeIntoDate() {
+    return Status(Code::kNotRepresentable, "時刻を含む日時は Date 型に入れられません");
+}
+Status DateIntoTime() {
+    return Status(Code::kNotRepresentable, "日付を含む日時は Time 型に入れられません");
 }
 
 Status Timeout(std::int64_t limit_ms) {
@@ -145,8 +239,29 @@ Status ColumnsChanged(std::u16string_view table) {
                   "テーブル" + Quoted(table) + " の列の構成が読み込んだ後で変わりました。");
 }
 
+namespace {
 Status BadColumn(std::u16string_view column, const std::string& what) {
     return Status(Code::kInvalidArgument, "列" + Quoted(column) + ": " + what);
+}
+}  // namespace
+
+Status ColumnNameLength(std::u16string_view column) {
+    return BadColumn(column, "列名が " + std::to_string(column.size()) +
+                                 " 文字です (1 ～ 25 文字にしてください)。");
+}
+
+Status SizeOutOfRange(std::u16string_view column, std::string_view type, int size) {
+    return BadColumn(column, std::string(type) + "(" + std::to_string(size) +
+                                 ") の大きさは 1 ～ 255 バイトです。");
+}
+
+Status DigitsOutOfRange(std::u16string_view column, int precision, int scale) {
+    return BadColumn(column, "DECIMAL(" + std::to_string(precision) + ", " + std::to_string(scale) +
+                                 ") の桁数は 1 ～ 32、小数部はその桁数以下です。");
+}
+
+Status KeyTypeRefused(std::u16string_view column) {
+    return BadColumn(column, "この型の列は主キーにできません。");
 }
 
 Status KeyNotLeading(std::u16string_view column) {
@@ -229,14 +344,6 @@ Status FolderUnwritable(const std::string& given, const std::string& folder) {
                                        " に書き込む権限がありません。読み取り専用で開くには "
                                        "Mode を Read にしてください。");
 }
-
-Status RereadRowMissing() { return Status(Code::kInternal, "読み直した行が見つかりません"); }
-
-Status ConversionDiffers() {
-    return Status(Code::kInternal, "行の変換の結果がスレッドによって異なります");
-}
-
-Status NoConverter() { return Status(Code::kInternal, "変換の準備ができません"); }
 
 Status WithContext(const Status& status, std::string_view what) {
     return Status(status.code(), std::string(what) + ": " + status.message());

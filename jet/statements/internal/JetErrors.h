@@ -33,6 +33,11 @@ struct KeyPart {
 // two fields; a value in 「」 takes no blank beside it); with `row`, "番号が 3 の行".
 std::string KeyName(const std::vector<KeyPart>& key, bool row);
 inline std::string KeyRowName(const std::vector<KeyPart>& key) { return KeyName(key, true); }
+// The row a row change writes, by its key: "番号が 3 の行", "追加する行 (番号が 10)"; without a
+// key (empty, or a key value NULL) "変更する行" or "追加する行".
+std::string ChangedRowName(bool adding, const std::vector<KeyPart>& key);
+// A row no key names (the original values of a row change).
+std::string AnyRowName();
 // A value of a copied row that does not go into its column: `reason` is the converter's, the
 // code its code. The row is named by its key (`key_row`, "番号が 7 の行"), with its place in the
 // source as the second detail ("テーブル「食品カロリ表」の 7 行目", counted from 1); by its place
@@ -45,6 +50,41 @@ base::Status CopyValueRefused(const base::Status& reason, const std::string& key
 base::Status BadRowValue(const base::Status& reason, const std::string& row,
                          std::u16string_view column, std::u16string_view table,
                          const std::string& value);
+// The reasons of the value conversions (CONVERSIONS.md): short, without the row, the column
+// or the value, which the callers add (CopyValueRefused, BadRowValue).
+base::Status NullIntoKey();
+base::Status TypeNotAccepted();
+base::Status NoTextForType();
+base::Status NotANumber();
+base::Status NotALogical();
+base::Status NotADateTime();
+base::Status DateTimeKindMismatch();
+base::Status NulInAlpha();
+base::Status NotInCodePage(int code_page);
+// Sizes in bytes; `code_page` (0: none) says how a text was measured.
+base::Status TextTooLong(std::size_t bytes, std::size_t limit, int code_page);
+base::Status AsTextTooLong(std::size_t bytes, std::size_t limit);
+base::Status BytesTooLong(std::size_t bytes, std::size_t limit);
+base::Status GuidTooLong(std::size_t bytes, std::size_t limit);
+base::Status BadGuidLength();
+base::Status NotFiniteIntoText();
+base::Status NotFinite();
+// Outside ±max.
+base::Status IntegerOutOfRange(std::int64_t max);
+base::Status NumberOutOfRange();
+base::Status FractionIntoInteger();
+base::Status IntegerNotExactDouble();
+base::Status NumberNotExactDouble();
+base::Status MoneyNotExactDouble();
+base::Status NotExactMoney();
+base::Status MoneyTooPrecise();
+base::Status TooManyDecimals(int scale);
+base::Status TooManyBcdDigits();
+base::Status DateOutOfRange();
+base::Status TimestampOutOfRange();
+base::Status TimeIntoDate();
+base::Status DateIntoTime();
+
 base::Status Timeout(std::int64_t limit_ms);
 base::Status ReadOnlyDataSource();
 base::Status BadTableName(std::u16string_view table);
@@ -53,8 +93,12 @@ base::Status JetWriteUnsupported(std::u16string_view table, const std::string& p
 base::Status MissingParameter(int index);
 base::Status ReadWhileStreaming(std::u16string_view table);
 base::Status ColumnsChanged(std::u16string_view table);
-// A column definition of CREATE TABLE that cannot be made: "column: what".
-base::Status BadColumn(std::u16string_view column, const std::string& what);
+// Column definitions of CREATE TABLE that cannot be made, named "column: what".
+base::Status ColumnNameLength(std::u16string_view column);
+// TEXT(n) or BINARY(n) outside 1 to 255 bytes.
+base::Status SizeOutOfRange(std::u16string_view column, std::string_view type, int size);
+base::Status DigitsOutOfRange(std::u16string_view column, int precision, int scale);
+base::Status KeyTypeRefused(std::u16string_view column);
 // kUnsupported: a key column that is not among the leading columns of its table.
 base::Status KeyNotLeading(std::u16string_view column);
 base::Status NotNullOutsideKey(std::u16string_view column);
@@ -72,11 +116,6 @@ base::Status PathMissing(const std::string& given, const std::string& folder);
 base::Status NotAFolder(const std::string& given, const std::string& folder);
 base::Status FolderUnreadable(const std::string& given, const std::string& folder);
 base::Status FolderUnwritable(const std::string& given, const std::string& folder);
-
-// The threaded copy's own checks: failures of the provider itself, never of the data.
-base::Status RereadRowMissing();
-base::Status ConversionDiffers();
-base::Status NoConverter();
 
 // `status` with "what: " put in front of its message (code kept), for engine errors that need
 // the statement's context.

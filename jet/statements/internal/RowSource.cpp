@@ -21,6 +21,7 @@ using provider::DataType;
 
 namespace {
 
+// The consumer's view of a Jet column and the type of the values the reader gives for it.
 SourceColumn DescribeJetColumn(const mdb::ColumnDef& c, int jet_version) {
     SourceColumn s;
     s.info.name = c.name;
@@ -29,6 +30,7 @@ SourceColumn DescribeJetColumn(const mdb::ColumnDef& c, int jet_version) {
     switch (c.type) {
         case mdb::ColumnType::kBoolean:
             s.info.type = DataType::kBoolean;
+            // Jet keeps a Yes/No value in the row's null mask itself: it is never NULL.
             s.info.nullable = false;
             s.value_type = ValueType::kBool;
             s.type_name = "Yes/No";
@@ -55,6 +57,7 @@ SourceColumn DescribeJetColumn(const mdb::ColumnDef& c, int jet_version) {
             s.type_name = "Currency";
             break;
         case mdb::ColumnType::kSingle:
+            // Read as the double that holds the float exactly.
             s.info.type = DataType::kSingle;
             s.value_type = ValueType::kDouble;
             s.type_name = "Single";
@@ -76,6 +79,7 @@ SourceColumn DescribeJetColumn(const mdb::ColumnDef& c, int jet_version) {
             s.type_name = "Binary(" + std::to_string(c.size) + ")";
             break;
         case mdb::ColumnType::kText: {
+            // The definition gives bytes: two a character in Jet 4's UCS-2, one in Jet 3.
             const std::uint32_t chars = jet_version >= 4 ? c.size / 2u : c.size;
             s.info.type = DataType::kText;
             s.info.size = chars;
@@ -140,19 +144,23 @@ class JetRowSource final : public RowSource {
         table_name_ = std::move(table);
     }
 
-    Result<bool> Next(std::vector<Value>& row, std::uint64_t& bm) override {
+    // A Jet row has no address this reader could find it by again, and a Jet rowset is never
+    // updatable: its bookmark is only its position, from 1, which messages name.
+    Result<bool> Next(provider::Row& row, provider::Bookmark& bm) override {
         std::size_t n = 0;
         RETURN_IF_ERROR(NextRows(std::span(&row, 1), std::span(&bm, 1), n));
         return n == 1;
     }
 
-    Status NextRows(std::span<std::vector<Value>> rows, std::span<std::uint64_t> bms,
+    Status NextRows(std::span<provider::Row> rows, std::span<provider::Bookmark> bms,
                     std::size_t& n) override {
         assert(bms.size() == rows.size());
         n = 0;
         if (!cursor_) return Status::Ok();
         Status s = cursor_->NextRows(rows, n);
         for (std::size_t k = 0; k < n; ++k) bms[k] = ++position_;
+        // At the end or at a failure the file is let go at once, not when the consumer drops
+        // the rowset: another statement of the session may want to replace it meanwhile.
         if (!s.ok() || n < rows.size()) {
             cursor_.reset();
             db_.reset();
@@ -170,7 +178,7 @@ class JetRowSource final : public RowSource {
     std::unique_ptr<mdb::Database> db_;
     std::unique_ptr<mdb::RowCursor> cursor_;
     std::vector<int> picked_;
-    std::uint64_t position_ = 0;
+    provider::Bookmark position_ = 0;
 };
 
 class ParadoxRowSource final : public RowSource {
@@ -182,16 +190,21 @@ class ParadoxRowSource final : public RowSource {
         columns_ = std::move(columns);
         table_name_ = std::move(table);
         expected_rows_ = owned_ ? owned_->row_count() : -1;
+        // SELECT * (or the columns in table order): the cursor fills the consumer's row itself
+        // and nothing is moved per row; other selections go through record_.
         identity_ = true;
         for (std::size_t k = 0; k < picked_.size(); ++k) {
             if (picked_[k] != static_cast<int>(k)) identity_ = false;
         }
     }
 
-    Result<bool> Next(std::vector<Value>& row, std::uint64_t& bm) override {
+    Result<bool> Next(provider::Row& row, provider::Bookmark& bm) override {
         if (!cursor_) return false;
+        // The table's bookmarks are passed on: they are what a row change of the rowset names
+        // the row by.
         Result<bool> more = identity_ ? cursor_->Next(row, bm) : cursor_->Next(record_, bm);
         if (!more.ok() || !*more) {
+            // The shared lock goes with the cursor: row changes may lock the table from now on.
             cursor_.reset();
             owned_.reset();
             return more;
@@ -218,7 +231,7 @@ class ParadoxRowSource final : public RowSource {
 
 }  // namespace
 
-Status RowSource::NextRows(std::span<std::vector<Value>> rows, std::span<std::uint64_t> bms,
+Status RowSource::NextRows(std::span<provider::Row> rows, std::span<provider::Bookmark> bms,
                            std::size_t& n) {
     assert(bms.size() == rows.size());
     for (n = 0; n < rows.size(); ++n) {
@@ -261,6 +274,7 @@ SourceColumn DescribeParadoxField(const paradox::FieldDef& f, bool key) {
             s.value_type = ValueType::kInt;
             break;
         case FieldType::kCurrency:
+            // A Money field holds a double; the rowset shows an exact amount as currency.
             s.info.type = DataType::kCurrency;
             s.value_type = ValueType::kDouble;
             break;
@@ -292,6 +306,7 @@ SourceColumn DescribeParadoxField(const paradox::FieldDef& f, bool key) {
             s.value_type = ValueType::kTimestamp;
             break;
         case FieldType::kBcd:
+            // A BCD field always holds 32 digits; its size is the number after the point.
             s.info.type = DataType::kDecimal;
             s.info.precision = 32;
             s.info.scale = static_cast<std::uint8_t>(f.size);
@@ -313,6 +328,7 @@ Result<std::unique_ptr<RowSource>> OpenRowSource(const TableAccess& access,
         ASSIGN_OR_RETURN(auto db, access.OpenJet(ref));
         auto defs = db->Columns(ref.name);
         if (!defs.ok()) {
+            // The reader names the table; the statement's message names the file too, as given.
             if (defs.status().code() == Code::kNotFound) {
                 return errors::TableMissingInFile(ref.name, ToUtf8(ref.source.path));
             }

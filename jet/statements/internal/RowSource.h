@@ -28,12 +28,12 @@ class RowSource {
     const std::u16string& table_name() const { return table_name_; }
     // Fills `row` with one value per selected column and `bm` with the row's bookmark (Paradox)
     // or its position from 1 (Jet); false at the end, after which the table is released.
-    virtual base::Result<bool> Next(std::vector<base::Value>& row, std::uint64_t& bm) = 0;
+    virtual base::Result<bool> Next(provider::Row& row, provider::Bookmark& bm) = 0;
     // The next rows at once, as many calls of Next would give them: fills rows[0, n) and
     // bms[0, n) (bms.size() == rows.size()) and sets n. Fewer rows than asked for with Ok means
     // the end; a failure is returned with n the rows read before it.
-    virtual base::Status NextRows(std::span<std::vector<base::Value>> rows,
-                                  std::span<std::uint64_t> bms, std::size_t& n);
+    virtual base::Status NextRows(std::span<provider::Row> rows, std::span<provider::Bookmark> bms,
+                                  std::size_t& n);
     // True once Next has returned false or failed: the table's file and lock are let go.
     virtual bool finished() const = 0;
     // The same rows as a scan in pieces that several threads can read at once; null when the

@@ -14,17 +14,12 @@ using base::Result;
 
 using paradox::FieldType;
 
-namespace {
-using errors::BadColumn;
-}  // namespace
-
 Result<paradox::TableSchema> SchemaFromCreate(const sql::CreateTableStatement& create) {
     paradox::TableSchema schema;
     schema.code_page = 932;
     for (const sql::ColumnSpec& c : create.columns) {
         if (c.name.empty() || c.name.size() > 25) {
-            return BadColumn(c.name, "列名が " + std::to_string(c.name.size()) +
-                                         " 文字です (1 ～ 25 文字にしてください)。");
+            return errors::ColumnNameLength(c.name);
         }
         for (const paradox::FieldDef& f : schema.fields) {
             if (JetNamesEqual(f.name, c.name)) return errors::DuplicateColumn(c.name);
@@ -36,8 +31,7 @@ Result<paradox::TableSchema> SchemaFromCreate(const sql::CreateTableStatement& c
                 f.type = FieldType::kAlpha;
                 f.size = static_cast<std::uint16_t>(c.size.value_or(255));
                 if (c.size && (*c.size < 1 || *c.size > 255)) {
-                    return BadColumn(c.name, "TEXT(" + std::to_string(*c.size) +
-                                                 ") の大きさは 1 ～ 255 バイトです。");
+                    return errors::SizeOutOfRange(c.name, "TEXT", *c.size);
                 }
                 break;
             case sql::SqlType::kMemo:
@@ -86,9 +80,7 @@ Result<paradox::TableSchema> SchemaFromCreate(const sql::CreateTableStatement& c
                 const int precision = c.size.value_or(18);
                 const int scale = c.scale.value_or(0);
                 if (precision < 1 || precision > 32 || scale > precision) {
-                    return BadColumn(c.name, "DECIMAL(" + std::to_string(precision) + ", " +
-                                                 std::to_string(scale) +
-                                                 ") の桁数は 1 ～ 32、小数部はその桁数以下です。");
+                    return errors::DigitsOutOfRange(c.name, precision, scale);
                 }
                 f.type = FieldType::kBcd;
                 f.size = static_cast<std::uint16_t>(scale);
@@ -98,8 +90,7 @@ Result<paradox::TableSchema> SchemaFromCreate(const sql::CreateTableStatement& c
                 f.type = FieldType::kBytes;
                 f.size = static_cast<std::uint16_t>(c.size.value_or(255));
                 if (c.size && (*c.size < 1 || *c.size > 255)) {
-                    return BadColumn(c.name, "BINARY(" + std::to_string(*c.size) +
-                                                 ") の大きさは 1 ～ 255 バイトです。");
+                    return errors::SizeOutOfRange(c.name, "BINARY", *c.size);
                 }
                 break;
             case sql::SqlType::kLongBinary:
@@ -122,7 +113,7 @@ Result<paradox::TableSchema> SchemaFromCreate(const sql::CreateTableStatement& c
         }
         const FieldType t = schema.fields[k].type;
         if (t == FieldType::kMemo || t == FieldType::kBlob || t == FieldType::kLogical) {
-            return BadColumn(key[k], "この型の列は主キーにできません。");
+            return errors::KeyTypeRefused(key[k]);
         }
     }
     schema.key_fields = static_cast<int>(key.size());

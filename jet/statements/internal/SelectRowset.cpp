@@ -125,12 +125,10 @@ class ParadoxRowChange final : public provider::IRowChange {
         std::vector<errors::KeyPart> key;
         const std::size_t key_fields = static_cast<std::size_t>(std::max(0, t.schema().key_fields));
         for (std::size_t k = 0; k < key_fields && k < values.size() && k < fields_.size(); ++k) {
-            if (values[k].is_null()) return adding ? "追加する行" : "変更する行";
+            if (values[k].is_null()) return errors::ChangedRowName(adding, {});
             key.push_back({fields_[k].name, DescribeValue(values[k])});
         }
-        if (key.empty()) return adding ? "追加する行" : "変更する行";
-        return adding ? "追加する行 (" + errors::KeyName(key, false) + ")"
-                      : errors::KeyRowName(key);
+        return errors::ChangedRowName(adding, key);
     }
 
     // The consumer's values as the table's record, by the conversion rules. `check` (the row's
@@ -153,8 +151,8 @@ class ParadoxRowChange final : public provider::IRowChange {
             Status s = conv.Convert(in, rec[k]);
             if (!s.ok()) {
                 if (check) refused_ = static_cast<int>(k);
-                return errors::BadRowValue(s, check ? *check : std::string("行"), fields_[k].name,
-                                           table_.name, DescribeValue(values[k]));
+                return errors::BadRowValue(s, check ? *check : errors::AnyRowName(),
+                                           fields_[k].name, table_.name, DescribeValue(values[k]));
             }
         }
         return rec;

@@ -14,6 +14,8 @@ using base::Result;
 using base::Status;
 using base::ToUtf8;
 
+// A name is joined to its folder as a file name: anything that would make it a path is refused,
+// a backslash too, since the folder may be shared with programs for which it separates folders.
 Status CheckParadoxTableName(std::u16string_view name) {
     if (name.empty() || name == u"." || name == u"..") return errors::BadTableName(name);
     for (char16_t c : name) {
@@ -36,6 +38,7 @@ Result<std::unique_ptr<paradox::Table>> TableAccess::OpenParadox(
     const sql::TableRef& ref, paradox::Table::Access access) const {
     RETURN_IF_ERROR(CheckParadoxTableName(ref.name));
     const std::string folder = FolderOf(ref);
+    // A missing folder is named as such, rather than as a table missing from it.
     RETURN_IF_ERROR(CheckFolder(folder));
     auto table = paradox::Table::Open(env_, folder, ref.name, access);
     if (!table.ok() && table.status().code() == Code::kNotFound) {
@@ -67,6 +70,7 @@ bool TableAccess::SameParadoxTable(const sql::TableRef& a, const sql::TableRef& 
     // differ only in case as two.
     auto same = paradox::Table::SameTable(env_, FolderOf(a), a.name, FolderOf(b), b.name);
     if (same.ok()) return *same;
+    // Where the files cannot be compared, the names are, as Jet compares names.
     return JetNamesEqual(a.name, b.name) && FolderOf(a) == FolderOf(b);
 }
 

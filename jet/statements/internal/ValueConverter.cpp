@@ -8,6 +8,7 @@
 
 #include "base/DateTime.h"
 #include "base/ValueText.h"
+#include "jet/statements/internal/JetErrors.h"
 
 namespace jet {
 using base::AppendCurrency;
@@ -37,16 +38,6 @@ constexpr std::int64_t kShortMax = 32767;      // -32768 is the blank pattern of
 constexpr std::int64_t kLongMax = 2147483647;  // -2^31 is the blank pattern of a Long
 constexpr std::int64_t kExactDoubleMax = 9007199254740992;  // 2^53
 constexpr int kBcdDigits = 32;
-
-Status Mismatch(const char* what) { return Status(Code::kTypeMismatch, what); }
-
-// A value longer than its column, with both sizes: "…: 44 バイト、上限 40 バイト"; `measured`
-// says how the length was counted ("コードページ 932 で ").
-Status TooLong(const std::string& what, std::size_t bytes, std::size_t limit,
-               const std::string& measured = std::string()) {
-    return Status(Code::kTooLong, what + ": " + measured + std::to_string(bytes) +
-                                      " バイト、上限 " + std::to_string(limit) + " バイト");
-}
 
 bool IsTextField(FieldType t) {
     return t == FieldType::kAlpha || t == FieldType::kMemo || t == FieldType::kFormattedMemo;
@@ -291,13 +282,12 @@ std::string ValueConverter::FieldTypeName(const paradox::FieldDef& f) {
 Status ValueConverter::Convert(Value& in, Value& out) {
     const FieldType t = field_.type;
     if (in.type == ValueType::kNull) {
-        if (primary_key_)
-            return Status(Code::kInvalidArgument, "主キーの列には NULL を入れられません");
+        if (primary_key_) return errors::NullIntoKey();
         out.type = ValueType::kNull;
         return Status::Ok();
     }
     if (in.type != accepted_) {
-        if (!Accepts(in.type, t)) return Mismatch("この型の値は入れられません");
+        if (!Accepts(in.type, t)) return errors::TypeNotAccepted();
         accepted_ = in.type;
     }
     switch (in.type) {
@@ -320,8 +310,7 @@ Status ValueConverter::Convert(Value& in, Value& out) {
             if (t == FieldType::kCurrency || t == FieldType::kNumber) {
                 double d = 0;
                 if (!CurrencyToDouble(in.i, &d)) {
-                    return Status(Code::kNotRepresentable,
-                                  "倍精度の数値では正確に表せない金額です");
+                    return errors::MoneyNotExactDouble();
                 }
                 out.type = ValueType::kDouble;
                 out.d = d;
@@ -343,8 +332,7 @@ Status ValueConverter::Convert(Value& in, Value& out) {
             return Status::Ok();
         case ValueType::kDate:
             if (IsTextField(t)) return IntoText(in, out);
-            if (in.i < 0 || in.i > kLastDay)
-                return Status(Code::kOutOfRange, "日付が範囲 (0001-01-01 ～ 9999-12-31) の外です");
+            if (in.i < 0 || in.i > kLastDay) return errors::DateOutOfRange();
             if (t == FieldType::kDate) {
                 out.type = ValueType::kDate;
                 out.i = in.i;
@@ -363,7 +351,7 @@ Status ValueConverter::Convert(Value& in, Value& out) {
             return FromTimestamp(in.i, out);
         case ValueType::kBytes:
             if (t == FieldType::kBytes && in.bytes.size() > field_.size) {
-                return TooLong("バイト列が長すぎます", in.bytes.size(), field_.size);
+                return errors::BytesTooLong(in.bytes.size(), field_.size);
             }
             out.type = ValueType::kBytes;
             out.bytes.swap(in.bytes);
@@ -371,14 +359,14 @@ Status ValueConverter::Convert(Value& in, Value& out) {
         case ValueType::kGuid:
             if (IsTextField(t)) return IntoText(in, out);
             if (in.bytes.size() > field_.size)
-                return TooLong("GUID が入りません", in.bytes.size(), field_.size);
+                return errors::GuidTooLong(in.bytes.size(), field_.size);
             out.type = ValueType::kBytes;
             out.bytes.swap(in.bytes);
             return Status::Ok();
         case ValueType::kNull:
             break;
     }
-    return Mismatch("この型の値は入れられません");
+    return errors::TypeNotAccepted();
 }
 
 Status ValueConverter::CheckAlpha(const std::u16string& text) {
@@ -395,23 +383,20 @@ Status ValueConverter::CheckAlpha(const std::u16string& text) {
         wide += static_cast<std::size_t>(c >= 0x80) &
                 static_cast<std::size_t>(!(c >= 0xFF61 && c <= 0xFF9F));
     }
-    if (nul) return Status(Code::kNotRepresentable, "NUL 文字は Alpha 型に格納できません");
+    if (nul) return errors::NulInAlpha();
     const std::size_t bytes = max_bytes_per_unit_ == 2 ? n + wide : n;
     if (bytes <= field_.size) return Status::Ok();
     if (codec_ == nullptr) {
-        return TooLong("文字列が長すぎます", bytes, field_.size);
+        return errors::TextTooLong(bytes, field_.size, 0);
     }
     // Too long, or holding a character the code page lacks: the encoder tells which.
     scratch_.clear();
     Status s = codec_->Encode(text, scratch_);
     if (!s.ok()) {
-        return Status(
-            Code::kNotRepresentable,
-            "コードページ " + std::to_string(codec_->code_page()) + " で表せない文字があります");
+        return errors::NotInCodePage(codec_->code_page());
     }
     if (scratch_.size() > field_.size) {
-        return TooLong("文字列が長すぎます", scratch_.size(), field_.size,
-                       "コードページ " + std::to_string(codec_->code_page()) + " で ");
+        return errors::TextTooLong(scratch_.size(), field_.size, codec_->code_page());
     }
     return Status::Ok();
 }
@@ -439,16 +424,16 @@ Status ValueConverter::FromText(Value& in, Value& out) {
             out.i = 0;
             return Status::Ok();
         }
-        return Mismatch("論理値 (1、0、true、false) として読めない文字列です");
+        return errors::NotALogical();
     }
     if (IsDateField(t)) {
         std::optional<Value> v = ParseDateTime(in.text);
-        if (!v) return Mismatch("日付・時刻 (YYYY-MM-DD HH:MM:SS) として読めない文字列です");
-        if (!Accepts(v->type, t)) return Mismatch("日付・時刻の種類が列と合いません");
+        if (!v) return errors::NotADateTime();
+        if (!Accepts(v->type, t)) return errors::DateTimeKindMismatch();
         return Convert(*v, out);
     }
     std::optional<Value> v = ParseNumber(in.text);
-    if (!v) return Mismatch("数値として読めない文字列です");
+    if (!v) return errors::NotANumber();
     return Convert(*v, out);
 }
 
@@ -463,8 +448,7 @@ Status ValueConverter::IntoText(const Value& in, Value& out) {
             break;
         }
         case ValueType::kDouble:
-            if (!std::isfinite(in.d))
-                return Status(Code::kNotRepresentable, "有限でない数値は文字列にできません");
+            if (!std::isfinite(in.d)) return errors::NotFiniteIntoText();
             AppendDouble(in.d, scratch_);
             break;
         case ValueType::kCurrency:
@@ -483,7 +467,7 @@ Status ValueConverter::IntoText(const Value& in, Value& out) {
             AppendTimestamp(in.i, scratch_);
             break;
         case ValueType::kGuid: {
-            if (in.bytes.size() != 16) return Mismatch("GUID の長さが 16 バイトではありません");
+            if (in.bytes.size() != 16) return errors::BadGuidLength();
             static const char* hex = "0123456789ABCDEF";
             const auto* b = reinterpret_cast<const unsigned char*>(in.bytes.data());
             const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
@@ -497,10 +481,10 @@ Status ValueConverter::IntoText(const Value& in, Value& out) {
             break;
         }
         default:
-            return Mismatch("この型の値は文字列にできません");
+            return errors::NoTextForType();
     }
     if (field_.type == FieldType::kAlpha && scratch_.size() > field_.size) {
-        return TooLong("文字列にすると長すぎます", scratch_.size(), field_.size);
+        return errors::AsTextTooLong(scratch_.size(), field_.size);
     }
     SetText(out, scratch_);
     return Status::Ok();
@@ -513,8 +497,7 @@ Status ValueConverter::FromInt(std::int64_t v, Value& out) {
         case FieldType::kAutoIncrement: {
             const std::int64_t max = field_.type == FieldType::kShort ? kShortMax : kLongMax;
             if (v > max || v < -max) {
-                return Status(Code::kOutOfRange, "範囲 (" + std::to_string(-max) + " ～ " +
-                                                     std::to_string(max) + ") の外の数値です");
+                return errors::IntegerOutOfRange(max);
             }
             out.type = ValueType::kInt;
             out.i = v;
@@ -522,7 +505,7 @@ Status ValueConverter::FromInt(std::int64_t v, Value& out) {
         }
         case FieldType::kNumber:
             if (v > kExactDoubleMax || v < -kExactDoubleMax) {
-                return Status(Code::kNotRepresentable, "倍精度の数値では正確に表せない整数です");
+                return errors::IntegerNotExactDouble();
             }
             out.type = ValueType::kDouble;
             out.d = static_cast<double>(v);
@@ -531,7 +514,7 @@ Status ValueConverter::FromInt(std::int64_t v, Value& out) {
             double d = 0;
             if (v > kExactDoubleMax / 10000 || v < -kExactDoubleMax / 10000 ||
                 !CurrencyToDouble(v * 10000, &d)) {
-                return Status(Code::kOutOfRange, "金額として正確に表せない数値です");
+                return errors::NotExactMoney();
             }
             out.type = ValueType::kDouble;
             out.d = d;
@@ -545,7 +528,7 @@ Status ValueConverter::FromInt(std::int64_t v, Value& out) {
             return FromDecimal(dec, out);
         }
         default:
-            return Mismatch("この型の値は入れられません");
+            return errors::TypeNotAccepted();
     }
 }
 
@@ -556,23 +539,21 @@ Status ValueConverter::FromDecimal(const Decimal& d, Value& out) {
         case FieldType::kLong:
         case FieldType::kAutoIncrement: {
             std::int64_t v = 0;
-            if (t.scale != 0)
-                return Status(Code::kOutOfRange, "小数部のある数値は整数の列に入れられません");
-            if (!DecimalToInt(t, &v)) return Status(Code::kOutOfRange, "範囲の外の数値です");
+            if (t.scale != 0) return errors::FractionIntoInteger();
+            if (!DecimalToInt(t, &v)) return errors::NumberOutOfRange();
             return FromInt(v, out);
         }
         case FieldType::kNumber: {
             double v = 0;
             if (!DecimalToDouble(t, &v)) {
-                return Status(Code::kNotRepresentable, "倍精度の数値では正確に表せない数値です");
+                return errors::NumberNotExactDouble();
             }
             out.type = ValueType::kDouble;
             out.d = v;
             return Status::Ok();
         }
         case FieldType::kCurrency: {
-            if (t.scale > 4)
-                return Status(Code::kNotRepresentable, "小数点以下 4 桁を超える金額です");
+            if (t.scale > 4) return errors::MoneyTooPrecise();
             Decimal s = t;
             while (s.scale < 4) {
                 s.mantissa *= 10;
@@ -582,7 +563,7 @@ Status ValueConverter::FromDecimal(const Decimal& d, Value& out) {
             if (s.mantissa > static_cast<unsigned __int128>(kExactDoubleMax) ||
                 !CurrencyToDouble(static_cast<std::int64_t>(s.mantissa) * (s.negative ? -1 : 1),
                                   &v)) {
-                return Status(Code::kOutOfRange, "金額として正確に表せない数値です");
+                return errors::NotExactMoney();
             }
             out.type = ValueType::kDouble;
             out.d = v;
@@ -591,8 +572,7 @@ Status ValueConverter::FromDecimal(const Decimal& d, Value& out) {
         case FieldType::kBcd: {
             const int scale = field_.size;
             if (t.scale > scale) {
-                return Status(Code::kNotRepresentable,
-                              "小数点以下が " + std::to_string(scale) + " 桁を超えています");
+                return errors::TooManyDecimals(scale);
             }
             Decimal s = t;
             while (s.scale < scale) {
@@ -600,14 +580,14 @@ Status ValueConverter::FromDecimal(const Decimal& d, Value& out) {
                 ++s.scale;
             }
             if (DigitCount(s.mantissa) > kBcdDigits) {
-                return Status(Code::kOutOfRange, "BCD の 32 桁に収まらない数値です");
+                return errors::TooManyBcdDigits();
             }
             out.type = ValueType::kDecimal;
             out.dec = s;
             return Status::Ok();
         }
         default:
-            return Mismatch("この型の値は入れられません");
+            return errors::TypeNotAccepted();
     }
 }
 
@@ -618,15 +598,14 @@ Status ValueConverter::FromDouble(double d, Value& out) {
         out.d = d;
         return Status::Ok();
     }
-    if (!std::isfinite(d)) return Status(Code::kOutOfRange, "有限でない数値です");
+    if (!std::isfinite(d)) return errors::NotFinite();
     if (t == FieldType::kCurrency) {
         out.type = ValueType::kDouble;
         out.d = d;
         return Status::Ok();
     }
     if (IsIntField(t)) {
-        if (d != std::trunc(d))
-            return Status(Code::kOutOfRange, "小数部のある数値は整数の列に入れられません");
+        if (d != std::trunc(d)) return errors::FractionIntoInteger();
         if (d > static_cast<double>(kLongMax) || d < -static_cast<double>(kLongMax)) {
             return FromInt(d > 0 ? kLongMax + 1 : -kLongMax - 1, out);
         }
@@ -640,16 +619,15 @@ Status ValueConverter::FromTimestamp(std::int64_t ms, Value& out) {
     switch (field_.type) {
         case FieldType::kTimestamp:
             if (days < 0 || days > kLastDay) {
-                return Status(Code::kOutOfRange, "日時が範囲 (0001-01-01 ～ 9999-12-31) の外です");
+                return errors::TimestampOutOfRange();
             }
             out.type = ValueType::kTimestamp;
             out.i = ms;
             return Status::Ok();
         case FieldType::kDate:
-            if (of_day != 0)
-                return Status(Code::kNotRepresentable, "時刻を含む日時は Date 型に入れられません");
+            if (of_day != 0) return errors::TimeIntoDate();
             if (days < 0 || days > kLastDay) {
-                return Status(Code::kOutOfRange, "日付が範囲 (0001-01-01 ～ 9999-12-31) の外です");
+                return errors::DateOutOfRange();
             }
             out.type = ValueType::kDate;
             out.i = days;
@@ -657,13 +635,13 @@ Status ValueConverter::FromTimestamp(std::int64_t ms, Value& out) {
         case FieldType::kTime:
             // A time alone is stored by Jet on its day zero, 1899-12-30.
             if (days != kOleEpochDays) {
-                return Status(Code::kNotRepresentable, "日付を含む日時は Time 型に入れられません");
+                return errors::DateIntoTime();
             }
             out.type = ValueType::kTime;
             out.i = of_day;
             return Status::Ok();
         default:
-            return Mismatch("この型の値は入れられません");
+            return errors::TypeNotAccepted();
     }
 }
 
