@@ -1,8 +1,8 @@
-// Deadline: the moment a statement's time-out runs out, checked cheaply inside row loops.
+// Deadline: the moment a statement's time-out runs out, checked between the steps of a statement
+// and once per batch of rows of a copy.
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 
 namespace jet {
 
@@ -14,16 +14,9 @@ class Deadline {
 
     bool Expired() const { return !unlimited_ && std::chrono::steady_clock::now() >= end_; }
 
-    // True once the time is up; reads the clock only every 256th call, for use once per row.
-    bool ExpiredEvery256() {
-        if (unlimited_ || (++calls_ & 255u) != 0) return false;
-        return Expired();
-    }
-
   private:
     bool unlimited_;
     std::chrono::steady_clock::time_point end_;
-    std::uint32_t calls_ = 0;
 };
 
 }  // namespace jet
