@@ -115,6 +115,20 @@ class SessionTest : public ::testing::Test {
         return rows;
     }
 
+    // Reads the rest of `rowset`'s rows, with their bookmarks.
+    static void ReadRest(provider::IRowset& rowset, std::vector<provider::Row>& rows,
+                         std::vector<provider::Bookmark>& bookmarks) {
+        provider::Row row;
+        provider::Bookmark bm = 0;
+        while (true) {
+            auto more = rowset.Next(row, bm);
+            ASSERT_TRUE(more.ok()) << more.status().message();
+            if (!*more) return;
+            rows.push_back(row);
+            bookmarks.push_back(bm);
+        }
+    }
+
     // The IN clause naming the Jet file.
     std::u16string In(const std::string& path) const {
         return u" IN \"" + base::FromUtf8(path) + u"\"";

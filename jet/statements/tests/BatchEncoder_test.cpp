@@ -17,18 +17,40 @@ using base::testing::TempDir;
 
 namespace {
 
-TEST(BatchEncoderTest, TheFirstRefusedValueInColumnOrderNamesTheRow) {
-    TempDir dir;
-    paradox::TableSchema schema;
-    schema.code_page = 932;
-    schema.fields = {{u"名前", paradox::FieldType::kAlpha, 4},
-                     {u"数", paradox::FieldType::kLong, 4}};
-    ASSERT_TRUE(paradox::Table::Create(Env::Default(), dir.path(), u"P", schema).ok());
-    auto table =
-        paradox::Table::Open(Env::Default(), dir.path(), u"P", paradox::Table::Access::kWrite);
-    ASSERT_TRUE(table.ok());
-    auto appender = (*table)->BeginAppend();
-    ASSERT_TRUE(appender.ok());
+// A new table P of `fields` (the first `key_fields` of them its key), being appended to.
+class BatchEncoderTest : public ::testing::Test {
+  protected:
+    void Target(std::vector<paradox::FieldDef> fields, int key_fields = 0) {
+        paradox::TableSchema schema;
+        schema.code_page = 932;
+        schema.key_fields = key_fields;
+        schema.fields = std::move(fields);
+        ASSERT_TRUE(paradox::Table::Create(Env::Default(), dir_.path(), u"P", schema).ok());
+        auto table =
+            paradox::Table::Open(Env::Default(), dir_.path(), u"P", paradox::Table::Access::kWrite);
+        ASSERT_TRUE(table.ok());
+        table_ = std::move(*table);
+        auto appender = table_->BeginAppend();
+        ASSERT_TRUE(appender.ok());
+        appender_ = std::move(*appender);
+    }
+
+    // An encoder of the plan that copies a row's values into the fields `targets`.
+    std::unique_ptr<BatchEncoder> Encoder(const std::vector<int>& targets) {
+        auto plan = PlanCopy(table_->schema(), u"P", targets, nullptr);
+        EXPECT_TRUE(plan.ok());
+        plan_ = std::move(*plan);
+        return std::make_unique<BatchEncoder>(plan_, appender_->MakeEncoder());
+    }
+
+    TempDir dir_;
+    std::unique_ptr<paradox::Table> table_;
+    std::unique_ptr<paradox::Appender> appender_;
+    CopyPlan plan_;
+};
+
+TEST_F(BatchEncoderTest, TheFirstRefusedValueInColumnOrderNamesTheRow) {
+    Target({{u"名前", paradox::FieldType::kAlpha, 4}, {u"数", paradox::FieldType::kLong, 4}});
     struct Case {
         const char* what;
         std::vector<int> targets;  // the field of each value
@@ -65,38 +87,25 @@ TEST(BatchEncoderTest, TheFirstRefusedValueInColumnOrderNamesTheRow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto plan = PlanCopy((*table)->schema(), u"P", c.targets, nullptr);
-        ASSERT_TRUE(plan.ok());
-        BatchEncoder encoder(*plan, (*appender)->MakeEncoder());
-        std::vector<std::uint8_t> out(encoder.record_size());
+        auto encoder = Encoder(c.targets);
+        std::vector<std::uint8_t> out(encoder->record_size());
         provider::Row row = c.row;
-        ASSERT_EQ(encoder.Encode(row, out.data()), c.outcome);
+        ASSERT_EQ(encoder->Encode(row, out.data()), c.outcome);
         if (c.outcome == BatchEncoder::Outcome::kRefused) {
-            EXPECT_EQ(encoder.fault().column, c.column) << encoder.fault().reason.message();
+            EXPECT_EQ(encoder->fault().column, c.column) << encoder->fault().reason.message();
             // The value named is the one as read.
-            EXPECT_EQ(encoder.fault().value,
+            EXPECT_EQ(encoder->fault().value,
                       base::DescribeValue(c.row[static_cast<std::size_t>(c.column)]));
         }
         if (c.outcome == BatchEncoder::Outcome::kRecord) {
-            EXPECT_EQ(encoder.record()[0], c.row[0]);
+            EXPECT_EQ(encoder->record()[0], c.row[0]);
         }
     }
 }
 
-TEST(BatchEncoderTest, ARefusedRowIsNamedByItsKey) {
-    TempDir dir;
-    paradox::TableSchema schema;
-    schema.code_page = 932;
-    schema.key_fields = 1;
+TEST_F(BatchEncoderTest, ARefusedRowIsNamedByItsKey) {
     // A Date field: no value goes as read, so every key text is converted (moved) first.
-    schema.fields = {{u"名前", paradox::FieldType::kAlpha, 8},
-                     {u"日", paradox::FieldType::kDate, 4}};
-    ASSERT_TRUE(paradox::Table::Create(Env::Default(), dir.path(), u"P", schema).ok());
-    auto table =
-        paradox::Table::Open(Env::Default(), dir.path(), u"P", paradox::Table::Access::kWrite);
-    ASSERT_TRUE(table.ok());
-    auto appender = (*table)->BeginAppend();
-    ASSERT_TRUE(appender.ok());
+    Target({{u"名前", paradox::FieldType::kAlpha, 8}, {u"日", paradox::FieldType::kDate, 4}}, 1);
     struct Case {
         const char* what;
         std::vector<int> targets;
@@ -116,13 +125,11 @@ TEST(BatchEncoderTest, ARefusedRowIsNamedByItsKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto plan = PlanCopy((*table)->schema(), u"P", c.targets, nullptr);
-        ASSERT_TRUE(plan.ok());
-        BatchEncoder encoder(*plan, (*appender)->MakeEncoder());
-        std::vector<std::uint8_t> out(encoder.record_size());
+        auto encoder = Encoder(c.targets);
+        std::vector<std::uint8_t> out(encoder->record_size());
         provider::Row row = c.row;
-        ASSERT_EQ(encoder.Encode(row, out.data()), BatchEncoder::Outcome::kRefused);
-        EXPECT_EQ(encoder.fault().key, c.key);
+        ASSERT_EQ(encoder->Encode(row, out.data()), BatchEncoder::Outcome::kRefused);
+        EXPECT_EQ(encoder->fault().key, c.key);
     }
 }
 

@@ -517,10 +517,7 @@ TEST_F(SessionTest, RowChangesWriteThroughAndNeverOverwriteAnotherChange) {
     EXPECT_EQ(early.code(), Code::kInUse) << early.message();
     rows.push_back(row);
     bms.push_back(bm);
-    while (*rs.Next(row, bm)) {
-        rows.push_back(row);
-        bms.push_back(bm);
-    }
+    ReadRest(rs, rows, bms);
     ASSERT_EQ(rows.size(), 3u);
 
     provider::Row edited = rows[0];

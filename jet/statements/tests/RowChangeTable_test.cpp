@@ -36,18 +36,12 @@ TEST_F(SessionTest, RowChangesKeepTheirTableBetweenChanges) {
     auto session = MakeJetSession(&env, {data_, false});
     auto r = Exec(u"SELECT * FROM ParaTest", session.get());
     ASSERT_TRUE(r.ok());
-    provider::IRowset& rs = *r->rowset;
-    provider::IRowChange* change = rs.RowChange();
-    ASSERT_NE(change, nullptr);
     std::vector<provider::Row> rows;
     std::vector<provider::Bookmark> bms;
-    provider::Row row;
-    provider::Bookmark bm = 0;
-    while (*rs.Next(row, bm)) {
-        rows.push_back(row);
-        bms.push_back(bm);
-    }
+    ReadRest(*r->rowset, rows, bms);
     ASSERT_EQ(rows.size(), 3u);
+    provider::IRowChange* change = r->rowset->RowChange();
+    ASSERT_NE(change, nullptr);
 
     int first_listings = 0;
     for (std::size_t k = 0; k < rows.size(); ++k) {
