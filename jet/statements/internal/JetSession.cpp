@@ -55,6 +55,7 @@ class JetSession final : public provider::ISession {
                               std::int64_t limit_ms) {
         ASSIGN_OR_RETURN(auto source, OpenRowSource(access_, s));
         if (deadline.Expired()) return errors::Timeout(limit_ms);
+        // A row change writes whole records: only SELECT * of a Paradox table gives them.
         const bool updatable =
             !read_only_ && s.star && s.from.source.kind != sql::Source::Kind::kJetFile;
         CommandResult r;
