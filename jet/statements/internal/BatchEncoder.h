@@ -24,7 +24,6 @@ class BatchEncoder {
     BatchEncoder(const CopyPlan& plan, std::unique_ptr<paradox::RecordEncoder> encoder);
 
     std::size_t record_size() const { return record_size_; }
-    bool encodes() const { return encoder_ != nullptr; }
 
     enum class Outcome {
         kEncoded,  // out[0, record_size()) holds the row's record

@@ -43,7 +43,6 @@ class ValueConverter {
     }
     // Whether the field takes any value in its own shape (Alpha, Long, Short, Number, Money).
     bool TakesShaped() const { return shaped_ != base::ValueType::kNull; }
-    bool primary_key() const { return primary_key_; }
 
     // "Alpha(20)", "Long", "Number", ... for messages.
     static std::string FieldTypeName(const paradox::FieldDef& field);
