@@ -91,10 +91,17 @@ base::Value TField::ParseText(const QString& text) const {
     return base::Value::Text(text.toStdU16String());
 }
 
-void TField::BadText(const QString& text) const {
-    throw EDatabaseError(
-        QStringLiteral("「%1」は列「%2」の有効な値ではありません").arg(text, name_));
+void TField::BadText(const QString& text, const QString& expected) const {
+    throw EDatabaseError(QStringLiteral("「%1」は列「%2」の有効な値ではありません: %3が必要です")
+                             .arg(text, name_, expected));
 }
+
+namespace {
+// What each kind of field takes, as its refusal of a text says it.
+QString Integer() { return QStringLiteral("整数"); }
+QString Number() { return QStringLiteral("数値"); }
+QString Boolean() { return QStringLiteral("True または False の値"); }
+}  // namespace
 
 void TField::CheckRange(qint64) const {}
 
@@ -129,7 +136,7 @@ qint64 TField::AsLargeInt() const {
             break;
     }
     std::int64_t n = 0;
-    if (!celltext::ParseInt(AsString(), n)) BadText(AsString());
+    if (!celltext::ParseInt(AsString(), n)) BadText(AsString(), Integer());
     return n;
 }
 
@@ -149,7 +156,7 @@ double TField::AsFloat() const {
             break;
     }
     double d = 0;
-    if (!celltext::ParseDouble(celltext::Format(v, true), d)) BadText(AsString());
+    if (!celltext::ParseDouble(celltext::Format(v, true), d)) BadText(AsString(), Number());
     return d;
 }
 
@@ -167,7 +174,7 @@ bool TField::AsBoolean() const {
             break;
     }
     bool b = false;
-    if (!celltext::ParseBool(AsString(), b)) BadText(AsString());
+    if (!celltext::ParseBool(AsString(), b)) BadText(AsString(), Boolean());
     return b;
 }
 
@@ -317,14 +324,15 @@ QString TGuidField::TextOf(const base::Value& value, bool) const {
 base::Value TGuidField::ParseText(const QString& text) const {
     if (text.trimmed().isEmpty()) return base::Value::Null();
     std::string b;
-    if (!celltext::ParseGuid(text, b)) BadText(text);
+    if (!celltext::ParseGuid(text, b))
+        BadText(text, QStringLiteral("{8-4-4-4-12 桁の 16 進数} の形の GUID"));
     return base::Value::Guid(std::move(b));
 }
 
 base::Value TIntegerField::ParseText(const QString& text) const {
     if (text.trimmed().isEmpty()) return base::Value::Null();
     std::int64_t n = 0;
-    if (!celltext::ParseInt(text, n)) BadText(text);
+    if (!celltext::ParseInt(text, n)) BadText(text, Integer());
     CheckRange(n);
     return base::Value::Int(n);
 }
@@ -342,7 +350,7 @@ void TIntegerField::CheckRange(qint64 value) const {
 base::Value TFloatField::ParseText(const QString& text) const {
     if (text.trimmed().isEmpty()) return base::Value::Null();
     double d = 0;
-    if (!celltext::ParseDouble(text, d)) BadText(text);
+    if (!celltext::ParseDouble(text, d)) BadText(text, Number());
     return base::Value::Double(d);
 }
 
@@ -354,7 +362,8 @@ QString TSingleField::TextOf(const base::Value& value, bool display) const {
 base::Value TSingleField::ParseText(const QString& text) const {
     base::Value v = TFloatField::ParseText(text);
     if (v.type == ValueType::kDouble) {
-        if (std::fabs(v.d) > std::numeric_limits<float>::max()) BadText(text);
+        if (std::fabs(v.d) > std::numeric_limits<float>::max())
+            BadText(text, QStringLiteral("単精度の範囲 (絶対値 3.4E+38 まで) の数値"));
         v.d = static_cast<double>(static_cast<float>(v.d));
     }
     return v;
@@ -363,35 +372,36 @@ base::Value TSingleField::ParseText(const QString& text) const {
 base::Value TBCDField::ParseText(const QString& text) const {
     if (text.trimmed().isEmpty()) return base::Value::Null();
     base::Decimal d;
-    if (!celltext::ParseDecimal(text, d)) BadText(text);
+    if (!celltext::ParseDecimal(text, d)) BadText(text, Number());
     return base::Value::Dec(d);
 }
 
 base::Value TBooleanField::ParseText(const QString& text) const {
     if (text.trimmed().isEmpty()) return base::Value::Null();
     bool b = false;
-    if (!celltext::ParseBool(text, b)) BadText(text);
+    if (!celltext::ParseBool(text, b)) BadText(text, Boolean());
     return base::Value::Bool(b);
 }
 
 base::Value TDateTimeField::ParseText(const QString& text) const {
     if (text.trimmed().isEmpty()) return base::Value::Null();
     std::int64_t ms = 0;
-    if (!celltext::ParseTimestamp(text, ms)) BadText(text);
+    if (!celltext::ParseTimestamp(text, ms))
+        BadText(text, QStringLiteral("yyyy/mm/dd hh:mm:ss の形の日時"));
     return base::Value::Timestamp(ms);
 }
 
 base::Value TDateField::ParseText(const QString& text) const {
     if (text.trimmed().isEmpty()) return base::Value::Null();
     std::int64_t days = 0;
-    if (!celltext::ParseDate(text, days)) BadText(text);
+    if (!celltext::ParseDate(text, days)) BadText(text, QStringLiteral("yyyy/mm/dd の形の日付"));
     return base::Value::Date(days);
 }
 
 base::Value TTimeField::ParseText(const QString& text) const {
     if (text.trimmed().isEmpty()) return base::Value::Null();
     std::int64_t ms = 0;
-    if (!celltext::ParseTime(text, ms)) BadText(text);
+    if (!celltext::ParseTime(text, ms)) BadText(text, QStringLiteral("hh:mm:ss の形の時刻"));
     return base::Value::Time(ms);
 }
 
@@ -416,6 +426,7 @@ base::Value TBlobField::ParseText(const QString& text) const {
     if (DataType() == ftWideMemo) return TField::ParseText(text);
     if (text.isEmpty()) return base::Value::Null();
     const QByteArray b = QByteArray::fromHex(text.toLatin1());
-    if (b.toHex().compare(text.toLatin1(), Qt::CaseInsensitive) != 0) BadText(text);
+    if (b.toHex().compare(text.toLatin1(), Qt::CaseInsensitive) != 0)
+        BadText(text, QStringLiteral("2 桁ずつの 16 進数"));
     return base::Value::Bytes(std::string(b.constData(), static_cast<size_t>(b.size())));
 }

@@ -102,7 +102,8 @@ class TField : public TObject {
 
   protected:
     TField(TDataSet* dataSet, int index, const provider::ColumnInfo& column, TFieldType type);
-    [[noreturn]] void BadText(const QString& text) const;
+    // Refuses a text that is no value of the field, saying what the field takes ("数値", …).
+    [[noreturn]] void BadText(const QString& text, const QString& expected) const;
     // Checks an integer against the field's range; throws EDatabaseError when outside.
     virtual void CheckRange(qint64 value) const;
 

@@ -251,3 +251,42 @@ TEST(TDataSet, EditOnAnEmptyResultInserts) {
 }
 
 }  // namespace
+
+// A text that is no value of its field is refused with what the field takes, so that the user
+// knows what to type (the grid reopens the editor with the text).
+TEST(TField, RefusedTextSaysWhatTheFieldTakes) {
+    ParadoxFolder f(u"Kinds",
+                    {{u"番号", FieldType::kLong, 4},
+                     {u"量", FieldType::kNumber, 8},
+                     {u"済", FieldType::kLogical, 1},
+                     {u"日", FieldType::kDate, 4},
+                     {u"時", FieldType::kTime, 4},
+                     {u"日時", FieldType::kTimestamp, 8}},
+                    {{Value::Int(1), Value(), Value(), Value(), Value(), Value()}});
+    TADOQuery ds(nullptr);
+    ds.SetConnectionString(f.text);
+    ds.SQL().Add(QStringLiteral("SELECT * FROM Kinds"));
+    ds.Open();
+    ds.Edit();
+    const struct {
+        int field;
+        const char* expected;
+    } cases[] = {
+        {0, "「12a」は列「番号」の有効な値ではありません: 整数が必要です"},
+        {1, "「12a」は列「量」の有効な値ではありません: 数値が必要です"},
+        {2, "「12a」は列「済」の有効な値ではありません: True または False の値が必要です"},
+        {3, "「12a」は列「日」の有効な値ではありません: yyyy/mm/dd の形の日付が必要です"},
+        {4, "「12a」は列「時」の有効な値ではありません: hh:mm:ss の形の時刻が必要です"},
+        {5,
+         "「12a」は列「日時」の有効な値ではありません: yyyy/mm/dd hh:mm:ss の形の日時が必要です"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ds.Fields(c.field)->SetAsString(QStringLiteral("12a"));
+            ADD_FAILURE() << "field " << c.field << " took 12a";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message().toStdString(), c.expected);
+        }
+    }
+    ds.Cancel();
+}
