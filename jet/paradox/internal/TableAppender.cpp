@@ -86,32 +86,10 @@ class AppenderImpl final : public Appender {
     Status Commit() override {
         if (!failed_.ok()) return failed_;
         if (done_) return Status::Ok();
-        // The rows that came out of key order, sorted (stable, so that of two equal keys the
-        // first is stored and the second reported), then put in place.
-        const int kb = table_.KeyBytes();
-        const std::size_t rs = rec_.size();
-        std::vector<std::uint32_t> order(spill_rows_.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-        const std::uint8_t* base = spill_bytes_.data();
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return std::memcmp(base + a * rs, base + b * rs, kb) < 0;
-        });
-        for (std::uint32_t i : order) {
-            const std::uint8_t* rec = base + i * rs;
-            Result<Bookmark> bm = w_->editor->InsertKeyed(rec);
-            if (!bm.ok()) {
-                failed_ = bm.status().code() == Code::kDuplicateKey
-                              ? table_.Duplicate(rec, w_->tx->blobs(), spill_rows_[i])
-                              : bm.status();
-                return failed_;
-            }
-            if (Status s = w_->tx->FlushNewIfMany(1024); !s.ok()) {
-                failed_ = s;
-                return s;
-            }
+        if (Status s = PlaceSetAside(Status::Ok(), 0); !s.ok()) {
+            failed_ = s;
+            return s;
         }
-        spill_bytes_.clear();
-        spill_rows_.clear();
         Status s = table_.FinishWrite(*w_, false);
         if (!s.ok()) {
             failed_ = s;
@@ -150,10 +128,43 @@ class AppenderImpl final : public Appender {
         if (!keyed_) return w_->editor->Append(rec).status();
         const int c = w_->editor->CompareWithLast(rec);
         if (c > 0) return w_->editor->Append(rec).status();
-        if (c == 0) return table_.Duplicate(rec, w_->tx->blobs(), n);
+        // A row set aside earlier may repeat a stored key too: the refusal names the first.
+        if (c == 0) return PlaceSetAside(table_.Duplicate(rec, w_->tx->blobs(), n), n);
         spill_bytes_.insert(spill_bytes_.end(), rec, rec + rec_.size());
         spill_rows_.push_back(n);
         return Status::Ok();
+    }
+
+    // Puts the rows set aside in place, in key order (a stable sort, so that of two equal keys
+    // the first row is stored and the second refused). A repeated key fails the write, yet the
+    // rest are still placed, so that the refusal names the first row of the batch that repeats
+    // a key, as adding the rows one by one would: `found`, when not ok, is a duplicate already
+    // found at row `found_row`. The records placed after a failure go with the failed write.
+    Status PlaceSetAside(Status found, std::int64_t found_row) {
+        const int kb = table_.KeyBytes();
+        const std::size_t rs = rec_.size();
+        std::vector<std::uint32_t> order(spill_rows_.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+        const std::uint8_t* base = spill_bytes_.data();
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return std::memcmp(base + a * rs, base + b * rs, kb) < 0;
+        });
+        for (std::uint32_t i : order) {
+            const std::uint8_t* rec = base + i * rs;
+            Result<Bookmark> bm = w_->editor->InsertKeyed(rec);
+            if (!bm.ok() && bm.status().code() != Code::kDuplicateKey) return bm.status();
+            if (!bm.ok()) {
+                if (found.ok() || spill_rows_[i] < found_row) {
+                    found = table_.Duplicate(rec, w_->tx->blobs(), spill_rows_[i]);
+                    found_row = spill_rows_[i];
+                }
+            } else if (found.ok()) {
+                RETURN_IF_ERROR(w_->tx->FlushNewIfMany(1024));
+            }
+        }
+        spill_bytes_.clear();
+        spill_rows_.clear();
+        return found;
     }
 
     TableImpl& table_;

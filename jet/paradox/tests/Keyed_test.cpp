@@ -159,6 +159,9 @@ TEST(Keyed, DuplicateKeyFailsNamingTheValueAndChangesNothing) {
         {"against a stored row, in order", {20, 21, 30}, "行 3"},
         {"against a stored row, out of order", {40, 5}, "行 2"},
         {"within the late rows", {50, 8, 9, 8}, "行 4"},
+        // The first row that repeats a key is named, though a later one is found first.
+        {"a late row before one in order", {40, 5, 41, 41}, "行 2"},
+        {"a late row before a later key", {40, 30, 5}, "行 2"},
     };
     for (const Case& c : cases) {
         for (bool apart : {false, true}) {
