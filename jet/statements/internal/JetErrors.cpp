@@ -12,7 +12,7 @@ using base::ToUtf8;
 
 Status FolderMissing(const std::string& folder) {
     return Status(Code::kNotFound, "Paradox のフォルダー" + Quoted(folder) +
-                                       " が見つからないか、フォルダーではありません。");
+                                       "が見つからないか、フォルダーではありません。");
 }
 
 namespace {

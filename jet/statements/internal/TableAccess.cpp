@@ -55,7 +55,6 @@ Result<std::unique_ptr<mdb::Database>> TableAccess::OpenJet(const sql::TableRef&
         const Result<std::string> full = AbsolutePath(path);
         return errors::JetFileMissing(path, full.ok() ? *full : path);
     };
-    if (!env_->Exists(path)) return missing();
     auto db = mdb::Database::Open(env_, path);
     if (!db.ok() && db.status().code() == Code::kNotFound) return missing();
     return db;

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "base/DateTime.h"
+#include "base/testing/DenyingEnv.h"
 #include "jet/paradox/ParadoxTable.h"
 #include "jet/statements/testing/SessionFixture.h"
 
@@ -299,6 +300,25 @@ TEST_F(SessionTest, EachErrorNamesTheObjectAndLeavesTheTargetAsItWas) {
                 << c.label << ": " << r.status().message() << " lacks " << name;
         }
         EXPECT_EQ(Rows(kShow), before) << c.label;
+    }
+}
+
+// A Jet file in a folder that cannot be searched is not missing: the message says why it cannot
+// be read, as the reader words it, for the file that is there and for one that may not be.
+TEST_F(SessionTest, AJetFileInAFolderThatCannotBeSearchedIsNotMissing) {
+    const std::string shut = dir_.path() + "/DB_MDB";
+    std::filesystem::create_directory(shut);
+    std::filesystem::copy_file(jet_, shut + "/ForExport.mdb");
+    DenyingEnv env;
+    env.no_search.insert(shut);
+    auto session = MakeJetSession(&env, {data_, false});
+    for (const std::string& file : {shut + "/ForExport.mdb", shut + "/none.mdb"}) {
+        auto r = Exec(ExportText(FromUtf8(file)), session.get());
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.status().code(), Code::kIoError) << r.status().message();
+        EXPECT_NE(r.status().message().find("フォルダー「" + shut + "」を開く権限がない"),
+                  std::string::npos)
+            << r.status().message();
     }
 }
 
