@@ -332,7 +332,7 @@ Status NotARegularFile(const std::string& path, FileType type) {
             break;
     }
     return Status(Code::kIoError,
-                  "「" + path + "」はファイルではなく" + what + "です。開くことはできません");
+                  Quoted(path) + "はファイルではなく" + what + "です。開くことはできません");
 }
 
 std::string DirName(const std::string& path) {

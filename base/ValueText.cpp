@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/DateTime.h"
+#include "base/PathText.h"
 #include "base/TextCodec.h"
 
 namespace base {
@@ -234,7 +235,7 @@ std::optional<Value> ParseDateTime(std::u16string_view text) {
 }
 
 std::string Quoted(std::u16string_view name) { return "「" + ToUtf8(name) + "」"; }
-std::string Quoted(std::string_view utf8) { return "「" + std::string(utf8) + "」"; }
+std::string Quoted(std::string_view bytes) { return "「" + ShownPath(bytes) + "」"; }
 
 std::string DescribeText(std::u16string_view text) {
     constexpr std::size_t kShown = 40;

@@ -38,9 +38,11 @@ std::optional<Value> ParseDateTime(std::u16string_view text);
 // The value as a message shows it: NULL; text as DescribeText does; numbers and dates in the
 // forms above; True or False; bytes in hex (0x0A1B) up to 16 of them, longer ones by their length.
 std::string DescribeValue(const Value& v);
-// A name (of a table, column, file or folder) as messages show it: whole, in 「」.
+// A name (of a table, column, file or folder) as messages show it: whole, in 「」. Bytes (a
+// path, usually UTF-8) are shown as ShownPath does, so that a folder named in Shift_JIS reads
+// as its name.
 std::string Quoted(std::u16string_view name);
-std::string Quoted(std::string_view utf8);
+std::string Quoted(std::string_view bytes);
 // Text quoted in 「」, cut after 40 UTF-16 units with "…" (one fewer where the 40th starts a
 // surrogate pair, so that no character is split).
 std::string DescribeText(std::u16string_view text);
