@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -38,21 +39,28 @@ const QStringList kSourceRows = {
 
 class Commands : public ProgramTest {
   protected:
-    void SetUp() override {
-        data_ = tmp.Sub("Data");
-        tmp.Sub("DB_MDB");
-        chdir_ = std::make_unique<ScopedChdir>(tmp.Sub("bin"));
+    void SetUp() override { MakeWorkingFolder(""); }
+    // bin/, Data/ and DB_MDB/ in the folder `under` of the temporary folder, bin/ current.
+    void MakeWorkingFolder(const std::string& under) {
+        root_ = under.empty() ? tmp.path() : tmp.Sub(under);
+        data_ = root_ + "/Data";
+        std::filesystem::create_directories(data_);
+        std::filesystem::create_directories(root_ + "/DB_MDB");
+        std::filesystem::create_directories(root_ + "/bin");
+        chdir_ = std::make_unique<ScopedChdir>(root_ + "/bin");
     }
 
     void WriteJetFile() {
+        // Made where the path is plain text for mkmdb's arguments, then moved into place.
         const std::string csv = tmp.path() + "/source.csv";
+        const std::string made = tmp.path() + "/made.mdb";
         std::ofstream(csv) << kSourceCsv;
         QProcess mkmdb;
         mkmdb.start(QStringLiteral(J2P_BINARY_DIR "/tools/mkmdb/mkmdb"),
-                    {QString::fromStdString(tmp.path() + "/DB_MDB/ForExport.mdb"),
-                     QString::fromStdString("食品カロリ表=" + csv)});
+                    {QString::fromStdString(made), QString::fromStdString("食品カロリ表=" + csv)});
         ASSERT_TRUE(mkmdb.waitForFinished(10000));
         ASSERT_EQ(mkmdb.exitCode(), 0) << mkmdb.readAllStandardError().toStdString();
+        std::filesystem::rename(made, root_ + "/DB_MDB/ForExport.mdb");
     }
 
     // Runs a statement over a connection of its own (as a second program would).
@@ -123,6 +131,7 @@ class Commands : public ProgramTest {
     }
     size_t BoxCount() const { return boxes.Boxes().size(); }
 
+    std::string root_;
     std::string data_;
 };
 
@@ -193,6 +202,38 @@ TEST_F(Commands, MissingJetFileEmptiesTheTableAndReportsTheProvidersError) {
         EXPECT_TRUE(boxes.Boxes()[0].text.contains(name)) << boxes.Boxes()[0].text.toStdString();
     EXPECT_TRUE(TableRows().isEmpty());
     EXPECT_FALSE(Form1->ADOQuery1->Active());
+}
+
+// A working folder under a folder whose name is in Shift_JIS bytes (テスト), as copied from an old
+// disk: the window's query opens the folder that the connection reports, so that report must
+// give the bytes back unchanged.
+class CommandsUnderShiftJisFolder : public Commands {
+  protected:
+    void SetUp() override { MakeWorkingFolder("\x83\x65\x83\x58\x83\x67"); }
+};
+
+TEST_F(CommandsUnderShiftJisFolder, EveryCommandWorksAndMessagesNameTheFolderReadably) {
+    CreateParaTest();
+    Start();
+    Click(Form1->Button2);  // no Jet file yet
+    ASSERT_EQ(BoxCount(), 1u);
+    EXPECT_TRUE(
+        boxes.Boxes()[0].text.contains(QStringLiteral("/テスト/bin/../DB_MDB/ForExport.mdb")))
+        << boxes.Boxes()[0].text.toStdString();
+
+    WriteJetFile();
+    Click(Form1->Button2);
+    Click(Form1->Button3);
+    ASSERT_EQ(BoxCount(), 1u) << boxes.Boxes().back().text.toStdString();
+    EXPECT_EQ(GridRows(), kSourceRows);
+    Form1->ADOQuery1->Edit();
+    Form1->ADOQuery1->FieldByName(QStringLiteral("食品名"))->SetAsString(QStringLiteral("玄米"));
+    Form1->ADOQuery1->Post();
+    EXPECT_EQ(TableRows().value(0), QStringLiteral("1|穀類|玄米|342"));
+    Click(Form1->Button1);
+    EXPECT_TRUE(TableRows().isEmpty());
+    EXPECT_TRUE(GridRows().isEmpty());
+    EXPECT_EQ(BoxCount(), 1u);
 }
 
 TEST_F(Commands, MissingTableFailsEveryCommandAndLeavesTheQueryClosed) {

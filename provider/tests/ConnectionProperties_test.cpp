@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/PathText.h"
+
 namespace provider {
 namespace {
 
@@ -24,6 +26,12 @@ TEST(ConnectionProperties, QuotesAndRoundTrip) {
     auto again = ConnectionProperties::Parse(p->ToString());
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again->items(), p->items());
+    // A folder named in Shift_JIS: its text, lone surrogates and all, is carried unit by unit.
+    const std::string folder = "/tmp/\x83\x65\x83\x58\x83\x67; x='y'/Data";
+    p->Set(u"Data Source", base::PathToText(folder));
+    again = ConnectionProperties::Parse(p->ToString());
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(base::PathFromText(again->Get(u"Data Source").value_or(u"")), folder);
 }
 
 TEST(ConnectionProperties, Errors) {

@@ -1,7 +1,7 @@
 // Opening a Paradox folder as a data source of the Jet provider.
 #include "jet/statements/internal/JetDataSource.h"
 
-#include "base/TextCodec.h"
+#include "base/PathText.h"
 #include "jet/statements/JetProvider.h"
 #include "jet/statements/internal/AbsolutePath.h"
 #include "jet/statements/internal/JetErrors.h"
@@ -9,9 +9,7 @@
 
 namespace jet {
 using base::Env;
-using base::FromUtf8;
 using base::Result;
-using base::ToUtf8;
 
 namespace {
 
@@ -95,7 +93,7 @@ class JetDataSource final : public provider::IDataSource {
         ConnectionProperties p;
         p.Set(u"Provider", std::u16string(kJetProviderName));
         p.Set(u"User ID", u"Admin");
-        p.Set(u"Data Source", FromUtf8(folder_));
+        p.Set(u"Data Source", base::PathToText(folder_));
         p.Set(u"Mode", ModeText(mode_));
         p.Set(u"Extended Properties", extended_);
         for (const auto& [k, v] : others_.items()) p.Set(k, v);
@@ -155,7 +153,7 @@ Result<std::unique_ptr<provider::IDataSource>> OpenJetDataSource(
     if (!source || Trim(*source).empty()) {
         return errors::NoDataSource();
     }
-    const std::string given = ToUtf8(*source);
+    const std::string given = base::PathFromText(*source);
     ASSIGN_OR_RETURN(std::string folder, AbsolutePath(given));
     if (!env->Exists(folder)) {
         return errors::PathMissing(given, folder);

@@ -1,6 +1,7 @@
 // Japanese descriptions of the provider's errors.
 #include "jet/statements/internal/JetErrors.h"
 
+#include "base/PathText.h"
 #include "base/TextCodec.h"
 #include "base/ValueText.h"
 
@@ -31,9 +32,10 @@ Status TableMissingInFile(std::u16string_view table, const std::string& path) {
 }
 
 Status JetFileMissing(const std::string& path, const std::string& full_path) {
-    return Status(Code::kNotFound, "データベース ファイル" + Quoted(path) +
-                                       (path == full_path ? "" : " (" + full_path + ") ") +
-                                       "が見つかりません。");
+    return Status(Code::kNotFound,
+                  "データベース ファイル" + Quoted(path) +
+                      (path == full_path ? "" : " (" + base::ShownPath(full_path) + ") ") +
+                      "が見つかりません。");
 }
 
 Status ColumnMissing(std::u16string_view column, std::u16string_view table) {
@@ -318,7 +320,7 @@ Status NoDataSource() {
 
 namespace {
 std::string Named(const std::string& given, const std::string& folder) {
-    return Quoted(given) + (given == folder ? "" : " (" + folder + ")");
+    return Quoted(given) + (given == folder ? "" : " (" + base::ShownPath(folder) + ")");
 }
 }  // namespace
 

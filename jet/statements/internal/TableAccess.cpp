@@ -2,7 +2,7 @@
 #include "jet/statements/internal/TableAccess.h"
 
 #include "base/JetName.h"
-#include "base/TextCodec.h"
+#include "base/PathText.h"
 #include "base/ValueText.h"
 #include "jet/statements/internal/AbsolutePath.h"
 #include "jet/statements/internal/JetErrors.h"
@@ -12,7 +12,6 @@ using base::Code;
 using base::JetNamesEqual;
 using base::Result;
 using base::Status;
-using base::ToUtf8;
 
 // A name is joined to its folder as a file name: anything that would make it a path is refused,
 // a backslash too, since the folder may be shared with programs for which it separates folders.
@@ -25,7 +24,8 @@ Status CheckParadoxTableName(std::u16string_view name) {
 }
 
 std::string TableAccess::FolderOf(const sql::TableRef& ref) const {
-    if (ref.source.kind == sql::Source::Kind::kParadoxFolder) return ToUtf8(ref.source.path);
+    if (ref.source.kind == sql::Source::Kind::kParadoxFolder)
+        return base::PathFromText(ref.source.path);
     return folder_;
 }
 
@@ -48,7 +48,7 @@ Result<std::unique_ptr<paradox::Table>> TableAccess::OpenParadox(
 }
 
 Result<std::unique_ptr<mdb::Database>> TableAccess::OpenJet(const sql::TableRef& ref) const {
-    const std::string path = ToUtf8(ref.source.path);
+    const std::string path = base::PathFromText(ref.source.path);
     // A relative path is named as written and as the current folder makes it, so that a user who
     // did not choose that folder learns where the file was looked for.
     auto missing = [&path] {
