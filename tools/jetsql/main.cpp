@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/PathText.h"
 #include "base/TextCodec.h"
 #include "jet/statements/JetProvider.h"
 #include "provider/ConnectionProperties.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
     if (statements.empty()) return UsageError("SQL 文がありません");
 
     jet::InstallJetProvider();
-    auto props = provider::ConnectionProperties::Parse(base::FromUtf8(connection));
+    auto props = provider::ConnectionProperties::Parse(base::PathToText(connection));
     if (!props.ok()) return Fail(props.status());
     std::u16string name(jet::kJetProviderName);
     if (auto p = props->Get(u"Provider"); p && !p->empty()) name = *p;
