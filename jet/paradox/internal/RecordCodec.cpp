@@ -97,10 +97,6 @@ Status RecordCodec::FieldError(Code code, int field, std::int64_t row_number, co
     return errors::BadValue(code, table_, h_.schema.fields[field].name, row_number, v, detail);
 }
 
-bool RecordCodec::EncodeText(std::u16string_view text, std::string& out) {
-    return codec_.Encode(text, out).ok();
-}
-
 bool RecordCodec::DecodeText(std::string_view bytes, std::u16string& out) {
     return codec_.Decode(bytes, out).ok();
 }
@@ -212,20 +208,12 @@ Status RecordCodec::EncodeField(int i, const Value& v, std::int64_t row_number, 
             if (v.type != ValueType::kText) return mismatch();
             if (v.text.empty()) return Status::Ok();  // stored as blank, like NULL
             scratch_.clear();
-            if (v.text.find(u'\0') != std::u16string::npos || !EncodeText(v.text, scratch_)) {
-                for (char16_t c : v.text) {
-                    std::string one;
-                    if (c == 0 || !codec_.Encode(std::u16string_view(&c, 1), one).ok()) {
-                        char buf[16];
-                        std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
-                        return FieldError(Code::kNotRepresentable, i, row_number, v,
-                                          "コードページ " + std::to_string(codec_.code_page()) +
-                                              " で表せない文字 " + buf + " を含んでいます");
-                    }
-                }
-                return FieldError(
-                    Code::kNotRepresentable, i, row_number, v,
-                    "コードページ " + std::to_string(codec_.code_page()) + " で表せません");
+            if (v.text.find(u'\0') != std::u16string::npos) {
+                return FieldError(Code::kNotRepresentable, i, row_number, v,
+                                  "NUL 文字は Alpha 型に格納できません");
+            }
+            if (Status s = codec_.Encode(v.text, scratch_); !s.ok()) {
+                return FieldError(Code::kNotRepresentable, i, row_number, v, s.message());
             }
             if (scratch_.size() > static_cast<std::size_t>(size)) {
                 return FieldError(Code::kTooLong, i, row_number, v,
@@ -365,10 +353,8 @@ Status RecordCodec::EncodeField(int i, const Value& v, std::int64_t row_number, 
         if (v.type != ValueType::kText) return mismatch();
         if (v.text.empty()) return Status::Ok();
         scratch_.clear();
-        if (!EncodeText(v.text, scratch_)) {
-            return FieldError(
-                Code::kNotRepresentable, i, row_number, v,
-                "コードページ " + std::to_string(codec_.code_page()) + " で表せません");
+        if (Status s = codec_.Encode(v.text, scratch_); !s.ok()) {
+            return FieldError(Code::kNotRepresentable, i, row_number, v, s.message());
         }
         data = &scratch_;
     } else {

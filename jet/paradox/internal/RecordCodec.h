@@ -53,7 +53,6 @@ class RecordCodec {
     base::Status DecodeField(int i, const std::uint8_t* p, base::Value& v, BlobFile* blobs,
                              const std::string& path);
 
-    bool EncodeText(std::u16string_view text, std::string& out);
     bool DecodeText(std::string_view bytes, std::u16string& out);
 
     const TableHeader& h_;

@@ -295,8 +295,10 @@ TEST(RoundTrip, LongBatchesStoreAndRefuseTextExactlyAsShortOnes) {
          Code::kTooLong, "(21 バイト)"},
         {"character outside code page 932", 2, Value::Text(FromUtf8("caf\xc3\xa9")),
          Code::kNotRepresentable, "U+00E9"},
+        {"character beyond U+FFFF", 2, Value::Text(u"x😀"), Code::kNotRepresentable,
+         "「😀」(U+1F600)"},
         {"NUL inside the text", 2, Value::Text(std::u16string(u"a\0b", 3)), Code::kNotRepresentable,
-         "U+0000"},
+         "NUL 文字"},
         {"long too large", 0, Value::Int(2147483648LL), Code::kOutOfRange, "「番号」"},
         {"number NaN", 3, Value::Double(std::nan("")), Code::kOutOfRange, "「キロカロリ」"},
     };

@@ -143,9 +143,6 @@ Status DateTimeKindMismatch() { return Mismatch("日付・時刻の種類が列�
 Status NulInAlpha() {
     return Status(Code::kNotRepresentable, "NUL 文字は Alpha 型に格納できません");
 }
-Status NotInCodePage(int code_page) {
-    return Status(Code::kNotRepresentable, CodePage(code_page) + "表せない文字があります");
-}
 Status TextTooLong(std::size_t bytes, std::size_t limit, int code_page) {
     return TooLong("文字列が長すぎます", bytes, limit,
                    code_page > 0 ? CodePage(code_page) + " " : std::string());

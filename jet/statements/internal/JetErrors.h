@@ -60,7 +60,6 @@ base::Status NotALogical();
 base::Status NotADateTime();
 base::Status DateTimeKindMismatch();
 base::Status NulInAlpha();
-base::Status NotInCodePage(int code_page);
 // Sizes in bytes; `code_page` (0: none) says how a text was measured.
 base::Status TextTooLong(std::size_t bytes, std::size_t limit, int code_page);
 base::Status AsTextTooLong(std::size_t bytes, std::size_t limit);

@@ -391,10 +391,7 @@ Status ValueConverter::CheckAlpha(const std::u16string& text) {
     }
     // Too long, or holding a character the code page lacks: the encoder tells which.
     scratch_.clear();
-    Status s = codec_->Encode(text, scratch_);
-    if (!s.ok()) {
-        return errors::NotInCodePage(codec_->code_page());
-    }
+    if (Status s = codec_->Encode(text, scratch_); !s.ok()) return s;
     if (scratch_.size() > field_.size) {
         return errors::TextTooLong(scratch_.size(), field_.size, codec_->code_page());
     }

@@ -520,6 +520,56 @@ TEST_F(SessionTest, ALongCopyFailsAtTheFirstBadRowWhereverItLies) {
                                           Value::Text(u"試験の行"), Value::Double(2999.5)}));
 }
 
+// A character beyond U+FFFF that code page 932 lacks is named whole, as the code page names it,
+// by the copy and by the grid's changes: within the length the conversion estimates (refused when
+// the record is encoded) and past it (refused by the conversion's own encoding).
+TEST_F(SessionTest, ACharacterBeyondU_FFFFIsNamedWholeInEveryRefusal) {
+    struct Case {
+        std::u16string group, name;
+        const char* named;
+    };
+    const Case cases[] = {
+        {u"穀類", u"x😀", "「😀」(U+1F600)"},
+        {u"𠮷一二三四五六七八九十", u"x", "「𠮷」(U+20BB7)"},
+    };
+    auto named = [](const Status& s, const Case& c) {
+        EXPECT_EQ(s.code(), Code::kNotRepresentable) << s.message();
+        EXPECT_NE(s.message().find(c.named), std::string::npos) << s.message();
+        EXPECT_EQ(s.message().find("U+D8"), std::string::npos) << s.message();
+    };
+    const std::string jet = dir_.path() + "/wide.mdb";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        MakeJetFile(jet, u"食品カロリ表", FoodColumns(), {Food(1, c.group, c.name, 1)});
+        auto r = Exec(ExportText(FromUtf8(jet)));
+        ASSERT_FALSE(r.ok());
+        named(r.status(), c);
+    }
+    Ok(u"INSERT INTO ParaTest VALUES (1, '穀類', '精白米', 1.5)");
+    auto r = Exec(kShow);
+    ASSERT_TRUE(r.ok());
+    provider::Row row;
+    provider::Bookmark bm = 0;
+    ASSERT_TRUE(*r->rowset->Next(row, bm));
+    provider::Row rest;
+    provider::Bookmark ignored = 0;
+    ASSERT_FALSE(*r->rowset->Next(rest, ignored));
+    provider::IRowChange* change = r->rowset->RowChange();
+    ASSERT_NE(change, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        auto in = change->InsertRow(Food(2, c.group, c.name, 1), nullptr);
+        ASSERT_FALSE(in.ok());
+        named(in.status(), c);
+        provider::Row edited = row;
+        edited[1] = Value::Text(c.group);
+        edited[2] = Value::Text(c.name);
+        auto up = change->UpdateRow(bm, row, edited);
+        ASSERT_FALSE(up.ok());
+        named(up.status(), c);
+    }
+}
+
 TEST_F(SessionTest, RowChangesWriteThroughAndNeverOverwriteAnotherChange) {
     Ok(ExportText(FromUtf8(jet_)));
     auto r = Exec(kShow);
