@@ -6,9 +6,10 @@
 // each killed one applied whole or not at all, each refused one not at all. No row lost or
 // doubled, every refusal says the table is in use, and the table is always readable.
 //
-// Lanes of their own tables run side by side to keep the time down; SHARE_WRITER_ROUNDS sets
-// the rounds of all lanes together (default 1,000).
-//   Environment: SHARE_A, SHARE_B, SHARE_SERVER (set by testbed.sh).
+// Once with both mounts on this host, once with the second PC's processes under another host
+// name. Lanes of their own tables run side by side to keep the time down; SHARE_WRITER_ROUNDS
+// sets the rounds of all lanes of one case together (default 1,000).
+//   Environment: SHARE_A, SHARE_B, SHARE_SERVER, SHARE_OTHER_HOST (set by testbed.sh).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -226,14 +227,17 @@ struct LaneResult {
 // One table written by two PCs, round after round.
 class Lane {
   public:
+    // other_host: a command prefix running the second PC's processes under another host name,
+    // or empty for two mounts of one host.
     Lane(int index, const std::string& a, const std::string& b, const std::string& server,
-         const std::string& scratch, const Rows& jet_rows)
+         const std::string& scratch, const Rows& jet_rows, const std::string& other_host)
         : name_("lane" + std::to_string(index)),
           data_{a + "/" + name_ + "/Data", b + "/" + name_ + "/Data"},
           mdb_{a + "/DB_MDB/ForExport.mdb", b + "/DB_MDB/ForExport.mdb"},
           server_table_(server + "/" + name_ + "/Data/ParaTest.DB"),
           scratch_(scratch + "/" + name_),
           jet_rows_(jet_rows),
+          other_host_(other_host),
           random_(1000 + index),
           next_key_(100'000 * (index + 1)) {}
 
@@ -303,8 +307,8 @@ class Lane {
         const auto start = std::chrono::steady_clock::now();
         for (int w = 0; w < 2; ++w) {
             const std::string tag = scratch_ + "/w" + std::to_string(w);
-            p[w] = Start(Jetsql(data_[w], Replace(s[w].sql, "@MDB@", mdb_[w])), tag + ".out",
-                         tag + ".err");
+            p[w] = Start(OnPc(w, Jetsql(data_[w], Replace(s[w].sql, "@MDB@", mdb_[w]))),
+                         tag + ".out", tag + ".err");
             if (p[w].pid < 0) {
                 *error = "jetsql cannot be started";
                 return false;
@@ -346,13 +350,23 @@ class Lane {
                 return false;
             }
         }
-        return Check(s, o, r.rounds % 2, error);
+        // The table is read through the PC whose writer died, if one did: another host cannot
+        // know that a writer of this one has died, this host can.
+        const int reader = o[0] == Outcome::kKilled   ? 0
+                           : o[1] == Outcome::kKilled ? 1
+                                                      : r.rounds % 2;
+        return Check(s, o, reader, error);
+    }
+
+    std::vector<std::string> OnPc(int pc, std::vector<std::string> args) const {
+        if (pc == 1 && !other_host_.empty()) args.insert(args.begin(), other_host_);
+        return args;
     }
 
     bool Check(const Statement (&s)[2], const Outcome (&o)[2], int reader, std::string* error) {
         const std::string tag = scratch_ + "/check";
-        Process p =
-            Start(Jetsql(data_[reader], "SELECT * FROM ParaTest"), tag + ".out", tag + ".err");
+        Process p = Start(OnPc(reader, Jetsql(data_[reader], "SELECT * FROM ParaTest")),
+                          tag + ".out", tag + ".err");
         const int status = WaitFor(p);
         const std::string outcomes =
             std::string(" (writers: A ") + OutcomeName(o[0]) + ", B " + OutcomeName(o[1]) + ")";
@@ -405,6 +419,7 @@ class Lane {
     const std::string data_[2], mdb_[2];
     const std::string server_table_, scratch_;
     const Rows& jet_rows_;
+    const std::string other_host_;
     std::mt19937 random_;
     long next_key_;
     Rows model_;
@@ -412,21 +427,27 @@ class Lane {
     int timed_ = 0;
 };
 
-TEST(TwoWriters, NoRowLostOrDoubledWhenEitherIsKilled) {
+// Runs `lanes` lanes of SHARE_WRITER_ROUNDS rounds in all (default 1,000), each lane its own
+// table on the share, and reports the failures and what the rounds did.
+void RunLanes(int lanes, bool other_host) {
     const char* a = std::getenv("SHARE_A");
     const char* b = std::getenv("SHARE_B");
     const char* server = std::getenv("SHARE_SERVER");
-    if (!a || !b || !server) GTEST_SKIP() << "not inside tests/share/testbed.sh";
+    const char* other = std::getenv("SHARE_OTHER_HOST");
+    if (!a || !b || !server || !other) GTEST_SKIP() << "not inside tests/share/testbed.sh";
     const char* rounds_text = std::getenv("SHARE_WRITER_ROUNDS");
     const int rounds = rounds_text ? std::atoi(rounds_text) : 1000;
-    const int lanes = 4;
 
     char scratch_template[] = "/tmp/two-writers.XXXXXX";
     ASSERT_NE(mkdtemp(scratch_template), nullptr);
     const std::string scratch = scratch_template;
+    const std::string share_a = std::string(a) + (other_host ? "/two-hosts" : "/one-host");
+    const std::string share_b = std::string(b) + (other_host ? "/two-hosts" : "/one-host");
+    const std::string on_server = std::string(server) + (other_host ? "/two-hosts" : "/one-host");
+    mkdir(share_a.c_str(), 0777);
 
     // The Jet file on the share, read by both PCs; its rows are what a copy adds.
-    std::string jet_folder = std::string(a) + "/DB_MDB";
+    std::string jet_folder = share_a + "/DB_MDB";
     mkdir(jet_folder.c_str(), 0777);
     Process make = Start({kMkmdb, jet_folder + "/ForExport.mdb", "食品カロリ表=" + kSampleCsv},
                          scratch + "/mkmdb.out", scratch + "/mkmdb.err");
@@ -439,7 +460,7 @@ TEST(TwoWriters, NoRowLostOrDoubledWhenEitherIsKilled) {
     std::vector<std::thread> threads;
     for (int i = 0; i < lanes; ++i) {
         threads.emplace_back([&, i] {
-            Lane lane(i, a, b, server, scratch, *jet_rows);
+            Lane lane(i, share_a, share_b, on_server, scratch, *jet_rows, other_host ? other : "");
             results[i] = lane.Run((rounds + lanes - 1) / lanes);
         });
     }
@@ -461,5 +482,14 @@ TEST(TwoWriters, NoRowLostOrDoubledWhenEitherIsKilled) {
         all.rounds, all.done, all.kills_landed, all.in_use, all.duplicates);
     EXPECT_GE(all.rounds, rounds);
 }
+
+// Two mounts on one machine: a writer killed through either is this host's, and whoever comes
+// next clears what it left.
+TEST(TwoWriters, OneHostNoRowLostOrDoubledWhenEitherIsKilled) { RunLanes(4, false); }
+
+// The second PC another host: what a killed writer left is cleared by its own PC; meanwhile the
+// other PC may only be refused, with a message that the table is in use. Eight lanes, since
+// such a refusal comes after the writer's wait.
+TEST(TwoWriters, TwoHostsNoRowLostOrDoubledWhenEitherIsKilled) { RunLanes(8, true); }
 
 }  // namespace

@@ -4,6 +4,7 @@
 # two PCs see one server). Then COMMAND runs with
 #   SHARE_A, SHARE_B   the shared folder through the first and the second mount
 #   SHARE_SERVER       the same folder on the server's disk
+#   SHARE_OTHER_HOST   a command prefix that runs a command under another host name
 # and everything is torn down when it ends, however it ends.
 #   testbed.sh [COMMAND ARGS...]     (no command: prints the paths and starts a shell there)
 # Exits with COMMAND's status, or 77 after a "skipped: ..." line when this machine cannot run
@@ -166,6 +167,15 @@ mount_pc pcB
 export SHARE_A=$bed/pcA/mnt/127.0.0.1/data
 export SHARE_B=$bed/pcB/mnt/127.0.0.1/data
 export SHARE_SERVER=$server/share
+# Both mounts are on this machine, so a process through either has this machine's host name. For
+# a second PC that is another host too, SHARE_OTHER_HOST runs a command under the host name
+# "other-pc" (a UTS namespace of its own; the same process, so a kill reaches the command).
+export SHARE_OTHER_HOST=$bed/other-host
+cat >"$SHARE_OTHER_HOST" <<'EOF'
+#!/usr/bin/env bash
+exec unshare --uts bash -c 'hostname other-pc && exec "$@"' bash "$@"
+EOF
+chmod +x "$SHARE_OTHER_HOST"
 echo "share test bed: SHARE_A=$SHARE_A SHARE_B=$SHARE_B SHARE_SERVER=$SHARE_SERVER"
 
 rc=0
