@@ -17,8 +17,9 @@
 # drops the mounts with the namespace. COMMAND runs inside and sees the mounts; other processes
 # of the machine do not. SHARE_BED_LIMIT (seconds, default 1800) bounds COMMAND.
 #
-# SHARE_SMB_OPTIONS adds lines to the share's section of smb.conf ("oplocks = no;create mask =
-# 0664", ';' between lines).
+# The share is set up as the README's "Shared folders" asks (client caching off, files made
+# group-writable); SHARE_SMB_OPTIONS adds lines to its section of smb.conf, later lines winning
+# ("create mask = 0744;oplocks = yes", ';' between lines).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -96,6 +97,11 @@ chmod 0777 "$server/share"
     read only = no
     guest ok = yes
     force user = root
+    oplocks = no
+    level2 oplocks = no
+    smb2 leases = no
+    create mask = 0664
+    directory mask = 2775
 EOF
     if [ -n "${SHARE_SMB_OPTIONS:-}" ]; then
         tr ';' '\n' <<<"$SHARE_SMB_OPTIONS" | sed 's/^ */    /'
