@@ -19,7 +19,8 @@
 #
 # The share is set up as the README's "Shared folders" asks (client caching off, files made
 # group-writable); SHARE_SMB_OPTIONS adds lines to its section of smb.conf, later lines winning
-# ("create mask = 0744;oplocks = yes", ';' between lines).
+# ("create mask = 0744;oplocks = yes", ';' between lines). SHARE_FUSE_OPTIONS adds mount options
+# to both clients ("attr_timeout=0" takes away their one-second cache of file sizes).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -81,6 +82,7 @@ chmod 0777 "$server/share"
     server role = standalone server
     map to guest = Bad User
     server min protocol = SMB2
+    smb2 leases = no
     load printers = no
     printcap name = /dev/null
     disable spoolss = yes
@@ -99,7 +101,6 @@ chmod 0777 "$server/share"
     force user = root
     oplocks = no
     level2 oplocks = no
-    smb2 leases = no
     create mask = 0664
     directory mask = 2775
 EOF
@@ -151,7 +152,7 @@ EOF
     local try
     for try in 1 2 3; do
         HOME=$pc/home smbnetfs "$pc/mnt" -f \
-            -o "config=$pc/home/.smb/smbnetfs.conf,use_libsecret=false,log_file=$pc/smbnetfs.log" \
+            -o "config=$pc/home/.smb/smbnetfs.conf,use_libsecret=false,log_file=$pc/smbnetfs.log${SHARE_FUSE_OPTIONS:+,$SHARE_FUSE_OPTIONS}" \
             >"$pc/smbnetfs.out" 2>&1 &
         client_pid[$1]=$!
         for _ in $(seq 100); do
