@@ -46,7 +46,7 @@ TEST(OnAShare, ExportShowEditAndEmptyThroughTheScreen) {
     ScopedChdir in((work + QStringLiteral("/bin")).toStdString());
     auto rows = [&] { return SharedRows(work, other_pc); };
 
-    e2e::ProgramWindow window;
+    ProgramWindow window;
     ASSERT_NO_FATAL_FAILURE(e2e::OpenWindow(window));
     TForm1* Form1 = window.form;
     auto no_box = [&] {
