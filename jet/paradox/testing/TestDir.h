@@ -51,6 +51,23 @@ inline Record FoodRow(std::int64_t id, const std::u16string& group, const std::u
             base::Value::Double(kcal)};
 }
 
+// A keyed table with a memo field, so that every write touches the .DB, the .PX and the .MB:
+// 番号 Long (key), 名前 A`name_size`, メモ M11.
+inline TableSchema MemoSchema(int name_size = 20, int block_size = 0) {
+    TableSchema s;
+    s.fields = {Field("番号", FieldType::kLong, 4), Field("名前", FieldType::kAlpha, name_size),
+                Field("メモ", FieldType::kMemo, 11)};
+    s.key_fields = 1;
+    s.block_size = block_size;
+    return s;
+}
+
+// Row k of a MemoSchema table: a memo long enough to be kept in the .MB.
+inline Record MemoRow(std::int64_t k) {
+    return {base::Value::Int(k), base::Value::Text(base::FromUtf8("名前" + std::to_string(k))),
+            base::Value::Text(base::FromUtf8(std::string(200, 'm') + std::to_string(k)))};
+}
+
 struct Rows {
     std::vector<Record> rows;
     std::vector<Bookmark> bookmarks;

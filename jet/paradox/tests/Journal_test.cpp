@@ -22,19 +22,11 @@ using base::Value;
 
 namespace {
 
-using testing::Field;
 using testing::TestDir;
 
 constexpr const char* kJournal = "T.DB.j2p-journal";
 
-TableSchema MemoSchema() {
-    TableSchema s;
-    s.fields = {Field("番号", FieldType::kLong, 4), Field("名前", FieldType::kAlpha, 40),
-                Field("メモ", FieldType::kMemo, 11)};
-    s.key_fields = 1;
-    s.block_size = 1024;
-    return s;
-}
+TableSchema MemoSchema() { return testing::MemoSchema(40, 1024); }
 
 void MakeTable(const std::string& dir, int first, int count) {
     ASSERT_TRUE(Table::Create(Env::Default(), dir, u"T", MemoSchema()).ok());

@@ -20,23 +20,11 @@ using base::Value;
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Field;
 using testing::Snapshot;
 using testing::TestDir;
 
-// A keyed table with a memo field, so that every write touches the .DB, the .PX and the .MB.
-TableSchema Schema() {
-    TableSchema s;
-    s.fields = {Field("番号", FieldType::kLong, 4), Field("名前", FieldType::kAlpha, 20),
-                Field("メモ", FieldType::kMemo, 11)};
-    s.key_fields = 1;
-    return s;
-}
-
-Record Row(std::int64_t k) {
-    return {Value::Int(k), Value::Text(FromUtf8("名前" + std::to_string(k))),
-            Value::Text(FromUtf8(std::string(200, 'm') + std::to_string(k)))};
-}
+TableSchema Schema() { return testing::MemoSchema(); }
+Record Row(std::int64_t k) { return testing::MemoRow(k); }
 
 void MakeTable(const std::string& dir, int rows = 3) {
     ASSERT_TRUE(Table::Create(Env::Default(), dir, u"ParaTest", Schema()).ok());
