@@ -59,4 +59,7 @@ class TextCodec {
 std::string ToUtf8(std::u16string_view s);
 std::u16string FromUtf8(std::string_view s);
 
+// Appends code point c (at most U+10FFFF) to out as UTF-8.
+void AppendUtf8(char32_t c, std::string& out);
+
 }  // namespace base
