@@ -27,6 +27,7 @@ using e2e::GridRows;
 using e2e::Screenshot;
 using e2e::SourceRows;
 using e2e::XDo;
+using EndToEnd = e2e::ProgramOnScreen;
 
 // The file's rows; pxlib must read it whole.
 QStringList FileRows(const QString& path) {
@@ -36,19 +37,7 @@ QStringList FileRows(const QString& path) {
     return rows;
 }
 
-TEST(EndToEnd, ExportShowAndEditThroughTheScreen) {
-    const QString work = Env("J2P_E2E_WORK");
-    if (work.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb")) {
-        GTEST_SKIP() << "needs the X server and folder prepared by commands_e2e.sh";
-    }
-    const QString table = work + QStringLiteral("/Data/ParaTest.DB");
-    const QStringList source = SourceRows(Env("J2P_E2E_SOURCE"));
-    ASSERT_GT(source.size(), 100);
-    ScopedChdir in((work + QStringLiteral("/bin")).toStdString());
-
-    ProgramWindow window;
-    ASSERT_NO_FATAL_FAILURE(e2e::OpenWindow(window));
-    TForm1* Form1 = window.form;
+TEST_F(EndToEnd, ExportShowAndEditThroughTheScreen) {
     ASSERT_TRUE(FileRows(table).isEmpty());
 
     QWidget* run = Form1->Button2->Widget();
@@ -64,32 +53,20 @@ TEST(EndToEnd, ExportShowAndEditThroughTheScreen) {
     Screenshot(QStringLiteral("after-show.png"));
 
     // Edit the food name of the first row by typing, then move to the next row: posted.
-    DBGridView* view = Form1->DBGrid1->View();
-    const QModelIndex cell = view->model()->index(0, 2);
-    view->scrollTo(cell);
-    QTest::qWait(100);
-    // The wide name may stay cut off at the right edge: click into the part in view.
-    const QPoint inCell = view->visualRect(cell).intersected(view->viewport()->rect()).center();
-    ASSERT_TRUE(view->viewport()->rect().contains(inCell));
-    ClickAt(view->viewport(), inCell);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentIndex() == cell; }, 2000));
-    XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
-         QStringLiteral("Edited 1")});
-    XDo({QStringLiteral("key"), QStringLiteral("Return")});
-    XDo({QStringLiteral("key"), QStringLiteral("Down")});
-    QStringList expected = source;
-    QStringList first = expected[0].split(u'|');
-    first[2] = QStringLiteral("Edited 1");
-    expected[0] = first.join(u'|');
+    ASSERT_NO_FATAL_FAILURE(e2e::ClickCell(Form1->DBGrid1->View(), 0, 2));
+    e2e::Type(QStringLiteral("Edited 1"));
+    e2e::Key(QStringLiteral("Return"));
+    e2e::Key(QStringLiteral("Down"));
+    const QStringList expected = e2e::WithCell(source, 0, 2, QStringLiteral("Edited 1"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return FileRows(table) == expected; }, 10000))
         << FileRows(table).value(0).toStdString();
     EXPECT_EQ(GridRows(Form1).value(0), expected[0]);
     Screenshot(QStringLiteral("after-edit.png"));
-    EXPECT_TRUE(window.boxes.Boxes().empty()) << window.boxes.Boxes()[0].text.toStdString();
+    EXPECT_TRUE(window->boxes.Boxes().empty()) << window->boxes.Boxes()[0].text.toStdString();
 
     // Closed through the window manager: the close handler runs and the application ends.
     XDo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.platform.Application()->Terminated(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->platform.Application()->Terminated(); }, 5000));
     EXPECT_FALSE(Form1->ADOConnection1->Connected());
 }
 

@@ -27,21 +27,7 @@ class Session {
     Session(TForm1* form, BoxWatcher& boxes) : form_(form), boxes_(boxes) {}
 
     DBGridView* View() const { return form_->DBGrid1->View(); }
-    QModelIndex Index(int row, int column) const { return View()->model()->index(row, column); }
 
-    // A click into the part of the cell in view, after bringing it into view.
-    void ClickCell(int row, int column) {
-        const QModelIndex cell = Index(row, column);
-        View()->scrollTo(cell);
-        QTest::qWait(100);
-        const QPoint at = View()->visualRect(cell).intersected(View()->viewport()->rect()).center();
-        ClickAt(View()->viewport(), at);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return View()->currentIndex() == cell; }, 2000));
-    }
-    void Type(const QString& text) {
-        XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
-    }
-    void Key(const QString& key) { XDo({QStringLiteral("key"), key}); }
     // Waits for the next box not asked for yet (answered with OK by the watcher) and returns
     // its text.
     QString NextBox() {
@@ -80,27 +66,10 @@ class Session {
     std::size_t seen_ = 0;
 };
 
-QStringList WithCell(QStringList rows, int row, int column, const QString& value) {
-    QStringList cells = rows[row].split(u'|');
-    cells[column] = value;
-    rows[row] = cells.join(u'|');
-    return rows;
-}
+using EndToEnd = ProgramOnScreen;
 
-TEST(EndToEnd, AfterARefusalTheNextChangeGoesToTheRowTheUserMovedTo) {
-    const QString work = Env("J2P_E2E_WORK");
-    if (work.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb")) {
-        GTEST_SKIP() << "needs the X server and folder prepared by commands_e2e.sh";
-    }
-    const QString table = work + QStringLiteral("/Data/ParaTest.DB");
-    const QStringList source = SourceRows(Env("J2P_E2E_SOURCE"));
-    ASSERT_GT(source.size(), 100);
-    ScopedChdir in((work + QStringLiteral("/bin")).toStdString());
-
-    ProgramWindow window;
-    ASSERT_NO_FATAL_FAILURE(e2e::OpenWindow(window));
-    TForm1* Form1 = window.form;
-    Session s(Form1, window.boxes);
+TEST_F(EndToEnd, AfterARefusalTheNextChangeGoesToTheRowTheUserMovedTo) {
+    Session s(Form1, window->boxes);
     QWidget* run = Form1->Button2->Widget();
     ClickAt(run, run->rect().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return FileRows(table).size() == source.size(); }, 20000));
@@ -110,23 +79,23 @@ TEST(EndToEnd, AfterARefusalTheNextChangeGoesToTheRowTheUserMovedTo) {
 
     {
         SCOPED_TRACE("a number refused and given up");
-        ASSERT_NO_FATAL_FAILURE(s.ClickCell(0, 3));
-        s.Type(QStringLiteral("12a"));
-        s.Key(QStringLiteral("Down"));
+        ASSERT_NO_FATAL_FAILURE(ClickCell(s.View(), 0, 3));
+        Type(QStringLiteral("12a"));
+        Key(QStringLiteral("Down"));
         const QString text = s.NextBox();
         EXPECT_TRUE(text.contains(QStringLiteral("キロカロリ"))) << text.toStdString();
         ASSERT_NE(s.Editor(), nullptr);
         EXPECT_EQ(s.Editor()->text(), QStringLiteral("12a"));
         s.ExpectOneRow(0);
         Screenshot(QStringLiteral("refused-number.png"));
-        s.Key(QStringLiteral("Escape"));
-        s.Key(QStringLiteral("Escape"));
+        Key(QStringLiteral("Escape"));
+        Key(QStringLiteral("Escape"));
         EXPECT_EQ(Form1->ADOQuery1->State(), dsBrowse);
-        s.Key(QStringLiteral("Down"));
-        s.Key(QStringLiteral("Down"));
+        Key(QStringLiteral("Down"));
+        Key(QStringLiteral("Down"));
         s.ExpectOneRow(2);
-        s.Type(QStringLiteral("999"));
-        s.Key(QStringLiteral("Up"));
+        Type(QStringLiteral("999"));
+        Key(QStringLiteral("Up"));
         const QStringList want = WithCell(source, 2, 3, QStringLiteral("999"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return FileRows(table) == want; }, 10000))
             << FileRows(table).mid(0, 3).join(u' ').toStdString();
@@ -135,22 +104,22 @@ TEST(EndToEnd, AfterARefusalTheNextChangeGoesToTheRowTheUserMovedTo) {
     {
         SCOPED_TRACE("a row another user deleted, given up");
         Session::OtherUser(work, QStringLiteral("DELETE FROM ParaTest"));
-        ASSERT_NO_FATAL_FAILURE(s.ClickCell(0, 2));
-        s.Type(QStringLiteral("X"));
-        s.Key(QStringLiteral("Down"));
+        ASSERT_NO_FATAL_FAILURE(ClickCell(s.View(), 0, 2));
+        Type(QStringLiteral("X"));
+        Key(QStringLiteral("Down"));
         const QString text = s.NextBox();
         EXPECT_TRUE(text.contains(QStringLiteral("ほかのユーザー"))) << text.toStdString();
         s.ExpectOneRow(0);
-        s.Key(QStringLiteral("Escape"));
-        s.Key(QStringLiteral("Escape"));
+        Key(QStringLiteral("Escape"));
+        Key(QStringLiteral("Escape"));
         EXPECT_EQ(Form1->ADOQuery1->State(), dsBrowse);
         Session::OtherUser(work,
                            QStringLiteral("INSERT INTO ParaTest (番号, 食品群, 食品名, "
                                           "キロカロリ) SELECT 番号, 食品群, 食品名, キロカロリ "
                                           "FROM 食品カロリ表 IN \"../DB_MDB/ForExport.mdb\""));
-        s.Key(QStringLiteral("Down"));
+        Key(QStringLiteral("Down"));
         s.ExpectOneRow(1);
-        s.Key(QStringLiteral("ctrl+Delete"));
+        Key(QStringLiteral("ctrl+Delete"));
         EXPECT_EQ(s.NextBox(), QStringLiteral("レコードを削除しますか？"));
         QStringList want = source;
         want.removeAt(1);
@@ -162,23 +131,23 @@ TEST(EndToEnd, AfterARefusalTheNextChangeGoesToTheRowTheUserMovedTo) {
     {
         SCOPED_TRACE("closing the window over a refused text");
         const QStringList before = FileRows(table);
-        ASSERT_NO_FATAL_FAILURE(s.ClickCell(1, 3));
-        s.Type(QStringLiteral("12a"));
-        s.Key(QStringLiteral("Up"));
+        ASSERT_NO_FATAL_FAILURE(ClickCell(s.View(), 1, 3));
+        Type(QStringLiteral("12a"));
+        Key(QStringLiteral("Up"));
         s.NextBox();
         ASSERT_NE(s.Editor(), nullptr);
-        const std::size_t boxes = window.boxes.Boxes().size();
+        const std::size_t boxes = window->boxes.Boxes().size();
         XDo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return window.platform.Application()->Terminated(); }, 5000));
+            QTest::qWaitFor([&] { return window->platform.Application()->Terminated(); }, 5000));
         EXPECT_FALSE(Form1->ADOConnection1->Connected());
         // The window goes as the program's end destroys it: the editor loses the focus, and
         // writes and reports nothing.
         Form1->Widget()->hide();
         QTest::qWait(300);
         EXPECT_EQ(FileRows(table), before);
-        for (std::size_t k = boxes; k < window.boxes.Boxes().size(); ++k)
-            ADD_FAILURE() << "a box on closing: " << window.boxes.Boxes()[k].text.toStdString();
+        for (std::size_t k = boxes; k < window->boxes.Boxes().size(); ++k)
+            ADD_FAILURE() << "a box on closing: " << window->boxes.Boxes()[k].text.toStdString();
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
@@ -16,6 +18,7 @@
 #include "app/Unit1.h"
 #include "app/testing/ProgramWindow.h"
 #include "base/testing/Csv.h"
+#include "base/testing/DenyingEnv.h"
 #include "base/testing/Files.h"
 #include "forms/Platform.h"
 #include "forms/TApplication.h"
@@ -61,6 +64,24 @@ inline void ClickAt(QWidget* widget, QPoint local) {
          QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// A click into the part of cell (row, column) in view, after bringing it into view; the cell is
+// current then. A wide cell may stay cut off at the right edge.
+inline void ClickCell(DBGridView* view, int row, int column) {
+    const QModelIndex cell = view->model()->index(row, column);
+    view->scrollTo(cell);
+    QTest::qWait(100);
+    const QPoint in_cell = view->visualRect(cell).intersected(view->viewport()->rect()).center();
+    ASSERT_TRUE(view->viewport()->rect().contains(in_cell));
+    ClickAt(view->viewport(), in_cell);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentIndex() == cell; }, 2000));
+}
+
+// Text typed and keys pressed (xdotool's names: "Return", "Down", "ctrl+Delete") as a user would.
+inline void Type(const QString& text) {
+    XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+inline void Key(const QString& key) { XDo({QStringLiteral("key"), key}); }
+
 inline void Screenshot(const QString& name) {
     const QString dir = Env("J2P_E2E_ARTIFACTS");
     QDir().mkpath(dir);
@@ -91,5 +112,38 @@ inline QStringList GridRows(TForm1* form) {
     }
     return rows;
 }
+
+// Rows (cells joined by '|') with the cell (row, column) set to value.
+inline QStringList WithCell(QStringList rows, int row, int column, const QString& value) {
+    QStringList cells = rows[row].split(u'|');
+    cells[column] = value;
+    rows[row] = cells.join(u'|');
+    return rows;
+}
+
+// The main window opened as the program opens it, from bin/ of the working folder that
+// commands_e2e.sh prepared (J2P_E2E_WORK), with the rows of the sample it was made from
+// (J2P_E2E_SOURCE). Skipped without that folder or a real X server.
+class ProgramOnScreen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (work.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb")) {
+            GTEST_SKIP() << "needs the X server and folder prepared by commands_e2e.sh";
+        }
+        source = SourceRows(Env("J2P_E2E_SOURCE"));
+        ASSERT_GT(source.size(), 100);
+        in_bin_.emplace((work + QStringLiteral("/bin")).toStdString());
+        window.emplace();
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(*window));
+        Form1 = window->form;
+    }
+
+    const QString work = Env("J2P_E2E_WORK");
+    const QString table = work + QStringLiteral("/Data/ParaTest.DB");
+    QStringList source;
+    std::optional<ScopedChdir> in_bin_;  // entered before the window is made, left after it goes
+    std::optional<ProgramWindow> window;
+    TForm1* Form1 = nullptr;
+};
 
 }  // namespace e2e

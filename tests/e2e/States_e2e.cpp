@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using jet::paradox::testing::Snapshot;
 using namespace e2e;
+using EndToEnd = ProgramOnScreen;
 
 class StatesTest {
   public:
@@ -97,21 +98,9 @@ std::map<std::string, std::uintmax_t> Sizes(const std::string& dir) {
     return out;
 }
 
-TEST(EndToEnd, TheStatesUsersMeetThroughTheThreeButtons) {
-    const QString work = Env("J2P_E2E_WORK");
-    if (work.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb")) {
-        GTEST_SKIP() << "needs the X server and folder prepared by commands_e2e.sh";
-    }
+TEST_F(EndToEnd, TheStatesUsersMeetThroughTheThreeButtons) {
     const std::string data = work.toStdString() + "/Data";
-    const QString table = work + QStringLiteral("/Data/ParaTest.DB");
-    const QStringList source = SourceRows(Env("J2P_E2E_SOURCE"));
-    ASSERT_GT(source.size(), 100);
-    ScopedChdir in((work + QStringLiteral("/bin")).toStdString());
-
-    ProgramWindow window;
-    ASSERT_NO_FATAL_FAILURE(e2e::OpenWindow(window));
-    TForm1* Form1 = window.form;
-    BoxWatcher& boxes = window.boxes;
+    BoxWatcher& boxes = window->boxes;
     StatesTest t(Form1, boxes, data);
     // Each box as it was shown, before it is answered.
     int box_number = 0;

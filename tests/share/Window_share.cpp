@@ -71,21 +71,11 @@ TEST(OnAShare, ExportShowEditAndEmptyThroughTheScreen) {
     EXPECT_EQ(GridRows(Form1), source);
 
     // The food name of the first row typed anew; moving to the next row posts it.
-    DBGridView* view = Form1->DBGrid1->View();
-    const QModelIndex cell = view->model()->index(0, 2);
-    view->scrollTo(cell);
-    QTest::qWait(100);
-    const QPoint inCell = view->visualRect(cell).intersected(view->viewport()->rect()).center();
-    ClickAt(view->viewport(), inCell);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentIndex() == cell; }, 2000));
-    XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
-         QStringLiteral("On the share")});
-    XDo({QStringLiteral("key"), QStringLiteral("Return")});
-    XDo({QStringLiteral("key"), QStringLiteral("Down")});
-    QStringList expected = source;
-    QStringList first = expected[0].split(u'|');
-    first[2] = QStringLiteral("On the share");
-    expected[0] = first.join(u'|');
+    ASSERT_NO_FATAL_FAILURE(e2e::ClickCell(Form1->DBGrid1->View(), 0, 2));
+    e2e::Type(QStringLiteral("On the share"));
+    e2e::Key(QStringLiteral("Return"));
+    e2e::Key(QStringLiteral("Down"));
+    const QStringList expected = e2e::WithCell(source, 0, 2, QStringLiteral("On the share"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return rows() == expected; }, 10000))
         << rows().value(0).toStdString() << no_box();
     Screenshot(QStringLiteral("share-after-edit.png"));
