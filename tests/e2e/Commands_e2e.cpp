@@ -66,7 +66,8 @@ TEST_F(EndToEnd, ExportShowAndEditThroughTheScreen) {
 
     // Closed through the window manager: the close handler runs and the application ends.
     XDo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->platform.Application()->Terminated(); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window->platform.Application()->Terminated(); }, 5000));
     EXPECT_FALSE(Form1->ADOConnection1->Connected());
 }
 

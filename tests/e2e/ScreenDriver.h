@@ -6,14 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <optional>
 
 #include "app/Unit1.h"
 #include "app/testing/ProgramWindow.h"
