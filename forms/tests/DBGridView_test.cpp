@@ -1,7 +1,5 @@
 // The grid driven through keys, clicks and focus changes on the offscreen platform, over a query
 // on a real Paradox table in a temporary folder; what reaches the file is read back with pxlib.
-#include "forms/internal/DBGridView.h"
-
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -17,6 +15,7 @@
 #include "base/testing/DenyingEnv.h"
 #include "db/TADOQuery.h"
 #include "forms/TDataSource.h"
+#include "forms/testing/GridFixture.h"
 #include "tests/support/GridTesting.h"
 #include "tests/support/PxOracle.h"
 
@@ -30,7 +29,7 @@ using base::Value;
 
 using Rows = std::vector<std::vector<std::string>>;
 
-class DBGridViewTest : public ::testing::Test {
+class DBGridViewTest : public GridFixture {
   protected:
     static void SetUpTestSuite() { App(); }
     void SetUp() override {
@@ -67,39 +66,15 @@ class DBGridViewTest : public ::testing::Test {
         }
         return rows;
     }
-    QString Cell(int r, int c) { return grid->model()->index(r, c).data().toString(); }
-    QString Mark(int r) {
-        return grid->model()->headerData(r, Qt::Vertical, Qt::DisplayRole).toString();
-    }
-    void Click(int r, int c) {
-        const QRect rect = grid->visualRect(grid->model()->index(r, c));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
-    }
+    // Commits text, after which an editor holds it.
     void Type(const QString& text) {
-        // Committed as an input method does, to the grid (which opens its editor) or to the open
-        // editor, since Japanese key clicks cannot be synthesised.
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        if (auto* line = qobject_cast<QLineEdit*>(target)) line->selectAll();
-        QInputMethodEvent ev;
-        ev.setCommitString(text);
-        QApplication::sendEvent(target, &ev);
+        ASSERT_NO_FATAL_FAILURE(Commit(text));
         auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->text(), text);
     }
-    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), mods);
-    }
 
     const Rows original_ = {{"1", "りんご", "54"}, {"2", "みかん", "46"}, {"3", "ぶどう", "NULL"}};
-    std::vector<QString> errors;
-    TempDir dir;
-    TComponent owner{nullptr};
-    TADOQuery& query = *new TADOQuery(&owner);
-    TDataSource& source = *new TDataSource(&owner);
-    QWidget window;
-    DBGridView* grid = nullptr;
     QLineEdit* other = nullptr;
 };
 

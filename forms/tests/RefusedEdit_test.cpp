@@ -17,7 +17,7 @@
 #include "base/testing/DenyingEnv.h"
 #include "db/TADOQuery.h"
 #include "forms/TDataSource.h"
-#include "forms/internal/DBGridView.h"
+#include "forms/testing/GridFixture.h"
 #include "tests/support/GridTesting.h"
 #include "tests/support/PxOracle.h"
 
@@ -33,28 +33,19 @@ using Rows = std::vector<std::vector<std::string>>;
 // The grid over a keyed table (番号 is the primary key), after a post the table refuses: the
 // edited row stays current and highlighted, its indicator says so, the editor reopens on the
 // refused cell with the refused text, and the next move behaves as after any edit.
-class RefusedPostTest : public ::testing::Test {
+class RefusedPostTest : public GridFixture {
   protected:
     static void SetUpTestSuite() { App(); }
     void SetUp() override {
-        base::Env* env = base::Env::Default();
         jet::paradox::TableSchema schema;
         schema.fields = {{u"番号", FieldType::kLong, 4},
                          {u"食品名", FieldType::kAlpha, 20},
                          {u"キロカロリ", FieldType::kLong, 4}};
         schema.key_fields = 1;
-        ASSERT_TRUE(jet::paradox::Table::Create(env, dir.path(), u"ParaTest", schema).ok());
-        {
-            auto t = jet::paradox::Table::Open(env, dir.path(), u"ParaTest",
-                                               jet::paradox::Table::Access::kWrite);
-            ASSERT_TRUE(t.ok());
-            auto append = (*t)->BeginAppend();
-            ASSERT_TRUE(append.ok());
-            for (int n = 1; n <= 3; ++n)
-                ASSERT_TRUE(
-                    (*append)->Add({Value::Int(n), Value::Text(u"食品"), Value::Int(n * 10)}).ok());
-            ASSERT_TRUE((*append)->Commit().ok());
-        }
+        std::vector<jet::paradox::Record> rows;
+        for (int n = 1; n <= 3; ++n)
+            rows.push_back({Value::Int(n), Value::Text(u"食品"), Value::Int(n * 10)});
+        ASSERT_NO_FATAL_FAILURE(MakeTable(dir.path(), schema, rows));
         query.SetConnectionString(ConnectionText(dir.path()));
         query.SQL().Add(QStringLiteral("SELECT * FROM ParaTest "));
         query.Open();
@@ -94,17 +85,6 @@ class RefusedPostTest : public ::testing::Test {
             if (r[2] == "-2147483648") r[2] = "NULL";  // pxlib's reading of a blank Long
         return rows;
     }
-    QString Mark(int r) {
-        return grid->model()->headerData(r, Qt::Vertical, Qt::DisplayRole).toString();
-    }
-    QString Cell(int r, int c) { return grid->model()->index(r, c).data().toString(); }
-    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), mods);
-    }
-    void Click(int r, int c) {
-        const QRect rect = grid->visualRect(grid->model()->index(r, c));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
-    }
     // Lets the queued steps of the grid run (an editor reopened, the current cell put back).
     static void Settle() { QTest::qWait(10); }
     // A statement over a connection of its own, as another user's program runs it.
@@ -134,14 +114,7 @@ class RefusedPostTest : public ::testing::Test {
     QLineEdit* Editor() {
         return qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
     }
-    void Type(const QString& text) {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        if (auto* line = qobject_cast<QLineEdit*>(target)) line->selectAll();
-        QInputMethodEvent ev;
-        ev.setCommitString(text);
-        QApplication::sendEvent(target, &ev);
-    }
+    void Type(const QString& text) { Commit(text); }
     // Leaves `row` for `to_row`: by Up or Down, or by a click on a cell of that row.
     void MoveAway(bool click, int row, int to_row) {
         if (click) {
@@ -153,14 +126,7 @@ class RefusedPostTest : public ::testing::Test {
     }
 
     const Rows original_ = {{"1", "食品", "10"}, {"2", "食品", "20"}, {"3", "食品", "30"}};
-    std::vector<QString> errors;
     QString asked;  // the last question of a deletion
-    TempDir dir;
-    TComponent owner{nullptr};
-    TADOQuery& query = *new TADOQuery(&owner);
-    TDataSource& source = *new TDataSource(&owner);
-    QWidget window;
-    DBGridView* grid = nullptr;
     QPushButton* button = nullptr;
 };
 

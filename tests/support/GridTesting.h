@@ -15,14 +15,10 @@
 
 #include "jet/paradox/ParadoxTable.h"
 
-// A Paradox table ParaTest: an autoincrement number, a name, a memo and a number of calories.
-inline void MakeTable(const std::string& dir, const std::vector<jet::paradox::Record>& rows) {
+// A Paradox table ParaTest of `schema` in dir, holding rows.
+inline void MakeTable(const std::string& dir, const jet::paradox::TableSchema& schema,
+                      const std::vector<jet::paradox::Record>& rows) {
     base::Env* env = base::Env::Default();
-    jet::paradox::TableSchema schema;
-    schema.fields = {{u"番号", jet::paradox::FieldType::kAutoIncrement, 4},
-                     {u"食品名", jet::paradox::FieldType::kAlpha, 20},
-                     {u"メモ", jet::paradox::FieldType::kMemo, 11},
-                     {u"キロカロリ", jet::paradox::FieldType::kLong, 4}};
     ASSERT_TRUE(jet::paradox::Table::Create(env, dir, u"ParaTest", schema).ok());
     auto table =
         jet::paradox::Table::Open(env, dir, u"ParaTest", jet::paradox::Table::Access::kWrite);
@@ -31,6 +27,16 @@ inline void MakeTable(const std::string& dir, const std::vector<jet::paradox::Re
     ASSERT_TRUE(append.ok());
     for (const auto& r : rows) ASSERT_TRUE((*append)->Add(r).ok());
     ASSERT_TRUE((*append)->Commit().ok());
+}
+
+// A Paradox table ParaTest: an autoincrement number, a name, a memo and a number of calories.
+inline void MakeTable(const std::string& dir, const std::vector<jet::paradox::Record>& rows) {
+    jet::paradox::TableSchema schema;
+    schema.fields = {{u"番号", jet::paradox::FieldType::kAutoIncrement, 4},
+                     {u"食品名", jet::paradox::FieldType::kAlpha, 20},
+                     {u"メモ", jet::paradox::FieldType::kMemo, 11},
+                     {u"キロカロリ", jet::paradox::FieldType::kLong, 4}};
+    MakeTable(dir, schema, rows);
 }
 
 inline QString ConnectionText(const std::string& dir, const char* mode = "ReadWrite") {
