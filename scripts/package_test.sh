@@ -12,6 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 fail() { echo "FAIL: $*"; status=1; }
+. "$here/../app/testing/program_started.sh"
 
 deb=$("$here/package.sh" --no-build -o "$work" "$build")
 [ -f "$deb" ] || { echo "FAIL: no package made"; exit 1; }
@@ -50,14 +51,8 @@ mkdir "$work/home"
 (cd / && exec env HOME="$work/home" PATH="$root/usr/bin:$PATH" QT_QPA_PLATFORM=offscreen $exec_line) \
     >"$work/start.log" 2>&1 &
 pid=$!
-for _ in $(seq 100); do
-    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$root/usr/bin/jet2paradox" ] && break
-    sleep 0.05
-done
-[ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$root/usr/bin/jet2paradox" ] ||
-    fail "the desktop entry ($exec_line) did not start the program: $(cat "$work/start.log")"
-[ "$(readlink "/proc/$pid/cwd" 2>/dev/null)" = "$work/home/jet2paradox/bin" ] ||
-    fail "the program runs in $(readlink "/proc/$pid/cwd"), not in ~/jet2paradox/bin"
+program_started "$pid" "$root/usr/bin/jet2paradox" "$work/home" \
+    "the desktop entry ($exec_line)" "$work/start.log"
 kill -KILL "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 

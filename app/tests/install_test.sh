@@ -22,6 +22,7 @@ cmake --install "$build" --prefix "$prefix" --component program >/dev/null
 cmake --install "$build" --prefix "$prefix" --component program >/dev/null
 status=0
 fail() { echo "FAIL: $*"; status=1; }
+. "$src/app/testing/program_started.sh"
 check() { [ -e "$prefix/$1" ] || fail "missing: $1"; }
 for tool in jet2paradox jet2paradox-start jetsql mkmdb; do
     [ -x "$prefix/bin/$tool" ] || fail "bin/$tool is missing or not executable"
@@ -66,15 +67,8 @@ launch() {  # launch [VAR=VALUE...]: the launcher with these variables set too
     (cd / && exec env "$@" HOME="$home" QT_QPA_PLATFORM=offscreen "$prefix/bin/jet2paradox-start") \
         >"$home/launch.log" 2>&1 &
     pid=$!
+    program_started "$pid" "$prefix/bin/jet2paradox" "$home" "the launcher" "$home/launch.log"
     local i
-    for i in $(seq 100); do
-        [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$prefix/bin/jet2paradox" ] && break
-        sleep 0.05
-    done
-    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$prefix/bin/jet2paradox" ] ||
-        fail "the launcher did not start the installed program: $(cat "$home/launch.log")"
-    [ "$(readlink "/proc/$pid/cwd" 2>/dev/null)" = "$home/jet2paradox/bin" ] ||
-        fail "the program runs in $(readlink "/proc/$pid/cwd"), not in ~/jet2paradox/bin"
     runtime=$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^XDG_RUNTIME_DIR=//p')
     # SIGTERM ends the program normally once it holds the signal back for its session watcher.
     for i in $(seq 100); do
