@@ -19,9 +19,13 @@
 #include "forms/TDataSource.h"
 #include "forms/internal/DBGridView.h"
 
+// Lets events run until `cond` holds (a cell edit commits through a queued call); fails the test
+// after three seconds.
+#define WAIT_FOR(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(cond); }, 3000)) << #cond
+
 class GridFixture : public ::testing::Test {
   protected:
-    using Rows = std::vector<std::vector<std::string>>;
+    using Rows = std::vector<std::vector<std::string>>;  // a table's rows, each cell as text
 
     QString Cell(int r, int c) { return grid->model()->index(r, c).data().toString(); }
     // The row indicator's text.

@@ -23,12 +23,6 @@ namespace {
 
 using base::Value;
 
-// Lets events run until `cond` holds (a cell edit commits through a queued call); fails the test
-// after three seconds.
-#define WAIT_FOR(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(cond); }, 3000)) << #cond
-
-using Rows = std::vector<std::vector<std::string>>;
-
 class DBGridViewTest : public GridFixture {
   protected:
     static void SetUpTestSuite() { App(); }

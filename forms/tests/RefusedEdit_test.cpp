@@ -26,10 +26,6 @@ namespace {
 using base::Value;
 using jet::paradox::FieldType;
 
-#define WAIT_FOR(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(cond); }, 3000)) << #cond
-
-using Rows = std::vector<std::vector<std::string>>;
-
 // The grid over a keyed table (番号 is the primary key), after a post the table refuses: the
 // edited row stays current and highlighted, its indicator says so, the editor reopens on the
 // refused cell with the refused text, and the next move behaves as after any edit.
