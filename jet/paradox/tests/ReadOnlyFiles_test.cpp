@@ -30,7 +30,6 @@
 namespace jet::paradox {
 using base::Code;
 using base::Env;
-using base::FromUtf8;
 using base::Status;
 using base::Value;
 
