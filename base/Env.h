@@ -7,9 +7,10 @@
 // threads at once with no locking by the caller. On one File, the reading calls (ReadAt,
 // ReadExact, Size, Id, path) may also come from several threads at once, since reads are
 // positional and there is no shared offset; the changing calls (WriteAt, Truncate, Sync) come
-// from one thread at a time, with no other call on that File running meanwhile. A FileLock and
-// a Thread belong to one thread at a time; destroying a Thread waits for its work, so it must not
-// be destroyed from within that work. Every Env of the tests keeps to the same contract.
+// from one thread at a time, with no other call on that File running meanwhile; Lock, Unlock
+// and ShareAccess count as changing calls. A Thread belongs to one thread at a time; destroying
+// it waits for its work, so it must not be destroyed from within that work. Every Env of the
+// tests keeps to the same contract.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,10 @@ struct FileId {
     bool operator==(const FileId&) const = default;
 };
 
+struct FileInfo;
+
+enum class LockKind : std::uint8_t { kShared, kExclusive };
+
 // An open file. Reads and writes are positional; nothing is buffered above the operating system.
 class File {
   public:
@@ -48,6 +53,25 @@ class File {
     virtual void StartWriteBack(std::uint64_t /*offset*/, std::uint64_t /*n*/) {}
     // The file's identity (unknown unless the environment overrides this).
     virtual Result<FileId> Id() { return FileId{}; }
+    // What Env::Stat would say of the file this File has open (whatever its name is now);
+    // by default only its size is known.
+    virtual Result<FileInfo> Info();
+    // Byte-range locks as open-file-description locks have them: a lock belongs to this File
+    // (this one open of the file), conflicts with the locks of every other open of the same
+    // file, in this process too, and is dropped only by Unlock or when this File is destroyed;
+    // closing some other descriptor of the file does not drop it. Lock takes [offset, offset
+    // + n) shared or exclusive, waiting up to timeout_ms; kInUse when it is still held
+    // elsewhere then. Taking again a range this File holds converts its lock (on failure the
+    // old one stays). A shared lock needs the File open for reading only, an exclusive one
+    // open for writing (kReadOnly otherwise). The range may lie far past the end of the file
+    // (offsets up to 2^63 - 1); locking it changes no byte and no size. Environments without
+    // locks refuse with kUnsupported.
+    virtual Status Lock(std::uint64_t offset, std::uint64_t n, LockKind kind, int timeout_ms);
+    virtual void Unlock(std::uint64_t /*offset*/, std::uint64_t /*n*/) {}
+    // Gives the file the permission bits (read and write of owner, group and others) and the
+    // group of `like`, whatever the umask; the group only where the process may set it (it
+    // belongs to that group). Where the environment has no permissions, nothing happens.
+    virtual Status ShareAccess(const FileInfo& /*like*/) { return Status::Ok(); }
     // Reads exactly n bytes or fails with kCorrupt naming the file (a short read means truncation).
     Status ReadExact(std::uint64_t offset, void* buf, std::size_t n);
     const std::string& path() const { return path_; }
@@ -57,12 +81,6 @@ class File {
 
   private:
     std::string path_;
-};
-
-// A held lock on a lock file; released when destroyed.
-class FileLock {
-  public:
-    virtual ~FileLock() = default;
 };
 
 // A thread started through Env::StartThread. Destroying it waits for its work to end.
@@ -75,13 +93,12 @@ enum class OpenMode : std::uint8_t {
     kRead,       // existing file, read only
     kReadWrite,  // existing file
     kCreate,     // create or truncate, read and write
-    kCreateNew,  // create; fails with kInvalidArgument when it exists
+    kCreateNew,  // create; fails with kInvalidArgument when the name exists, even as a
+                 // symbolic link (whose target is never created)
 };
 
-enum class LockKind : std::uint8_t { kShared, kExclusive };
-
 // What a path names. Only regular files are ever opened: anything else (a named pipe, a device,
-// a socket) would block or behave unlike a file, so Open and Lock refuse it.
+// a socket) would block or behave unlike a file, so Open refuses it.
 enum class FileType : std::uint8_t { kRegular, kDirectory, kPipe, kDevice, kSocket, kOther };
 
 // What Stat reports of a path.
@@ -93,6 +110,9 @@ struct FileInfo {
     // Identity: two paths name one file exactly when both are equal.
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::uint32_t mode = 0;  // permission bits (0 where the environment has none)
+    std::uint32_t gid = 0;
+    std::uint64_t mtime_ns = 0;  // last modification, nanoseconds since 1970 (0: unknown)
 };
 
 class Env {
@@ -119,14 +139,20 @@ class Env {
     // Names (not paths) of the entries of a directory, "." and ".." left out.
     virtual Result<std::vector<std::string>> ListDir(const std::string& dir) = 0;
     virtual Status CreateDir(const std::string& dir) = 0;
+    // Makes the folder, failing with kInvalidArgument when the name exists as anything (a
+    // symbolic link included). On the client mounts of a network share this is the one
+    // creation that stays exclusive between two clients racing for the name. With `like`, the
+    // folder takes its permission bits (search added wherever reading is allowed) and group,
+    // as File::ShareAccess gives them.
+    virtual Status CreateDirExclusive(const std::string& dir, const FileInfo* like);
+    // Removes an empty folder.
+    virtual Status RemoveDir(const std::string& dir);
+    // Whether byte-range locks on the folder's files may miss processes that reach them from
+    // elsewhere: network filesystems and FUSE mounts, whose locks often stay on the machine (or
+    // the mount) that took them. False for local disks.
+    virtual bool LocksMayStayLocal(const std::string& /*dir*/) { return false; }
     // access(2)-style check: can the process read (and, if write is set, write) the path?
     virtual bool CanAccess(const std::string& path, bool write) = 0;
-    // Takes an open-file-description lock on the whole of `path` (created if missing), waiting
-    // up to timeout_ms; kInUse when it is still held elsewhere then. Two locks taken through
-    // different calls conflict even inside one process. A path that is not a regular file is
-    // refused as Open refuses it.
-    virtual Result<std::unique_ptr<FileLock>> Lock(const std::string& path, LockKind kind,
-                                                   int timeout_ms) = 0;
 
     // Runs `work` on a thread of its own; null when no thread can be started (the caller then
     // does the work on its own thread). Wrappers that leave these two alone get the real ones.

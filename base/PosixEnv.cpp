@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,7 +54,7 @@ Result<int> OpenRegular(const std::string& path, int flags, const char* what, in
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         return NotARegularFile(path, TypeOf(st.st_mode));
     }
-    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         *err = errno;
         if (*err == EEXIST) {
@@ -74,9 +75,24 @@ Result<int> OpenRegular(const std::string& path, int flags, const char* what, in
     return fd;
 }
 
+FileInfo InfoOf(const struct stat& st) {
+    FileInfo info;
+    info.type = TypeOf(st.st_mode);
+    info.size = static_cast<std::uint64_t>(st.st_size);
+    info.links = static_cast<std::uint64_t>(st.st_nlink);
+    info.device = static_cast<std::uint64_t>(st.st_dev);
+    info.inode = static_cast<std::uint64_t>(st.st_ino);
+    info.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+    info.gid = static_cast<std::uint32_t>(st.st_gid);
+    info.mtime_ns = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1'000'000'000u +
+                    static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+    return info;
+}
+
 class PosixFile final : public File {
   public:
-    PosixFile(std::string path, int fd) : File(std::move(path)), fd_(fd) {}
+    PosixFile(std::string path, int fd, bool writable)
+        : File(std::move(path)), fd_(fd), writable_(writable) {}
     ~PosixFile() override { ::close(fd_); }
 
     Status ReadAt(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) override {
@@ -132,19 +148,77 @@ class PosixFile final : public File {
         if (::fstat(fd_, &st) != 0) return Errno("情報の取得", path(), errno);
         return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     }
+    Result<FileInfo> Info() override {
+        struct stat st;
+        if (::fstat(fd_, &st) != 0) return Errno("情報の取得", path(), errno);
+        return InfoOf(st);
+    }
+    // Open-file-description locks: owned by this descriptor's open, not by the process, so two
+    // opens in one process conflict and closing another descriptor of the file keeps them.
+    // F_OFD_SETLKW cannot be given a time limit, hence the polling.
+    Status Lock(std::uint64_t offset, std::uint64_t n, LockKind kind, int timeout_ms) override {
+        if (kind == LockKind::kExclusive && !writable_) {
+            return Status(Code::kReadOnly, "書き込みのためにロックできません: " + Quoted(path()));
+        }
+        struct flock fl = Range(offset, n, kind == LockKind::kShared ? F_RDLCK : F_WRLCK);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+        auto pause = std::chrono::milliseconds(1);
+        while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+            const int err = errno;
+            if (err != EAGAIN && err != EACCES && err != EINTR) return Errno("ロック", path(), err);
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return Status(Code::kInUse, "ほかのプロセスがロックしています: " + Quoted(path()));
+            }
+            std::this_thread::sleep_for(pause);
+            if (pause < std::chrono::milliseconds(50)) pause *= 2;
+        }
+        return Status::Ok();
+    }
+    void Unlock(std::uint64_t offset, std::uint64_t n) override {
+        struct flock fl = Range(offset, n, F_UNLCK);
+        (void)::fcntl(fd_, F_OFD_SETLK, &fl);
+    }
+    Status ShareAccess(const FileInfo& like) override {
+        if (::fchmod(fd_, static_cast<mode_t>(like.mode & 0666)) != 0)
+            return Errno("アクセス権の設定", path(), errno);
+        // Only a member of the group (or root) may give it; otherwise the folder's rules stand.
+        if (::fchown(fd_, static_cast<uid_t>(-1), static_cast<gid_t>(like.gid)) != 0 &&
+            errno != EPERM) {
+            return Errno("グループの設定", path(), errno);
+        }
+        return Status::Ok();
+    }
 
   private:
+    static struct flock Range(std::uint64_t offset, std::uint64_t n, short type) {
+        struct flock fl;
+        std::memset(&fl, 0, sizeof fl);
+        fl.l_type = type;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = static_cast<off_t>(offset);
+        fl.l_len = static_cast<off_t>(n);
+        return fl;
+    }
+
     int fd_;
+    bool writable_;
 };
 
-class PosixLock final : public FileLock {
-  public:
-    explicit PosixLock(int fd) : fd_(fd) {}
-    ~PosixLock() override { ::close(fd_); }  // closing the description releases the OFD lock
-
-  private:
-    int fd_;
-};
+// Runs a removal or rename again for a moment while it fails with EBUSY: a network client
+// releases a file it closed a moment ago asynchronously (measured through a FUSE mount of a
+// share: an unlink right after the close failed so once in 300 rounds), and refuses to remove
+// or rename a file that is still open.
+template <typename F>
+int RetryBusy(F&& call) {
+    auto pause = std::chrono::milliseconds(1);
+    for (int tries = 0;; ++tries) {
+        if (call() == 0) return 0;
+        if (errno != EBUSY || tries == 8) return -1;
+        std::this_thread::sleep_for(pause);
+        pause *= 2;
+    }
+}
 
 class PosixEnv final : public Env {
   public:
@@ -161,19 +235,22 @@ class PosixEnv final : public Env {
                 flags = O_RDWR | O_CREAT | O_TRUNC;
                 break;
             case OpenMode::kCreateNew:
-                flags = O_RDWR | O_CREAT | O_EXCL;
+                // O_EXCL alone already refuses a symbolic link; O_NOFOLLOW says so twice.
+                flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
                 break;
         }
         int err = 0;
         ASSIGN_OR_RETURN(int fd, OpenRegular(path, flags, "ファイルのオープン", &err));
-        return std::unique_ptr<File>(new PosixFile(path, fd));
+        return std::unique_ptr<File>(new PosixFile(path, fd, mode != OpenMode::kRead));
     }
     Status Rename(const std::string& from, const std::string& to) override {
-        if (::rename(from.c_str(), to.c_str()) != 0) return Errno("名前の変更", from, errno);
+        if (RetryBusy([&] { return ::rename(from.c_str(), to.c_str()); }) != 0)
+            return Errno("名前の変更", from, errno);
         return Status::Ok();
     }
     Status Remove(const std::string& path) override {
-        if (::unlink(path.c_str()) != 0) return Errno("削除", path, errno);
+        if (RetryBusy([&] { return ::unlink(path.c_str()); }) != 0)
+            return Errno("削除", path, errno);
         return Status::Ok();
     }
     Status SyncDir(const std::string& dir) override {
@@ -196,12 +273,7 @@ class PosixEnv final : public Env {
     Result<FileInfo> Stat(const std::string& path) override {
         struct stat st;
         if (::stat(path.c_str(), &st) != 0) return Errno("情報の取得", path, errno);
-        FileInfo info;
-        info.type = TypeOf(st.st_mode);
-        info.size = static_cast<std::uint64_t>(st.st_size);
-        info.links = static_cast<std::uint64_t>(st.st_nlink);
-        info.device = static_cast<std::uint64_t>(st.st_dev);
-        info.inode = static_cast<std::uint64_t>(st.st_ino);
+        FileInfo info = InfoOf(st);
         struct stat lst;
         info.symlink = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
         return info;
@@ -230,45 +302,56 @@ class PosixEnv final : public Env {
         }
         return Status::Ok();
     }
+    Status CreateDirExclusive(const std::string& dir, const FileInfo* like) override {
+        if (::mkdir(dir.c_str(), 0777) != 0) {
+            if (errno == EEXIST) {
+                return Status(Code::kInvalidArgument, "ファイルが既に存在します: " + Quoted(dir));
+            }
+            return Errno("フォルダーの作成", dir, errno);
+        }
+        if (!like) return Status::Ok();
+        // Through a descriptor of the folder just made, never through a name someone could
+        // have replaced by a link meanwhile.
+        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return Errno("フォルダーのオープン", dir, errno);
+        mode_t mode = like->mode & 0666;
+        mode |= (mode & 0444) >> 2;  // search wherever reading is allowed
+        int r = ::fchmod(fd, mode);
+        int err = errno;
+        if (r == 0 && ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like->gid)) != 0 &&
+            errno != EPERM) {
+            r = -1;
+            err = errno;
+        }
+        ::close(fd);
+        if (r != 0) return Errno("アクセス権の設定", dir, err);
+        return Status::Ok();
+    }
+    Status RemoveDir(const std::string& dir) override {
+        if (RetryBusy([&] { return ::rmdir(dir.c_str()); }) != 0)
+            return Errno("フォルダーの削除", dir, errno);
+        return Status::Ok();
+    }
+    bool LocksMayStayLocal(const std::string& dir) override {
+        struct statfs fs;
+        if (::statfs(dir.empty() ? "." : dir.c_str(), &fs) != 0) return true;
+        switch (static_cast<std::uint32_t>(fs.f_type)) {
+            case 0x65735546u:  // FUSE (smbnetfs, the desktop's share mounts, sshfs)
+            case 0xFF534D42u:  // CIFS
+            case 0xFE534D42u:  // SMB2
+            case 0x0000517Bu:  // SMB
+            case 0x00006969u:  // NFS (its locks reach the server only with a lock manager)
+            case 0x01021997u:  // 9P
+            case 0x00C36400u:  // Ceph
+            case 0x5346414Fu:  // AFS
+            case 0x73757245u:  // Coda
+                return true;
+            default:
+                return false;
+        }
+    }
     bool CanAccess(const std::string& path, bool write) override {
         return ::access(path.c_str(), write ? (R_OK | W_OK) : R_OK) == 0;
-    }
-    Result<std::unique_ptr<FileLock>> Lock(const std::string& path, LockKind kind,
-                                           int timeout_ms) override {
-        int err = 0;
-        const char* what = "ロックファイルのオープン";
-        Result<int> opened = OpenRegular(path, O_RDWR | O_CREAT, what, &err);
-        if (!opened.ok() && (err == EACCES || err == EROFS)) {
-            opened = OpenRegular(path, O_RDONLY, what, &err);
-        }
-        if (!opened.ok()) return opened.status();
-        const int fd = *opened;
-        struct flock fl;
-        std::memset(&fl, 0, sizeof fl);
-        fl.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        auto pause = std::chrono::milliseconds(1);
-        while (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-            int err = errno;
-            if (err == EBADF && kind == LockKind::kExclusive) {
-                ::close(fd);
-                return Status(Code::kReadOnly, "書き込みのためにロックできません: " + Quoted(path));
-            }
-            if (err != EAGAIN && err != EACCES && err != EINTR) {
-                ::close(fd);
-                return Errno("ロック", path, err);
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ::close(fd);
-                return Status(Code::kInUse,
-                              "ロックファイルはほかのプロセスがロックしています: " + Quoted(path));
-            }
-            std::this_thread::sleep_for(pause);
-            if (pause < std::chrono::milliseconds(50)) pause *= 2;
-        }
-        return std::unique_ptr<FileLock>(new PosixLock(fd));
     }
 };
 
@@ -301,6 +384,24 @@ int Env::Processors() {
 Env* Env::Default() {
     static PosixEnv env;
     return &env;
+}
+
+Result<FileInfo> File::Info() {
+    FileInfo info;
+    RETURN_IF_ERROR(Size(&info.size));
+    return info;
+}
+
+Status Env::CreateDirExclusive(const std::string& dir, const FileInfo*) {
+    return Status(Code::kUnsupported, "フォルダーを作成できません: " + Quoted(dir));
+}
+
+Status Env::RemoveDir(const std::string& dir) {
+    return Status(Code::kUnsupported, "フォルダーを削除できません: " + Quoted(dir));
+}
+
+Status File::Lock(std::uint64_t, std::uint64_t, LockKind, int) {
+    return Status(Code::kUnsupported, "ファイルのロックに対応していません: " + Quoted(path()));
 }
 
 Status File::ReadExact(std::uint64_t offset, void* buf, std::size_t n) {

@@ -66,14 +66,15 @@ class DenyingEnv : public base::Env {
         return real()->ListDir(d);
     }
     base::Status CreateDir(const std::string& d) override { return real()->CreateDir(d); }
+    base::Status CreateDirExclusive(const std::string& d, const base::FileInfo* like) override {
+        return real()->CreateDirExclusive(d, like);
+    }
+    base::Status RemoveDir(const std::string& d) override { return real()->RemoveDir(d); }
+    bool LocksMayStayLocal(const std::string& d) override { return real()->LocksMayStayLocal(d); }
     bool CanAccess(const std::string& p, bool write) override {
         if (no_read.count(p)) return false;
         if (write && no_write.count(p)) return false;
         return real()->CanAccess(p, write);
-    }
-    base::Result<std::unique_ptr<base::FileLock>> Lock(const std::string& p, base::LockKind k,
-                                                       int t) override {
-        return real()->Lock(p, k, t);
     }
     std::unique_ptr<base::Thread> StartThread(std::function<void()> work) override {
         ++thread_starts;

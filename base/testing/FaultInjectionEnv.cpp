@@ -1,6 +1,7 @@
 // The fault-injecting, crash-simulating Env for tests.
 #include "base/testing/FaultInjectionEnv.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/ValueText.h"
@@ -58,6 +59,19 @@ class FaultFile final : public File {
         RETURN_IF_ERROR(env_->Tick("情報の取得", path()));
         return base_->Id();
     }
+    Result<FileInfo> Info() override {
+        RETURN_IF_ERROR(env_->Tick("情報の取得", path()));
+        return base_->Info();
+    }
+    Status Lock(std::uint64_t offset, std::uint64_t n, LockKind kind, int timeout_ms) override {
+        RETURN_IF_ERROR(env_->Tick("ロック", path()));
+        return base_->Lock(offset, n, kind, timeout_ms);
+    }
+    void Unlock(std::uint64_t offset, std::uint64_t n) override { base_->Unlock(offset, n); }
+    Status ShareAccess(const FileInfo& like) override {
+        RETURN_IF_ERROR(env_->Tick("アクセス権の設定", path()));
+        return base_->ShareAccess(like);
+    }
 
   private:
     FaultInjectionEnv* env_;
@@ -76,6 +90,7 @@ void FaultInjectionEnv::FailAt(std::int64_t n, bool persistent, Code code) {
 
 Status FaultInjectionEnv::Tick(const std::string& what, const std::string& path) {
     std::lock_guard<std::recursive_mutex> lock(mu_);
+    if (InNewDir(path)) return Status::Ok();
     ++calls_;
     if (fail_at_ > 0 && (calls_ == fail_at_ || (persistent_ && calls_ > fail_at_))) {
         fault_hit_ = true;
@@ -95,11 +110,20 @@ Status FaultInjectionEnv::TickWrite(const std::string& path, std::uint64_t size,
                                     std::uint64_t end) {
     std::lock_guard<std::recursive_mutex> lock(mu_);
     RETURN_IF_ERROR(Tick("書き込み", path));
+    if (InNewDir(path)) return Status::Ok();
     if (full_at_ > 0 && calls_ >= full_at_ && end > size) {
         fault_hit_ = true;
         return Status(Code::kDiskFull, "ディスクの空き容量が足りません (試験): " + Quoted(path));
     }
     return Status::Ok();
+}
+
+bool FaultInjectionEnv::InNewDir(const std::string& path) const {
+    for (const std::string& d : new_dirs_) {
+        if (path.size() > d.size() && path.compare(0, d.size(), d) == 0 && path[d.size()] == '/')
+            return true;
+    }
+    return false;
 }
 
 void FaultInjectionEnv::Adopt(const std::string& path) {
@@ -204,10 +228,27 @@ Status FaultInjectionEnv::CreateDir(const std::string& dir) {
     return base_->CreateDir(dir);
 }
 
-Result<std::unique_ptr<FileLock>> FaultInjectionEnv::Lock(const std::string& path, LockKind kind,
-                                                          int timeout_ms) {
-    RETURN_IF_ERROR(Tick("ロック", path));
-    return base_->Lock(path, kind, timeout_ms);
+Status FaultInjectionEnv::CreateDirExclusive(const std::string& dir, const FileInfo* like) {
+    RETURN_IF_ERROR(Tick("フォルダーの作成", dir));
+    RETURN_IF_ERROR(base_->CreateDirExclusive(dir, like));
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    new_dirs_.push_back(dir);
+    return Status::Ok();
+}
+
+Status FaultInjectionEnv::RemoveDir(const std::string& dir) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(mu_);
+        const auto made = std::find(new_dirs_.begin(), new_dirs_.end(), dir);
+        if (made != new_dirs_.end()) {
+            // The end of a marker's life, part of it (see the top of the header).
+            RETURN_IF_ERROR(base_->RemoveDir(dir));
+            new_dirs_.erase(made);
+            return Status::Ok();
+        }
+    }
+    RETURN_IF_ERROR(Tick("フォルダーの削除", dir));
+    return base_->RemoveDir(dir);
 }
 
 Status FaultInjectionEnv::DropUnsyncedData() {
@@ -218,6 +259,7 @@ Status FaultInjectionEnv::DropUnsyncedData() {
         if (!durable_.count(p)) paths.push_back(p);
     }
     for (const std::string& p : paths) {
+        if (InNewDir(p)) continue;
         auto it = durable_.find(p);
         if (it != durable_.end() && it->second) {
             ASSIGN_OR_RETURN(auto f, base_->Open(p, OpenMode::kCreate));
@@ -227,6 +269,7 @@ Status FaultInjectionEnv::DropUnsyncedData() {
             RETURN_IF_ERROR(base_->Remove(p));
         }
     }
+    new_dirs_.clear();
     // Start afresh: what is on disk now is all durable.
     nodes_.clear();
     live_.clear();

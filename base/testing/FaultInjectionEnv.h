@@ -9,7 +9,12 @@
 //
 // Durability model: a file's content is durable as of its last File::Sync; a directory entry
 // (creation, rename, removal) as of the last SyncDir of its folder. Files that existed before
-// the wrapper first saw them count as durable as they were. Calls may come from several threads
+// the wrapper first saw them count as durable as they were.
+//
+// A folder made with CreateDirExclusive (a table's marker, which says who writes and holds no
+// data) counts as one call; the calls on what is inside it, and its removal, are neither
+// counted nor failed, and DropUnsyncedData leaves it as it is. Its own crash states are the
+// subject of tests of their own. Calls may come from several threads
 // at once (a copy reads its source on several); they are counted in the order they take the
 // wrapper's lock.
 #pragma once
@@ -20,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/Env.h"
 
@@ -71,11 +77,14 @@ class FaultInjectionEnv final : public Env {
     Result<std::string> RealPath(const std::string& path) override;
     Result<std::vector<std::string>> ListDir(const std::string& dir) override;
     Status CreateDir(const std::string& dir) override;
+    Status CreateDirExclusive(const std::string& dir, const FileInfo* like) override;
+    Status RemoveDir(const std::string& dir) override;
+    bool LocksMayStayLocal(const std::string& dir) override {
+        return base_->LocksMayStayLocal(dir);
+    }
     bool CanAccess(const std::string& path, bool write) override {
         return base_->CanAccess(path, write);
     }
-    Result<std::unique_ptr<FileLock>> Lock(const std::string& path, LockKind kind,
-                                           int timeout_ms) override;
 
     // Used by the wrapped files.
     Status Tick(const std::string& what, const std::string& path);
@@ -89,6 +98,7 @@ class FaultInjectionEnv final : public Env {
     struct Node {
         std::string durable;  // content as of the last sync
     };
+    bool InNewDir(const std::string& path) const;
     // Starts tracking a path that exists on disk (its current content counts as durable).
     void Adopt(const std::string& path);
 
@@ -105,6 +115,7 @@ class FaultInjectionEnv final : public Env {
     std::map<int, Node> nodes_;
     std::map<std::string, int> live_;                    // path -> node now
     std::map<std::string, std::optional<int>> durable_;  // path -> node after a crash
+    std::vector<std::string> new_dirs_;                  // folders made by CreateDirExclusive
 };
 
 }  // namespace base

@@ -13,8 +13,12 @@ struct MemEnv::Node {
     FileType type = FileType::kRegular;
     std::uint64_t inode = 0;
     std::string data;  // a regular file's content
-    int shared_locks = 0;
-    bool exclusive_lock = false;
+    struct RangeLock {
+        const File* owner;
+        std::uint64_t offset, n;
+        LockKind kind;
+    };
+    std::vector<RangeLock> locks;
 };
 
 namespace {
@@ -117,33 +121,61 @@ class MemEnv::MemFile final : public File {
         ++env_->syncs_;
         return Status::Ok();
     }
-
-  private:
-    MemEnv* env_;
-    std::shared_ptr<Node> node_;  // kept alive past a removal, as an open file is on disk
-    bool writable_;
-};
-
-class MemEnv::MemLock final : public FileLock {
-  public:
-    MemLock(MemEnv* env, std::shared_ptr<Node> node, LockKind kind)
-        : env_(env), node_(std::move(node)), kind_(kind) {}
-    ~MemLock() override {
+    Result<FileInfo> Info() override {
+        std::lock_guard<std::mutex> lock(env_->mu_);
+        FileInfo info;
+        info.size = node_->data.size();
+        info.device = 1;
+        info.inode = node_->inode;
+        return info;
+    }
+    Status Lock(std::uint64_t offset, std::uint64_t n, LockKind kind, int timeout_ms) override {
+        if (kind == LockKind::kExclusive && !writable_) {
+            return Status(Code::kReadOnly, "書き込みのためにロックできません: " + Quoted(path()));
+        }
+        std::unique_lock<std::mutex> lock(env_->mu_);
+        auto free = [&] {
+            for (const Node::RangeLock& l : node_->locks) {
+                const bool overlap = l.offset < offset + n && offset < l.offset + l.n;
+                if (l.owner != this && overlap &&
+                    (kind == LockKind::kExclusive || l.kind == LockKind::kExclusive))
+                    return false;
+            }
+            return true;
+        };
+        if (!env_->unlocked_.wait_for(lock, std::chrono::milliseconds(std::max(timeout_ms, 0)),
+                                      free)) {
+            return Status(Code::kInUse, "ほかのプロセスがロックしています: " + Quoted(path()));
+        }
+        Drop(offset, n);
+        node_->locks.push_back(Node::RangeLock{this, offset, n, kind});
+        return Status::Ok();
+    }
+    void Unlock(std::uint64_t offset, std::uint64_t n) override {
         {
             std::lock_guard<std::mutex> lock(env_->mu_);
-            if (kind_ == LockKind::kShared) {
-                --node_->shared_locks;
-            } else {
-                node_->exclusive_lock = false;
-            }
+            Drop(offset, n);
         }
         env_->unlocked_.notify_all();
     }
+    ~MemFile() override { Unlock(0, ~std::uint64_t{0}); }
 
   private:
+    // Forgets this file's locks inside [offset, offset + n) (the caller holds the mutex). Only
+    // whole locks are dropped: the engine unlocks exactly what it locked, or everything.
+    void Drop(std::uint64_t offset, std::uint64_t n) {
+        auto& v = node_->locks;
+        v.erase(std::remove_if(v.begin(), v.end(),
+                               [&](const Node::RangeLock& l) {
+                                   return l.owner == this && l.offset >= offset &&
+                                          l.offset - offset < n;
+                               }),
+                v.end());
+    }
+
     MemEnv* env_;
-    std::shared_ptr<Node> node_;
-    LockKind kind_;
+    std::shared_ptr<Node> node_;  // kept alive past a removal, as an open file is on disk
+    bool writable_;
 };
 
 MemEnv::MemEnv() {
@@ -326,25 +358,25 @@ Status MemEnv::CreateDir(const std::string& dir) {
     return Status::Ok();
 }
 
-bool MemEnv::CanAccess(const std::string& path, bool) { return Exists(path); }
-
-Result<std::unique_ptr<FileLock>> MemEnv::Lock(const std::string& path, LockKind kind,
-                                               int timeout_ms) {
-    std::unique_lock<std::mutex> lock(mu_);
-    ASSIGN_OR_RETURN(std::shared_ptr<Node> node, FileAt(Normalise(path), path, true));
-    auto free = [&] {
-        return !node->exclusive_lock && (kind == LockKind::kShared || node->shared_locks == 0);
-    };
-    if (!unlocked_.wait_for(lock, std::chrono::milliseconds(std::max(timeout_ms, 0)), free)) {
-        return Status(Code::kInUse,
-                      "ロックファイルはほかのプロセスがロックしています: " + Quoted(path));
-    }
-    if (kind == LockKind::kShared) {
-        ++node->shared_locks;
-    } else {
-        node->exclusive_lock = true;
-    }
-    return std::unique_ptr<FileLock>(new MemLock(this, std::move(node), kind));
+Status MemEnv::CreateDirExclusive(const std::string& dir, const FileInfo*) {
+    if (Exists(dir))
+        return Status(Code::kInvalidArgument, "ファイルが既に存在します: " + Quoted(dir));
+    return CreateDir(dir);
 }
+
+Status MemEnv::RemoveDir(const std::string& dir) {
+    std::lock_guard<std::mutex> lock(mu_);
+    const std::string key = Normalise(dir);
+    std::shared_ptr<Node> node = Find(key);
+    if (!node) return Missing(dir);
+    if (node->type != FileType::kDirectory)
+        return Failed("フォルダーの削除", dir, "フォルダーではありません");
+    for (auto it = nodes_.upper_bound(key); it != nodes_.end() && Inside(it->first, key); ++it)
+        return Failed("フォルダーの削除", dir, "空でありません");
+    nodes_.erase(key);
+    return Status::Ok();
+}
+
+bool MemEnv::CanAccess(const std::string& path, bool) { return Exists(path); }
 
 }  // namespace base

@@ -4,8 +4,8 @@
 //
 // It behaves like the POSIX environment where the engine can tell: a file removed or replaced
 // while open stays readable through its open handles; a rename replaces its target in one step;
-// a file can only be made in a folder that exists; Open and Lock refuse anything but a regular
-// file (see MakeSpecial); locks conflict between any two Lock calls, as open-file-description
+// a file can only be made in a folder that exists; Open refuses anything but a regular file (see
+// MakeSpecial); byte-range locks conflict between any two open files, as open-file-description
 // locks do. Paths are taken relative to "/" unless absolute; "." and ".." are resolved. There are
 // no permissions, links or durability to lose: every write is durable at once, and syncs are
 // only counted.
@@ -34,7 +34,7 @@ class MemEnv final : public Env {
     MemEnv& operator=(const MemEnv&) = delete;
 
     // Puts a node of another kind (a named pipe, a device, a socket) at `path`, in a folder
-    // that exists; Open and Lock refuse it as they would on disk.
+    // that exists; Open refuses it as it would on disk.
     Status MakeSpecial(const std::string& path, FileType type);
     // Files may grow to at most this many bytes; a write past it fails with kDiskFull, as on a
     // full disk (no limit unless set).
@@ -52,23 +52,22 @@ class MemEnv final : public Env {
     Result<std::string> RealPath(const std::string& path) override;
     Result<std::vector<std::string>> ListDir(const std::string& dir) override;
     Status CreateDir(const std::string& dir) override;
+    Status CreateDirExclusive(const std::string& dir, const FileInfo* like) override;
+    Status RemoveDir(const std::string& dir) override;
     bool CanAccess(const std::string& path, bool write) override;
-    Result<std::unique_ptr<FileLock>> Lock(const std::string& path, LockKind kind,
-                                           int timeout_ms) override;
 
   private:
     struct Node;  // a file's content and locks, or a folder
     class MemFile;
-    class MemLock;
 
     // The node at a normalised path, or null.
     std::shared_ptr<Node> Find(const std::string& key) const;
-    // The regular file at `key` for Open and Lock: kNotFound, or the refusal of another kind.
+    // The regular file at `key` for Open: kNotFound, or the refusal of another kind.
     Result<std::shared_ptr<Node>> FileAt(const std::string& key, const std::string& path,
                                          bool create);
 
     mutable std::mutex mu_;  // guards everything below and every node's content and locks
-    std::condition_variable unlocked_;
+    std::condition_variable unlocked_;                    // a byte-range lock was released
     std::map<std::string, std::shared_ptr<Node>> nodes_;  // normalised path -> node
     std::uint64_t next_inode_ = 1;
     std::uint64_t max_file_size_ = ~std::uint64_t{0};

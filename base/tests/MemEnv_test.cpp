@@ -90,12 +90,11 @@ TEST(MemEnv, FoldersPathsAndKindsOfFile) {
     EXPECT_NE(t->inode, u->inode);
     EXPECT_EQ(env.Stat("/a/b")->type, FileType::kDirectory);
 
-    // Nothing but a regular file opens or locks.
+    // Nothing but a regular file opens.
     for (const char* p : {"/a/P.DB", "/a/b"}) {
         SCOPED_TRACE(p);
         EXPECT_EQ(env.Open(p, OpenMode::kRead).status().code(), Code::kIoError);
         EXPECT_EQ(env.Open(p, OpenMode::kCreate).status().code(), Code::kIoError);
-        EXPECT_EQ(env.Lock(p, LockKind::kShared, 0).status().code(), Code::kIoError);
     }
     EXPECT_EQ(env.Remove("/a/b").code(), Code::kIoError);
 
@@ -106,28 +105,32 @@ TEST(MemEnv, FoldersPathsAndKindsOfFile) {
     EXPECT_FALSE(env.Rename("/a", "/a/inside").ok());
 }
 
-TEST(MemEnv, LocksExcludeAcrossCallsAndWaitForTheHolder) {
+TEST(MemEnv, RangeLocksExcludeAcrossOpensAndWaitForTheHolder) {
     MemEnv env;
-    auto shared1 = env.Lock("/T.lock", LockKind::kShared, 0);
-    auto shared2 = env.Lock("/T.lock", LockKind::kShared, 0);
-    ASSERT_TRUE(shared1.ok() && shared2.ok());
-    EXPECT_TRUE(env.Exists("/T.lock"));  // made when missing
-    EXPECT_EQ(env.Lock("/T.lock", LockKind::kExclusive, 20).status().code(), Code::kInUse);
-    shared1->reset();
-    shared2->reset();
-    auto ex = env.Lock("/T.lock", LockKind::kExclusive, 0);
-    ASSERT_TRUE(ex.ok());
-    EXPECT_EQ(env.Lock("/T.lock", LockKind::kShared, 0).status().code(), Code::kInUse);
+    ASSERT_TRUE(env.Open("/T.DB", OpenMode::kCreate).ok());
+    constexpr std::uint64_t at = std::uint64_t{1} << 62;
+    auto r1 = env.Open("/T.DB", OpenMode::kRead);
+    auto r2 = env.Open("/T.DB", OpenMode::kRead);
+    auto w = env.Open("/T.DB", OpenMode::kReadWrite);
+    ASSERT_TRUE(r1.ok() && r2.ok() && w.ok());
+    EXPECT_TRUE((*r1)->Lock(at, 1, LockKind::kShared, 0).ok());
+    EXPECT_TRUE((*r2)->Lock(at, 1, LockKind::kShared, 0).ok());
+    EXPECT_EQ((*r1)->Lock(at, 1, LockKind::kExclusive, 0).code(), Code::kReadOnly);
+    EXPECT_EQ((*w)->Lock(at, 1, LockKind::kExclusive, 20).code(), Code::kInUse);
+    EXPECT_TRUE((*w)->Lock(at + 1, 1, LockKind::kExclusive, 0).ok());  // another range
+    (*r1)->Unlock(at, 1);
+    r2->reset();  // closing drops its locks
+    ASSERT_TRUE((*w)->Lock(at, 1, LockKind::kExclusive, 0).ok());
+    EXPECT_EQ((*r1)->Lock(at, 1, LockKind::kShared, 0).code(), Code::kInUse);
 
     // A waiter gets the lock as soon as its holder lets go on another thread.
     std::atomic<bool> released{false};
     std::thread holder([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         released = true;
-        ex->reset();
+        w->reset();
     });
-    auto waited = env.Lock("/T.lock", LockKind::kExclusive, 10'000);
-    EXPECT_TRUE(waited.ok());
+    EXPECT_TRUE((*r1)->Lock(at, 1, LockKind::kShared, 10'000).ok());
     EXPECT_TRUE(released);
     holder.join();
 }

@@ -53,7 +53,7 @@ TEST(PosixEnv, RefusesEverythingButARegularFileAtOnce) {
     const std::string socket = dir.File("T.MB");
     MakeSocket(socket);
     const std::string folder = dir.Sub("T.PX");
-    const std::string device = dir.File("T.DB.j2p-lock");  // a link to a device counts as one
+    const std::string device = dir.File("T.DB.j2p-journal");  // a link to a device counts as one
     std::filesystem::create_symlink("/dev/null", device);
 
     Env* env = Env::Default();
@@ -73,10 +73,6 @@ TEST(PosixEnv, RefusesEverythingButARegularFileAtOnce) {
         {"open to write",
          [&](const std::string& p) { return env->Open(p, OpenMode::kReadWrite).status(); }},
         {"create", [&](const std::string& p) { return env->Open(p, OpenMode::kCreate).status(); }},
-        {"shared lock",
-         [&](const std::string& p) { return env->Lock(p, LockKind::kShared, 0).status(); }},
-        {"exclusive lock",
-         [&](const std::string& p) { return env->Lock(p, LockKind::kExclusive, 0).status(); }},
     };
     for (const Kind& k : kinds) {
         for (const Call& c : calls) {
@@ -122,6 +118,60 @@ TEST(PosixEnv, StatAndRealPathSeeThroughLinks) {
     std::filesystem::create_symlink(dir.File("gone"), dir.File("Dangling.DB"));
     EXPECT_EQ(env->Stat(dir.File("Dangling.DB")).status().code(), Code::kNotFound);
     EXPECT_EQ(env->RealPath(dir.File("Dangling.DB")).status().code(), Code::kNotFound);
+}
+
+// Byte-range locks far past the end of a file, held by one open of it: what the table lock of
+// jet/paradox is built on.
+TEST(PosixEnv, RangeLocksBelongToOneOpenAndSurviveOtherDescriptors) {
+    TempDir dir;
+    const std::string path = dir.File("T.DB");
+    std::ofstream(path) << "data";
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);  // a shared lock needs only reading
+    Env* env = Env::Default();
+    constexpr std::uint64_t at = std::uint64_t{1} << 62;
+    auto reader = env->Open(path, OpenMode::kRead);
+    ASSERT_TRUE(reader.ok());
+    ASSERT_TRUE((*reader)->Lock(at, 1, LockKind::kShared, 0).ok());
+    EXPECT_EQ((*reader)->Lock(at, 1, LockKind::kExclusive, 0).code(), Code::kReadOnly);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    auto writer = env->Open(path, OpenMode::kReadWrite);
+    ASSERT_TRUE(writer.ok());
+    EXPECT_EQ((*writer)->Lock(at, 1, LockKind::kExclusive, 30).code(), Code::kInUse);
+    // Another descriptor of the file opened and closed in this process leaves the lock.
+    ::close(::open(path.c_str(), O_RDONLY));
+    EXPECT_EQ((*writer)->Lock(at, 1, LockKind::kExclusive, 0).code(), Code::kInUse);
+    EXPECT_EQ(std::filesystem::file_size(path), 4u);  // no byte, no size changed
+    (*reader)->Unlock(at, 1);
+    EXPECT_TRUE((*writer)->Lock(at, 1, LockKind::kExclusive, 0).ok());
+}
+
+// What the engine creates beside a table is never created through a link planted at its name,
+// and takes the permissions it is given, whatever the umask.
+TEST(PosixEnv, ExclusiveCreationRefusesLinksAndSharesAccess) {
+    TempDir dir;
+    const std::string target = dir.File("target");
+    const std::string link = dir.File("T.DB.j2p-journal"), folder = dir.File("T.DB.j2p-marker");
+    std::filesystem::create_symlink(target, link);
+    std::filesystem::create_symlink(target, folder);
+    Env* env = Env::Default();
+    EXPECT_EQ(env->Open(link, OpenMode::kCreateNew).status().code(), Code::kInvalidArgument);
+    EXPECT_EQ(env->CreateDirExclusive(folder, nullptr).code(), Code::kInvalidArgument);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(env->CreateDirExclusive(dir.File("M"), nullptr).code(), Code::kOk);
+    EXPECT_EQ(env->CreateDirExclusive(dir.File("M"), nullptr).code(), Code::kInvalidArgument);
+    EXPECT_TRUE(env->RemoveDir(dir.File("M")).ok());
+
+    FileInfo like;
+    like.mode = 0664;
+    like.gid = static_cast<std::uint32_t>(::getgid());
+    const mode_t old = ::umask(077);
+    auto f = env->Open(dir.File("J"), OpenMode::kCreateNew);
+    ASSERT_TRUE(f.ok());
+    EXPECT_TRUE((*f)->ShareAccess(like).ok());
+    EXPECT_TRUE(env->CreateDirExclusive(dir.File("D"), &like).ok());
+    ::umask(old);
+    EXPECT_EQ(env->Stat(dir.File("J"))->mode, 0664u);
+    EXPECT_EQ(env->Stat(dir.File("D"))->mode, 0775u);
 }
 
 }  // namespace

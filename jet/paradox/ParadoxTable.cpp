@@ -2,6 +2,8 @@
 // is open is TableImpl's (internal/TableImpl.h).
 #include "jet/paradox/ParadoxTable.h"
 
+#include <chrono>
+
 #include "base/TextCodec.h"
 #include "jet/paradox/internal/BlobFile.h"
 #include "jet/paradox/internal/ParadoxErrors.h"
@@ -10,6 +12,8 @@
 #include "jet/paradox/internal/TableHeader.h"
 #include "jet/paradox/internal/TableImpl.h"
 #include "jet/paradox/internal/WritePreflight.h"
+#include "jet/paradox/internal/TableLock.h"
+#include "jet/paradox/internal/TableMarker.h"
 
 namespace jet::paradox {
 using base::Env;
@@ -27,9 +31,10 @@ constexpr const char* kNewSuffix = ".j2p-new";
 
 Status NotFound(const TableFiles& f) { return errors::TableMissing(f.label, f.dir); }
 
-// Writes `bytes` to dir/name through a temporary file made durable before it is renamed.
+// Writes `bytes` to dir/name through a temporary file made durable before it is renamed (made
+// exclusively: a symbolic link planted at its name is refused, never followed).
 Status WriteTemp(Env* env, const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    ASSIGN_OR_RETURN(auto f, env->Open(path, OpenMode::kCreate));
+    ASSIGN_OR_RETURN(auto f, env->Open(path, OpenMode::kCreateNew));
     RETURN_IF_ERROR(f->WriteAt(0, bytes.data(), bytes.size()));
     return f->Sync();
 }
@@ -62,9 +67,15 @@ Status Table::Create(Env* env, const std::string& dir, const std::u16string& nam
     ASSIGN_OR_RETURN(auto codec, TextCodec::ForCodePage(schema.code_page));
     ASSIGN_OR_RETURN(TableHeader h, BuildTableHeader(schema, name, *codec));
     RETURN_IF_ERROR(CheckCreateAllowed(env, files, files.Path(files.db + kNewSuffix)));
-    auto lock = env->Lock(files.Path(files.lock), LockKind::kExclusive, lock_timeout_ms);
-    if (!lock.ok()) return LockFailed(files, lock.status());
-    // Under the lock, nobody else may have created it meanwhile.
+    // No .DB to lock yet: the marker alone keeps other creators (and writers of a table made
+    // meanwhile) out. It takes the folder's permissions, so that anyone who may create tables
+    // there may clear it after a crash.
+    ASSIGN_OR_RETURN(base::FileInfo folder, env->Stat(dir));
+    ASSIGN_OR_RETURN(auto marker,
+                     TableMarker::Take(env, files, &folder,
+                                       std::chrono::steady_clock::now() +
+                                           std::chrono::milliseconds(lock_timeout_ms)));
+    // Under the marker, nobody else may have created it meanwhile.
     ASSIGN_OR_RETURN(files, TableFiles::Find(env, dir, name));
     if (files.exists) {
         return errors::TableExists(files.label, dir);
@@ -123,13 +134,15 @@ Status Table::Drop(Env* env, const std::string& dir, const std::u16string& name,
         return errors::DropThroughLink(files.label, files.link);
     }
     RETURN_IF_ERROR(CheckDropAllowed(env, files));
-    auto lock = env->Lock(files.Path(files.lock), LockKind::kExclusive, lock_timeout_ms);
-    if (!lock.ok()) return LockFailed(files, lock.status());
-    // The .DB goes first: from then on the table is gone, whatever happens to the rest.
+    ASSIGN_OR_RETURN(auto lock, TableLock::Take(env, files, LockKind::kExclusive, lock_timeout_ms));
+    // The .DB goes first: from then on the table is gone, whatever happens to the rest. It is
+    // closed first (a share refuses to remove an open file); the marker keeps others out.
+    lock->CloseTable();
     RETURN_IF_ERROR(env->Remove(files.Path(files.db)));
     RETURN_IF_ERROR(env->SyncDir(dir));
     std::vector<std::string> family = files.others;
-    family.insert(family.end(), {files.px, files.mb, files.journal});
+    // The lock file of this engine's earlier builds goes with its table.
+    family.insert(family.end(), {files.px, files.mb, files.journal, files.db + ".j2p-lock"});
     for (const std::string& name : family) {
         if (env->Exists(files.Path(name))) RETURN_IF_ERROR(env->Remove(files.Path(name)));
     }

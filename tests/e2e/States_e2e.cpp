@@ -155,7 +155,7 @@ TEST_F(EndToEnd, TheStatesUsersMeetThroughTheThreeButtons) {
         t.Reset(filled.path());
         const std::string real = work.toStdString() + "/Real";
         fs::create_directory(real);
-        for (const char* name : {"ParaTest.DB", "ParaTest.PX", "ParaTest.DB.j2p-lock"})
+        for (const char* name : {"ParaTest.DB", "ParaTest.PX"})
             fs::rename(data + "/" + name, real + "/" + name);
         fs::create_symlink(real + "/ParaTest.DB", data + "/ParaTest.DB");
         const auto link = Snapshot(data);
@@ -169,7 +169,8 @@ TEST_F(EndToEnd, TheStatesUsersMeetThroughTheThreeButtons) {
         EXPECT_EQ(GridRows(Form1), source);
         Screenshot(QStringLiteral("through-a-link.png"));
         EXPECT_EQ(boxes.Boxes().size(), seen) << boxes.Boxes().back().text.toStdString();
-        // The index, the lock and the journal were the real table's; nothing came beside the link.
+        // The index, the marker and the journal were the real table's; nothing came beside the
+        // link.
         EXPECT_TRUE(Snapshot(data) == link) << "files were made beside the link";
         Form1->ADOQuery1->Close();
         fs::remove_all(real);

@@ -65,10 +65,6 @@ class InputEnv final : public base::Env {
     }
     base::Status CreateDir(const std::string&) override { return Refused(); }
     bool CanAccess(const std::string&, bool write) override { return !write; }
-    base::Result<std::unique_ptr<base::FileLock>> Lock(const std::string&, base::LockKind,
-                                                       int) override {
-        return Refused();
-    }
 
   private:
     static base::Status Refused() { return base::Status(base::Code::kReadOnly, "read only"); }

@@ -328,26 +328,47 @@ Result<std::string> Mismatch(Env* env, const std::string& dir,
 }
 
 // Puts every file back: what was appended cut off first (which frees the space the rest may
-// need), then the regions' old bytes; files the write created are removed.
+// need), then the regions' old bytes; files the write created are removed. Every file is opened
+// for writing before the first one changes.
 Status Restore(Env* env, const std::string& dir, const std::vector<Journal::FileState>& files,
                const Change* change) {
+    std::vector<std::unique_ptr<File>> open(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i].size == Journal::kAbsent) continue;
+        ASSIGN_OR_RETURN(open[i], env->Open(JoinPath(dir, files[i].name), OpenMode::kReadWrite));
+    }
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string path = JoinPath(dir, files[i].name);
         if (files[i].size == Journal::kAbsent) {
             if (env->Exists(path)) RETURN_IF_ERROR(env->Remove(path));
             continue;
         }
-        ASSIGN_OR_RETURN(auto f, env->Open(path, OpenMode::kReadWrite));
-        RETURN_IF_ERROR(f->Truncate(files[i].size));
+        File& f = *open[i];
+        RETURN_IF_ERROR(f.Truncate(files[i].size));
         if (change) {
             for (const Change::Area& a : change->areas) {
                 if (a.file != static_cast<int>(i)) continue;
-                RETURN_IF_ERROR(f->WriteAt(a.offset, a.old_bytes.data(), a.old_bytes.size()));
+                RETURN_IF_ERROR(f.WriteAt(a.offset, a.old_bytes.data(), a.old_bytes.size()));
             }
         }
-        RETURN_IF_ERROR(f->Sync());
+        RETURN_IF_ERROR(f.Sync());
     }
     return env->SyncDir(dir);
+}
+
+// Whether every region still holds its old bytes (so that a reader sees the files as before).
+Result<bool> RegionsAsBefore(Env* env, const std::string& dir,
+                             const std::vector<Journal::FileState>& files, const Change& change) {
+    for (const Change::Area& a : change.areas) {
+        const Journal::FileState& fs = files[a.file];
+        if (fs.size == Journal::kAbsent) continue;
+        ASSIGN_OR_RETURN(auto f, OpenIfThere(env, JoinPath(dir, fs.name)));
+        if (!f) return false;
+        std::string now;
+        ASSIGN_OR_RETURN(bool whole, ReadAt(*f, a.offset, a.old_bytes.size(), &now));
+        if (!whole || now != a.old_bytes) return false;
+    }
+    return true;
 }
 
 Status Discard(Env* env, const std::string& dir, const std::string& name) {
@@ -433,9 +454,14 @@ std::uint64_t Journal::Hash(const std::uint8_t* p, std::size_t n) {
 
 Result<std::unique_ptr<Journal>> Journal::Create(Env* env, const std::string& dir,
                                                  const std::string& name, const std::string& bytes,
-                                                 std::size_t files) {
-    // kCreateNew: a journal already there belongs to another write and is never overwritten.
+                                                 const std::string& db_name, std::size_t files) {
+    // The .DB's permissions, taken before the journal exists, which would otherwise get the
+    // creator's umask and lock the next writer out of playing it back.
+    ASSIGN_OR_RETURN(base::FileInfo like, env->Stat(JoinPath(dir, db_name)));
+    // kCreateNew: a journal already there belongs to another write and is never overwritten,
+    // and a symbolic link planted in its place is never followed.
     ASSIGN_OR_RETURN(auto f, env->Open(JoinPath(dir, name), OpenMode::kCreateNew));
+    RETURN_IF_ERROR(f->ShareAccess(like));
     RETURN_IF_ERROR(f->WriteAt(0, bytes.data(), bytes.size()));
     RETURN_IF_ERROR(f->Sync());
     RETURN_IF_ERROR(env->SyncDir(dir));
@@ -447,7 +473,7 @@ Result<std::unique_ptr<Journal>> Journal::Start(Env* env, const std::string& dir
                                                 std::vector<FileState> files) {
     std::string bytes(kMagic, 8);
     AppendFileRecord(bytes, files);
-    return Create(env, dir, name, bytes, files.size());
+    return Create(env, dir, name, bytes, files.at(0).name, files.size());
 }
 
 Result<std::unique_ptr<Journal>> Journal::StartSealed(Env* env, const std::string& dir,
@@ -458,7 +484,7 @@ Result<std::unique_ptr<Journal>> Journal::StartSealed(Env* env, const std::strin
     std::string bytes(kMagic, 8);
     AppendFileRecord(bytes, files);
     AppendChangeRecord(bytes, live, regions);
-    return Create(env, dir, name, bytes, files.size());
+    return Create(env, dir, name, bytes, files.at(0).name, files.size());
 }
 
 Status Journal::Seal(const std::vector<std::uint64_t>& live, const std::vector<Region>& regions) {
@@ -474,8 +500,15 @@ Status Journal::Remove(Env* env, const std::string& dir, const std::string& name
     return env->SyncDir(dir);
 }
 
-Result<Journal::Recovery> Journal::Recover(Env* env, const std::string& dir,
-                                           const std::string& name) {
+namespace {
+
+// Recover, or with `apply` false (LeftAsBefore) the same checks without changing anything,
+// `as_before` then telling whether the files still read as before the interrupted write.
+Result<Journal::Recovery> Settle(Env* env, const std::string& dir, const std::string& name,
+                                 bool apply, bool* as_before) {
+    using Outcome = Journal::Outcome;
+    using Recovery = Journal::Recovery;
+    *as_before = true;
     const std::string path = JoinPath(dir, name);
     if (!env->Exists(path)) return Recovery{};
     std::string s;
@@ -486,9 +519,12 @@ Result<Journal::Recovery> Journal::Recover(Env* env, const std::string& dir,
         if (size > kMaxJournal) return errors::JournalTooLarge(path);
         s.resize(size);
         RETURN_IF_ERROR(f->ReadExact(0, s.data(), s.size()));
-    }
-    if (s.size() >= 8 && std::memcmp(s.data(), kMagicV1, 8) == 0)
+    }  // closed before anything removes it: a share refuses to remove an open file
+    if (s.size() >= 8 && std::memcmp(s.data(), kMagicV1, 8) == 0) {
+        *as_before = false;
+        if (!apply) return Recovery{Outcome::kRestored, ""};
         return RecoverV1(env, dir, name, s);
+    }
     // A journal cut short before its file record was durable, whatever the disk kept of it
     // (a piece of the magic, or the zeros of an unwritten block), never took effect.
     const bool our_start = std::memcmp(s.data(), kMagic, std::min<std::size_t>(s.size(), 8)) == 0;
@@ -496,7 +532,7 @@ Result<Journal::Recovery> Journal::Recover(Env* env, const std::string& dir,
     if (!our_start && !zeros) {
         return Recovery{Outcome::kForeign, "このエンジンのジャーナルの形式ではありません"};
     }
-    std::vector<FileState> files;
+    std::vector<Journal::FileState> files;
     Change change;
     bool has_files = false, has_change = false;
     std::size_t at = 8, begin = 0, end = 0;
@@ -506,7 +542,7 @@ Result<Journal::Recovery> Journal::Recover(Env* env, const std::string& dir,
         has_files = ParseFiles(s, begin, end, &files);
     }
     if (!has_files) {
-        RETURN_IF_ERROR(Discard(env, dir, name));
+        if (apply) RETURN_IF_ERROR(Discard(env, dir, name));
         return Recovery{Outcome::kDiscarded, ""};
     }
     if (NextRecord(s, &at, &kind, &begin, &end) && kind == kChangeRecord) {
@@ -515,9 +551,31 @@ Result<Journal::Recovery> Journal::Recover(Env* env, const std::string& dir,
     }
     ASSIGN_OR_RETURN(std::string why, Mismatch(env, dir, files, has_change ? &change : nullptr));
     if (!why.empty()) return Recovery{Outcome::kForeign, why};
+    if (!apply) {
+        // Without a change record nothing was overwritten yet: what was appended lies past
+        // what the headers on disk refer to.
+        if (has_change) {
+            ASSIGN_OR_RETURN(*as_before, RegionsAsBefore(env, dir, files, change));
+        }
+        return Recovery{Outcome::kRestored, ""};
+    }
     RETURN_IF_ERROR(Restore(env, dir, files, has_change ? &change : nullptr));
     RETURN_IF_ERROR(Discard(env, dir, name));
     return Recovery{Outcome::kRestored, ""};
+}
+
+}  // namespace
+
+Result<Journal::Recovery> Journal::Recover(Env* env, const std::string& dir,
+                                           const std::string& name) {
+    bool as_before = true;
+    return Settle(env, dir, name, true, &as_before);
+}
+
+Result<bool> Journal::LeftAsBefore(Env* env, const std::string& dir, const std::string& name) {
+    bool as_before = true;
+    RETURN_IF_ERROR(Settle(env, dir, name, false, &as_before).status());
+    return as_before;
 }
 
 }  // namespace jet::paradox

@@ -9,14 +9,17 @@
 //  - the change record: the sizes the files have while the change is written, and for every
 //    region that will be overwritten in place its original bytes and a hash of each 512-byte
 //    piece of its new bytes. It is made durable before the first byte is overwritten.
-// Removing the journal commits the write.
+// Removing the journal commits the write. The journal takes the .DB's permissions and group, so
+// that whoever may write the table may also play it back.
 //
 // Found at the next open, the journal is played back only onto the files it was written for:
 // each file must still be the same file (inode), have one of the sizes the write could have left,
 // and hold in every region either its original or its new bytes, piece by piece (so that a write
 // torn by a power loss still counts as ours); a file the change never touches must have kept its
 // header. Files that pass are restored (regions written back, files cut to their sizes, files
-// the write created removed) and the journal removed. A journal that does not belong to the
+// the write created removed) and the journal removed; every file to be changed is opened for
+// writing before the first is changed, so that a file this user cannot write stops the playback
+// before it begins, naming the file. A journal that does not belong to the
 // files there now is neither applied nor removed: the caller reports it, and the table must not
 // be written until the user has dealt with it. A journal whose file record is incomplete never
 // took effect (nothing had been appended yet) and is removed.
@@ -93,6 +96,13 @@ class Journal {
     static base::Result<Recovery> Recover(base::Env* env, const std::string& dir,
                                           const std::string& name);
 
+    // Without changing anything (for a reader that cannot play the journal back): whether the
+    // table's files read as they did before the interrupted write, i.e. no byte a reader sees
+    // has changed yet. True as well when there is no journal, when it never took effect, and
+    // when it belongs to other files (which are read as they are).
+    static base::Result<bool> LeftAsBefore(base::Env* env, const std::string& dir,
+                                           const std::string& name);
+
     // The hash the journal uses (FNV-1a, 64 bits).
     static std::uint64_t Hash(const std::uint8_t* p, std::size_t n);
 
@@ -103,6 +113,7 @@ class Journal {
     static base::Result<std::unique_ptr<Journal>> Create(base::Env* env, const std::string& dir,
                                                          const std::string& name,
                                                          const std::string& bytes,
+                                                         const std::string& db_name,
                                                          std::size_t files);
 
     base::Env* env_;

@@ -94,6 +94,47 @@ Status TableInUse(const std::string& table, const std::string& path) {
     return Status(Code::kInUse, T(table) + "はほかのユーザーが使用中です (" + Quoted(path) + ")");
 }
 
+Status TableInUseElsewhere(const std::string& table, const std::string& marker,
+                           const std::string& host, std::int64_t pid, const std::string& since) {
+    return Status(Code::kInUse,
+                  T(table) + "はコンピューター「" + host + "」のプロセス " + std::to_string(pid) +
+                      " が " + since + " から使用中です (印" + Quoted(marker) +
+                      ")。そのコンピューターでこのテーブルを使うプログラムが動いていないのにこの"
+                      "表示が続くときは、書き込みの途中で止まったときの印が残っています。その"
+                      "コンピューターでプログラムが動いていないことを確かめてから、この印のフォル"
+                      "ダーを削除してください。");
+}
+
+Status MarkerOfUnknownHolder(const std::string& table, const std::string& marker) {
+    return Status(Code::kInUse,
+                  T(table) + "はほかのプログラムが使用中です (印" + Quoted(marker) +
+                      "、使用者は読み取れません)。どのコンピューターでもこのテーブルを使うプロ"
+                      "グラムが動いていないのにこの表示が続くときは、この印のフォルダーを削除し"
+                      "てください。");
+}
+
+Status MarkerInTheWay(const std::string& table, const std::string& marker) {
+    return Status(Code::kIoError,
+                  T(table) + "に書き込めません: 書き込み中の印の名前" + Quoted(marker) +
+                      "をほかのもの (ファイルやリンクなど) が使っています。このプログラムが作った"
+                      "ものではないため、確かめてから移動するか削除してください。");
+}
+
+Status ChangedWhileRead(const std::string& table, const std::string& path) {
+    return Status(Code::kInUse, T(table) +
+                                    "は読み込みの途中でほかのコンピューターから書き換え"
+                                    "られました。もう一度実行してください (" +
+                                    Quoted(path) + ")");
+}
+
+Status JournalNeedsWriting(const std::string& table, const std::string& path, const Status& why) {
+    return Status(why.code() == Code::kInUse ? Code::kInUse : Code::kReadOnly,
+                  T(table) + "の中断された書き込みを元に戻すには" + Quoted(path) +
+                      "に書き込めなければなりませんが、書き込めません (" + why.message() +
+                      ")。テーブルは中断された書き込みの途中の状態のため、読み込めません。書き込"
+                      "める利用者がテーブルを一度開くと元に戻ります。");
+}
+
 Status RecoveryFailed(const std::string& table, const Status& why) {
     return Status(why.code(), T(table) + "の中断された書き込みを元に戻せません: " + why.message());
 }

@@ -40,6 +40,17 @@ base::Status RecordTooLarge(std::u16string_view table, int record_bytes, int blo
 // Locks and writes.
 // kInUse: another connection or process holds the table; `path` is its .DB file.
 base::Status TableInUse(const std::string& table, const std::string& path);
+// The table's marker names another computer (see TableMarker.h), or cannot be read.
+base::Status TableInUseElsewhere(const std::string& table, const std::string& marker,
+                                 const std::string& host, std::int64_t pid,
+                                 const std::string& since);
+base::Status MarkerOfUnknownHolder(const std::string& table, const std::string& marker);
+base::Status MarkerInTheWay(const std::string& table, const std::string& marker);
+// A shared lock's reader found the .DB changed by a writer its lock could not see.
+base::Status ChangedWhileRead(const std::string& table, const std::string& path);
+// A journal a crash left cannot be played back because `path` cannot be written (`why`).
+base::Status JournalNeedsWriting(const std::string& table, const std::string& path,
+                                 const base::Status& why);
 base::Status RecoveryFailed(const std::string& table, const base::Status& why);
 // kCorrupt: the journal at `journal` was left by an interrupted write to other files than those
 // there now (`why` names the file that differs); it stays, and so the table is not written.

@@ -11,17 +11,12 @@
 namespace jet::paradox {
 using base::Code;
 using base::File;
-using base::FileLock;
 using base::FromUtf8;
 using base::LockKind;
 using base::OpenMode;
 using base::Result;
 using base::Status;
 using base::TextCodec;
-
-Status LockFailed(const TableFiles& f, const Status& s) {
-    return s.code() == Code::kInUse ? errors::TableInUse(f.label, f.Path(f.db)) : s;
-}
 
 Result<std::unique_ptr<Shape>> Shape::Make(TableHeader h, const std::string& label) {
     auto s = std::make_unique<Shape>();
@@ -31,12 +26,8 @@ Result<std::unique_ptr<Shape>> Shape::Make(TableHeader h, const std::string& lab
     return s;
 }
 
-Result<std::unique_ptr<FileLock>> TableImpl::Lock(LockKind kind) {
-    auto l = env_->Lock(files_.Path(files_.lock), kind, timeout_);
-    if (l.ok()) return std::move(*l);
-    if (l.status().code() == Code::kInUse) return LockFailed(files_, l.status());
-    if (kind == LockKind::kExclusive || env_->CanAccess(files_.dir, true)) return l.status();
-    return std::unique_ptr<FileLock>();
+Result<std::unique_ptr<TableLock>> TableImpl::Lock(LockKind kind) {
+    return TableLock::Take(env_, files_, kind, timeout_);
 }
 
 Status TableImpl::SettleJournal(Status* stale) {
@@ -47,7 +38,22 @@ Status TableImpl::SettleJournal(Status* stale) {
     return Status::Ok();
 }
 
-Result<std::unique_ptr<FileLock>> TableImpl::Acquire(LockKind kind) {
+Status TableImpl::ReadDespiteJournal(const Status& why) {
+    ASSIGN_OR_RETURN(bool as_before, Journal::LeftAsBefore(env_, files_.dir, files_.journal));
+    if (as_before) return Status::Ok();
+    // The file to name: the first of the table's files, or its folder, that cannot be written.
+    std::string blocked = files_.dir;
+    for (const std::string* name : {&files_.db, &files_.px, &files_.mb}) {
+        const std::string path = files_.Path(*name);
+        if (env_->Exists(path) && !env_->CanAccess(path, true)) {
+            blocked = path;
+            break;
+        }
+    }
+    return errors::JournalNeedsWriting(files_.label, blocked, why);
+}
+
+Result<std::unique_ptr<TableLock>> TableImpl::Acquire(LockKind kind) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         ASSIGN_OR_RETURN(auto lock, Lock(kind));
         if (env_->Exists(files_.Path(files_.journal))) {
@@ -56,19 +62,24 @@ Result<std::unique_ptr<FileLock>> TableImpl::Acquire(LockKind kind) {
                 RETURN_IF_ERROR(SettleJournal(&stale));
                 if (!stale.ok()) return stale;
             } else {
-                // Settled under the exclusive lock, then the shared one is taken again.
+                // A journal nobody holds (a writer would hold the lock): played back under the
+                // exclusive lock, then the shared one is taken again.
                 lock.reset();
-                {
-                    ASSIGN_OR_RETURN(auto ex, Lock(LockKind::kExclusive));
-                    RETURN_IF_ERROR(SettleJournal(&stale));
-                }
-                if (stale.ok()) continue;
-                // A journal of other files: reading goes on with the files there now.
+                auto ex = Lock(LockKind::kExclusive);
+                Status settled = ex.ok() ? SettleJournal(&stale) : ex.status();
+                if (ex.ok()) ex->reset();
+                if (settled.ok() && stale.ok()) continue;
+                if (settled.code() == Code::kInUse) return settled;
                 ASSIGN_OR_RETURN(lock, Lock(LockKind::kShared));
+                // A journal of other files: reading goes on with the files there now. One that
+                // cannot be played back here (a file or the folder that this user cannot
+                // write): reading goes on only while the files still read as before the write.
+                if (!settled.ok()) RETURN_IF_ERROR(ReadDespiteJournal(settled));
             }
         }
         ASSIGN_OR_RETURN(auto db, env_->Open(files_.Path(files_.db), OpenMode::kRead));
         ASSIGN_OR_RETURN(TableHeader h, ReadTableHeader(*db));
+        RETURN_IF_ERROR(lock->CheckUnchanged());
         if (!shape_ || h.schema.code_page != shape_->header.schema.code_page) {
             ASSIGN_OR_RETURN(shape_, Shape::Make(std::move(h), files_.label));
         } else {

@@ -72,7 +72,7 @@ Result<TableFiles> TableFiles::Find(Env* env, const std::string& dir, const std:
         if (!info.ok()) return info.status();
         if (info->type != FileType::kRegular) return NotARegularFile(path, info->type);
         if (info->symlink) {
-            // The table is where the link leads: its companions, lock and journal are there.
+            // The table is where the link leads: its companions, marker and journal are there.
             ASSIGN_OR_RETURN(std::string real, env->RealPath(path));
             const std::string real_name = BaseName(real);
             if (real_name.size() < 4 || Upper(real_name.substr(real_name.size() - 3)) != ".DB") {
@@ -138,7 +138,7 @@ Result<TableFiles> TableFiles::Find(Env* env, const std::string& dir, const std:
             t.has_secondary |= IsSecondaryExt(ext);
         }
     }
-    t.lock = t.db + ".j2p-lock";
+    t.marker = t.db + ".j2p-marker";
     t.journal = t.db + ".j2p-journal";
     return t;
 }

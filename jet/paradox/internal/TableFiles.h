@@ -9,8 +9,8 @@
 // files), and two equally good candidates are refused naming both.
 //
 // A .DB reached through a symbolic link stands for the file the link leads to: its companions,
-// the engine's lock and its journal are the ones beside the real file, named after it, so that
-// two paths to one table lock and journal the same files. The lock and journal are named after
+// the engine's marker and its journal are the ones beside the real file, named after it, so that
+// two paths to one table lock and journal the same files. The marker and journal are named after
 // the .DB exactly.
 #pragma once
 
@@ -23,11 +23,11 @@
 namespace jet::paradox {
 
 struct TableFiles {
-    std::string dir;         // the folder that holds the .DB (where a symbolic link leads)
-    std::string given_dir;   // the folder the table was asked for in
-    std::string label;       // the table name as given, UTF-8, for messages
-    std::string db, px, mb;  // file names inside dir
-    std::string lock, journal;
+    std::string dir;                  // the folder that holds the .DB (where a symbolic link leads)
+    std::string given_dir;            // the folder the table was asked for in
+    std::string label;                // the table name as given, UTF-8, for messages
+    std::string db, px, mb;           // file names inside dir
+    std::string marker, journal;      // NAME.DB.j2p-marker (a folder), NAME.DB.j2p-journal
     std::vector<std::string> others;  // the other companions found: .VAL, secondary indexes
     std::string link;                 // the path asked for, when the .DB is a symbolic link
     bool exists = false;              // the .DB is there

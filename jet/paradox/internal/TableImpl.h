@@ -17,12 +17,10 @@
 #include "jet/paradox/internal/TableEditor.h"
 #include "jet/paradox/internal/TableFiles.h"
 #include "jet/paradox/internal/TableHeader.h"
+#include "jet/paradox/internal/TableLock.h"
 #include "jet/paradox/internal/WriteTransaction.h"
 
 namespace jet::paradox {
-
-// A failed lock of the table's files, in the table's words when someone else holds it.
-base::Status LockFailed(const TableFiles& f, const base::Status& s);
 
 // Everything a table needs to turn bytes into rows: its header, text codec and record codec.
 struct Shape {
@@ -35,7 +33,7 @@ struct Shape {
 
 // One write in progress: the exclusive lock, the transaction, the working header and editor.
 struct Write {
-    std::unique_ptr<base::FileLock> lock;
+    std::unique_ptr<TableLock> lock;
     std::unique_ptr<WriteTransaction> tx;
     TableHeader header;
     std::unique_ptr<TableEditor> editor;
@@ -46,14 +44,17 @@ class TableImpl final : public Table {
     TableImpl(base::Env* env, TableFiles files, Access access, int timeout)
         : env_(env), files_(std::move(files)), access_(access), timeout_(timeout) {}
 
-    // Takes the table's lock (null in a folder nobody can write to, which is read unlocked).
-    base::Result<std::unique_ptr<base::FileLock>> Lock(base::LockKind kind);
+    base::Result<std::unique_ptr<TableLock>> Lock(base::LockKind kind);
     // Under the exclusive lock: plays back or removes the journal an interrupted write left.
     // When the journal belongs to other files, `stale` receives the error every write gives
     // for as long as it stays.
     base::Status SettleJournal(base::Status* stale);
+    // Under a shared lock, for a journal that `why` kept from being played back: ok while the
+    // table's files still read as before the interrupted write; otherwise the error naming
+    // what must be writable.
+    base::Status ReadDespiteJournal(const base::Status& why);
     // Takes the lock, plays back a journal left by a crash, and rereads the header.
-    base::Result<std::unique_ptr<base::FileLock>> Acquire(base::LockKind kind);
+    base::Result<std::unique_ptr<TableLock>> Acquire(base::LockKind kind);
     // Starts a write: checks that one is allowed, locks, and loads the block chain.
     base::Result<std::unique_ptr<Write>> BeginWrite(bool load_chain);
     // Commits a write and takes its header as the table's.

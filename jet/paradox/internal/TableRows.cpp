@@ -13,7 +13,6 @@ namespace jet::paradox {
 using base::Code;
 using base::DescribeValue;
 using base::File;
-using base::FileLock;
 using base::LockKind;
 using base::OpenMode;
 using base::Result;
@@ -46,7 +45,7 @@ Status Conflict(const std::string& table) { return errors::RowChanged(table); }
 
 class ScanCursor final : public RowCursor {
   public:
-    ScanCursor(std::unique_ptr<FileLock> lock, std::unique_ptr<File> db,
+    ScanCursor(std::unique_ptr<TableLock> lock, std::unique_ptr<File> db,
                std::unique_ptr<BlobFile> blobs, std::unique_ptr<Shape> shape)
         : lock_(std::move(lock)),
           db_(std::move(db)),
@@ -63,6 +62,8 @@ class ScanCursor final : public RowCursor {
         const TableHeader& h = shape_->header;
         while (slot_ >= count_) {
             if (next_ == 0) {
+                // Rows read across a change the lock could not keep out are not the table's.
+                if (Status s = lock_->CheckUnchanged(); !s.ok()) return status_ = s;
                 if (total_ != h.num_records) return Fail("レコード数がヘッダーと一致しません");
                 lock_.reset();
                 return false;
@@ -93,11 +94,13 @@ class ScanCursor final : public RowCursor {
 
   private:
     Status Fail(const std::string& what) {
+        // What looks broken may be a change made meanwhile by a writer the lock could not see.
+        if (Status s = lock_ ? lock_->CheckUnchanged() : Status::Ok(); !s.ok()) return status_ = s;
         status_ = errors::CorruptTable(db_->path(), what);
         return status_;
     }
 
-    std::unique_ptr<FileLock> lock_;
+    std::unique_ptr<TableLock> lock_;
     std::unique_ptr<File> db_;
     std::unique_ptr<BlobFile> blobs_;
     std::unique_ptr<Shape> shape_;

@@ -428,7 +428,7 @@ Status WriteTransaction::CommitSteps(const TableHeader& header, const std::vecto
     if (px) {
         px_written_ = true;
         ASSIGN_OR_RETURN(
-            auto f, env_->Open(px_path, orig_px_size_ == Journal::kAbsent ? OpenMode::kCreate
+            auto f, env_->Open(px_path, orig_px_size_ == Journal::kAbsent ? OpenMode::kCreateNew
                                                                           : OpenMode::kReadWrite));
         RETURN_IF_ERROR(f->WriteAt(0, px->data(), px->size()));
         RETURN_IF_ERROR(f->Truncate(px->size()));
@@ -437,8 +437,9 @@ Status WriteTransaction::CommitSteps(const TableHeader& header, const std::vecto
     }
     // 5. The commit point: the journal's name is gone. Should making that durable fail, the
     // change stays committed (nothing could protect undoing it now) and the error is reported.
-    RETURN_IF_ERROR(env_->Remove(JoinPath(dir_, journal_name_)));
+    // Closed first: a share refuses to remove a file that is still open.
     journal_.reset();
+    RETURN_IF_ERROR(env_->Remove(JoinPath(dir_, journal_name_)));
     Enter(State::kCommitted);
     const Status synced = env_->SyncDir(dir_);
     if (trim) {

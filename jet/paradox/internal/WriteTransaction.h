@@ -41,6 +41,10 @@
 //      (kCommitted) or wholly back in its original state and synced (kRolledBack).
 //   5. No journal exists when Begin opens the files: one left by a crash has been played back
 //      or refused (Journal::Recover) by the caller, under the exclusive lock.
+//   6. No file is removed while this transaction holds it open: the journal is closed before
+//      its removal, a .MB the write created before a rollback removes it (a share refuses to
+//      remove an open file). Every file it creates is created exclusively, never through a
+//      symbolic link planted at its name.
 #pragma once
 
 #include <cstdint>

@@ -20,7 +20,7 @@ inline void LeaveJournalOfDeleteAll(const std::string& dir, const std::string& t
     CopyFiles(dir, golden.path());
     for (std::int64_t n = 1; n < 500; ++n) {
         for (const auto& e : std::filesystem::directory_iterator(dir))
-            std::filesystem::remove(e.path());
+            std::filesystem::remove_all(e.path());
         CopyFiles(golden.path(), dir);
         base::FaultInjectionEnv env(base::Env::Default());
         env.FailAt(n, true);

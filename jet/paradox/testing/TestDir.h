@@ -21,9 +21,18 @@ namespace jet::paradox::testing {
 
 using TestDir = base::testing::TempDir;
 
-// Copies every file of folder `from` into folder `to`, replacing files of the same name.
+// Whether a folder entry is a table's writer marker (NAME.DB.j2p-marker), which says who
+// writes and holds none of the table's data: a crash leaves it, the next write clears it.
+inline bool IsMarker(const std::filesystem::path& p) {
+    const std::string name = p.filename().string();
+    return name.size() > 11 && name.compare(name.size() - 11, 11, ".j2p-marker") == 0;
+}
+
+// Copies every file of folder `from` into folder `to`, replacing files of the same name (a
+// writer's marker left by a crash is not copied).
 inline void CopyFiles(const std::string& from, const std::string& to) {
     for (const auto& e : std::filesystem::directory_iterator(from)) {
+        if (IsMarker(e.path())) continue;
         std::filesystem::copy_file(e.path(), to / e.path().filename(),
                                    std::filesystem::copy_options::overwrite_existing);
     }
@@ -94,12 +103,14 @@ inline base::Result<Rows> ReadTable(const std::string& dir, const char* name) {
 }
 
 // Every entry of a folder with what it holds: a regular file's bytes, a link's target, or the
-// kind of anything else; for checking that a refused write changed nothing.
+// kind of anything else; for checking that a refused write changed nothing (a writer's marker
+// left by a crash, cleared by the next write, is left out).
 inline std::map<std::string, std::string> Snapshot(const std::string& dir) {
     namespace fs = std::filesystem;
     std::map<std::string, std::string> out;
     for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
         const std::string name = e.path().filename().string();
+        if (IsMarker(e.path()) && e.is_directory() && !e.is_symlink()) continue;
         if (e.is_symlink()) {
             out[name] = "-> " + fs::read_symlink(e.path()).string();
         } else if (e.is_regular_file()) {

@@ -84,7 +84,7 @@ std::uint64_t BlockAt(int n) { return kHeader + static_cast<std::uint64_t>(n - 1
 std::uint64_t RecordAt(int block, int slot) { return BlockAt(block) + 6 + slot * kRecord; }
 
 void Replace(const std::string& path, const std::function<void(const char*)>& make) {
-    std::filesystem::remove(path);
+    std::filesystem::remove_all(path);
     make(path.c_str());
 }
 void Pipe(const std::string& path) {
@@ -237,7 +237,7 @@ std::vector<Damage> Cases() {
         {"named pipe for the memo file", "T.MB", Pipe, Code::kIoError, Code::kIoError},
         {"named pipe for the primary index", "T.PX", Pipe, Code::kIoError, Code::kOk},
         {"named pipe for the journal", "T.DB.j2p-journal", Pipe, Code::kIoError, Code::kIoError},
-        {"named pipe for the lock", "T.DB.j2p-lock", Pipe, Code::kIoError, Code::kIoError},
+        {"named pipe for the marker", "T.DB.j2p-marker", Pipe, Code::kIoError, Code::kOk},
         {"folder for the memo file", "T.MB", Folder, Code::kIoError, Code::kIoError},
         // Folders as users' folders get: restored, written by other programs, linked, copied.
         {"journal of other files (the table restored after a crash)", "T.DB.j2p-journal",
@@ -250,8 +250,8 @@ std::vector<Damage> Cases() {
          Code::kOk},
         {"table beside one whose name differs only in case", "T.DB", WithATwinInLowerCase,
          Code::kOk, Code::kOk},
-        // Room for the journal but not for the memo the row brings.
-        {"disk full", "T.MB", [](const std::string& p) { ASSERT_TRUE(FillDisk(p, 4096)); },
+        // Room for the marker and the journal but not for the memo the row brings.
+        {"disk full", "T.MB", [](const std::string& p) { ASSERT_TRUE(FillDisk(p, 8192)); },
          Code::kDiskFull, Code::kOk, [](auto rows) { return rows; }, true},
     };
 }

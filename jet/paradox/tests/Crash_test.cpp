@@ -217,8 +217,9 @@ TEST(CrashLoop, EveryCallOfEveryWriteFailingOnce) {
 // The name and size of every file in the folder.
 std::map<std::string, std::uintmax_t> Sizes(const std::string& dir) {
     std::map<std::string, std::uintmax_t> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        out[e.path().filename().string()] = e.file_size();
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        if (!testing::IsMarker(e.path())) out[e.path().filename().string()] = e.file_size();
+    }
     return out;
 }
 

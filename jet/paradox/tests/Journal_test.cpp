@@ -42,8 +42,10 @@ void MakeTable(const std::string& dir, int first, int count) {
 
 std::map<std::string, std::vector<std::uint8_t>> Files(const std::string& dir) {
     std::map<std::string, std::vector<std::uint8_t>> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        out[e.path().filename().string()] = base::testing::ReadFileBytes(e.path().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        if (!testing::IsMarker(e.path()))
+            out[e.path().filename().string()] = base::testing::ReadFileBytes(e.path().string());
+    }
     return out;
 }
 

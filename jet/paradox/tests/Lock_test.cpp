@@ -140,11 +140,10 @@ TEST(Lock, ClosingAnotherDescriptorOfTheFilesKeepsTheLock) {
     ASSERT_TRUE(t);
     auto cursor = t->Scan();  // holds the shared lock
     ASSERT_TRUE(cursor.ok());
-    // Any other descriptor of the lock file or the table, opened and closed in this process.
-    for (const std::string& name :
-         {std::string("ParaTest.DB.j2p-lock"), std::string("ParaTest.DB")}) {
-        int fd = ::open(dir.File(name).c_str(), O_RDWR);
-        ASSERT_GE(fd, 0) << name;
+    // Any other descriptor of the table, opened and closed in this process.
+    for (int flags : {O_RDONLY, O_RDWR}) {
+        int fd = ::open(dir.File("ParaTest.DB").c_str(), flags);
+        ASSERT_GE(fd, 0);
         ::close(fd);
     }
     auto other = Table::Open(Env::Default(), dir.path(), u"ParaTest", Table::Access::kRead);

@@ -97,8 +97,7 @@ TEST(TableFiles, NamesThatDifferOnlyInCaseAreTwoTables) {
     // Nor does dropping one.
     const auto upper_now = FilesOf(dir.path(), "T.");
     ASSERT_TRUE(Table::Drop(Env::Default(), dir.path(), u"t").ok());
-    EXPECT_EQ(FilesOf(dir.path(), "t."),
-              (std::map<std::string, std::string>{{"t.DB.j2p-lock", ""}}));
+    EXPECT_EQ(FilesOf(dir.path(), "t."), (std::map<std::string, std::string>{}));
     EXPECT_EQ(FilesOf(dir.path(), "T."), upper_now);
 }
 
@@ -164,12 +163,12 @@ TEST(TableFiles, CompanionsGoWithTheirOwnSpellingAndAmbiguityIsRefused) {
         EXPECT_EQ(found->db, c.db);
         EXPECT_EQ(found->px, c.px);
         EXPECT_EQ(found->mb, c.mb);
-        EXPECT_EQ(found->lock, std::string(c.db) + ".j2p-lock");
+        EXPECT_EQ(found->marker, std::string(c.db) + ".j2p-marker");
         EXPECT_EQ(found->journal, std::string(c.db) + ".j2p-journal");
     }
 }
 
-TEST(TableFiles, ASymbolicLinkReachesTheRealTableItsLockAndJournal) {
+TEST(TableFiles, ASymbolicLinkReachesTheRealTableItsMarkerAndJournal) {
     TestDir top;
     const std::string real = top.Sub("real"), other = top.Sub("other");
     MakeTable(real, u"ParaTest", "real");
@@ -183,7 +182,7 @@ TEST(TableFiles, ASymbolicLinkReachesTheRealTableItsLockAndJournal) {
     auto files = TableFiles::Find(Env::Default(), other, u"Alias");
     ASSERT_TRUE(files.ok()) << files.status().message();
     EXPECT_EQ(files->Path(files->mb), fs::canonical(real).string() + "/ParaTest.MB");
-    EXPECT_EQ(files->Path(files->lock), fs::canonical(real).string() + "/ParaTest.DB.j2p-lock");
+    EXPECT_EQ(files->Path(files->marker), fs::canonical(real).string() + "/ParaTest.DB.j2p-marker");
     EXPECT_EQ(files->Path(files->journal),
               fs::canonical(real).string() + "/ParaTest.DB.j2p-journal");
 

@@ -18,7 +18,6 @@ using base::DaysFromCivil;
 using base::Env;
 using base::File;
 using base::FileInfo;
-using base::FileLock;
 using base::FromUtf8;
 using base::kMsPerDay;
 using base::LockKind;
@@ -62,9 +61,10 @@ class DiskFullEnv final : public Env {
     }
     Status CreateDir(const std::string& d) override { return base_->CreateDir(d); }
     bool CanAccess(const std::string& p, bool w) override { return base_->CanAccess(p, w); }
-    Result<std::unique_ptr<FileLock>> Lock(const std::string& p, LockKind k, int ms) override {
-        return base_->Lock(p, k, ms);
+    Status CreateDirExclusive(const std::string& d, const FileInfo* like) override {
+        return base_->CreateDirExclusive(d, like);
     }
+    Status RemoveDir(const std::string& d) override { return base_->RemoveDir(d); }
 
   private:
     class Wrapped final : public File {
@@ -84,6 +84,13 @@ class DiskFullEnv final : public Env {
             return f_->Truncate(s);
         }
         Status Sync() override { return f_->Sync(); }
+        Result<base::FileId> Id() override { return f_->Id(); }
+        Result<FileInfo> Info() override { return f_->Info(); }
+        Status Lock(std::uint64_t o, std::uint64_t n, LockKind k, int ms) override {
+            return f_->Lock(o, n, k, ms);
+        }
+        void Unlock(std::uint64_t o, std::uint64_t n) override { f_->Unlock(o, n); }
+        Status ShareAccess(const FileInfo& like) override { return f_->ShareAccess(like); }
 
       private:
         std::unique_ptr<File> f_;
