@@ -86,8 +86,10 @@ Status Table::Create(Env* env, const std::string& dir, const std::u16string& nam
     const bool blobs = HasBlobs(schema);
     const std::string suffix = kNewSuffix;
     for (const std::string& f : {files.db, files.px, files.mb}) {
-        if (env->Exists(files.Path(f + suffix)))
-            RETURN_IF_ERROR(env->Remove(files.Path(f + suffix)));
+        // Removed unlooked-at: a symbolic link left at the name goes itself (Exists would not
+        // see one that leads nowhere), and the file is made anew exclusively.
+        const Status removed = env->Remove(files.Path(f + suffix));
+        if (!removed.ok() && removed.code() != base::Code::kNotFound) return removed;
     }
     if (keyed)
         RETURN_IF_ERROR(WriteTemp(env, files.Path(files.px + suffix), BuildPrimaryIndex(h, {})));

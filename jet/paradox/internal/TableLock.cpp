@@ -63,6 +63,10 @@ Result<std::unique_ptr<TableLock>> TableLock::Take(Env* env, const TableFiles& f
             lock->marker_ = std::move(*marker);
             return lock;
         }
+        if (exclusive && marker.status().code() != Code::kInUse &&
+            !env->CanAccess(files.dir, true)) {
+            return errors::FolderNotWritable(files.label, files.dir);
+        }
         // A reader in a folder it cannot write reads as a reader of a local disk does.
         if (exclusive || marker.status().code() == Code::kInUse) return marker.status();
     }
@@ -71,7 +75,7 @@ Result<std::unique_ptr<TableLock>> TableLock::Take(Env* env, const TableFiles& f
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
         ASSIGN_OR_RETURN(lock->info_, lock->db_->Info());
-        ASSIGN_OR_RETURN(TableMarker::Seen seen, TableMarker::Look(env, files));
+        ASSIGN_OR_RETURN(TableMarker::Seen seen, TableMarker::Look(env, files, false));
         // Something else in the marker's place is no writer's (writers refuse to start); a
         // marker being made belongs to a writer that has not written yet, whose first change
         // CheckUnchanged will see.

@@ -182,7 +182,7 @@ void Clear(Env* env, const TableFiles& files, const TableMarker::Seen& gone) {
         if (info.ok() && OlderThanOrphanAge(*info)) (void)env->RemoveDir(clearing);
         return;
     }
-    auto again = TableMarker::Look(env, files);
+    auto again = TableMarker::Look(env, files, true);
     if (again.ok() && again->holder == TableMarker::Holder::kGone && SameOwner(*again, gone)) {
         const std::string owner = JoinPath(path, kOwnerFile);
         if (env->Exists(owner)) (void)env->Remove(owner);
@@ -205,13 +205,15 @@ void ClearUnowned(Env* env, const std::string& path) {
 
 }  // namespace
 
-Result<TableMarker::Seen> TableMarker::Look(Env* env, const TableFiles& files) {
+Result<TableMarker::Seen> TableMarker::Look(Env* env, const TableFiles& files, bool name_taken) {
     const std::string path = files.Path(files.marker);
     Seen seen;
     auto info = env->Stat(path);
     if (!info.ok()) {
         if (info.status().code() != Code::kNotFound) return info.status();
-        // Nothing there, or a symbolic link that leads nowhere (which only a listing shows).
+        if (!name_taken) return seen;
+        // The name is taken by nothing there: a symbolic link that leads nowhere (which only a
+        // listing shows), or a marker removed since.
         ASSIGN_OR_RETURN(auto names, env->ListDir(files.dir));
         if (std::find(names.begin(), names.end(), files.marker) == names.end()) return seen;
         seen.holder = Holder::kElsewhere;
@@ -304,7 +306,7 @@ Result<std::unique_ptr<TableMarker>> TableMarker::Take(Env* env, const TableFile
             return std::unique_ptr<TableMarker>(new TableMarker(env, path, id));
         }
         if (made.code() != Code::kInvalidArgument) return made;  // the folder refuses it
-        ASSIGN_OR_RETURN(Seen seen, Look(env, files));
+        ASSIGN_OR_RETURN(Seen seen, Look(env, files, true));
         if (seen.not_marker) return errors::MarkerInTheWay(files.label, path);
         const auto now = std::chrono::steady_clock::now();
         if (seen.holder == Holder::kUnowned && seen.inode != unowned_inode) {

@@ -76,8 +76,9 @@ class TableMarker {
         std::uint64_t inode = 0;  // of the marker folder
     };
 
-    // Who holds the marker of `files` now.
-    static base::Result<Seen> Look(base::Env* env, const TableFiles& files);
+    // Who holds the marker of `files` now. With `name_taken` (the name was just refused to a
+    // mkdir), a symbolic link there that leads nowhere is told from no marker at all.
+    static base::Result<Seen> Look(base::Env* env, const TableFiles& files, bool name_taken);
 
     // Makes the marker, waiting until `deadline` while someone holds it and clearing one left
     // behind (M2). `like` is the

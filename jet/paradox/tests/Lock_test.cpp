@@ -9,6 +9,7 @@
 
 #include <chrono>
 
+#include "jet/paradox/testing/Child.h"
 #include "jet/paradox/testing/TestDir.h"
 
 namespace jet::paradox {
@@ -18,6 +19,7 @@ using base::Status;
 
 namespace {
 
+using testing::Child;
 using testing::FoodRow;
 using testing::TestDir;
 
@@ -33,40 +35,6 @@ std::unique_ptr<Table> Open(const TestDir& dir, int timeout_ms = kShortWaitMs) {
 void MakeTable(const TestDir& dir) {
     ASSERT_TRUE(Table::Create(Env::Default(), dir.path(), u"ParaTest", testing::FoodSchema()).ok());
 }
-
-// Runs `body` in a child process that reports readiness on a pipe and waits for the parent's
-// go-ahead before finishing; the child's exit code is body's result (0 = ok).
-class Child {
-  public:
-    explicit Child(const std::function<int(const std::function<void()>& ready_and_wait)>& body) {
-        EXPECT_EQ(::pipe(up_), 0);
-        EXPECT_EQ(::pipe(down_), 0);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::alarm(20);  // never outlive a parent that failed before the go-ahead
-            int rc = body([this] {
-                char c = 'r';
-                (void)!::write(up_[1], &c, 1);
-                (void)!::read(down_[0], &c, 1);
-            });
-            ::_exit(rc);
-        }
-        char c;
-        EXPECT_EQ(::read(up_[0], &c, 1), 1);
-    }
-    int Finish() {
-        char c = 'g';
-        EXPECT_EQ(::write(down_[1], &c, 1), 1);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        for (int fd : {up_[0], up_[1], down_[0], down_[1]}) ::close(fd);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-    }
-
-  private:
-    int up_[2], down_[2];
-    pid_t pid_;
-};
 
 TEST(Lock, ReadersShareAndAWriterIsAloneWithinOneProcess) {
     TestDir dir;

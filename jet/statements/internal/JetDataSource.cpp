@@ -164,7 +164,9 @@ Result<std::unique_ptr<provider::IDataSource>> OpenJetDataSource(
     if (mode != AccessMode::kWrite && !env->CanAccess(folder, false)) {
         return errors::FolderUnreadable(given, folder);
     }
-    if (mode != AccessMode::kRead && !env->CanAccess(folder, true)) {
+    // A folder that cannot be written is still read under ReadWrite, as a window user (who
+    // cannot choose the mode) expects; each write is refused by the table, naming the folder.
+    if (mode == AccessMode::kWrite && !env->CanAccess(folder, true)) {
         return errors::FolderUnwritable(given, folder);
     }
 

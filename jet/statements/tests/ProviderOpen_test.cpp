@@ -97,7 +97,10 @@ TEST(JetProviderOpen, FailuresNameWhatIsWrong) {
          base::Code::kNotFound, tmp.path() + "/nope"},
         {"a file, not a folder", src + U(file) + kDriver, AccessMode::kReadWrite,
          base::Code::kInvalidArgument, file},
+        // Reading works there; each write is refused by the table, naming the folder.
         {"not writable, read/write", src + U(locked) + kDriver, AccessMode::kReadWrite,
+         base::Code::kOk, ""},
+        {"not writable, write only", src + U(locked) + kDriver, AccessMode::kWrite,
          base::Code::kReadOnly, locked},
         {"not writable, read only", src + U(locked) + kDriver, AccessMode::kRead, base::Code::kOk,
          ""},
