@@ -1,6 +1,6 @@
 // ParadoxTable: one Paradox table (the .DB file and its family: .PX primary index, .MB memo file)
-// opened for reading or writing. Draft of the contract the SQL engine and the provider rely on;
-// the engine behind it owns the format, the locking and the crash safety.
+// opened for reading or writing: the contract the SQL engine and the provider rely on. The engine
+// behind it owns the format, the locking and the crash safety (FORMAT.md).
 //
 // Every write operation is atomic and durable when it returns ok: after a crash at any instant the
 // next open finds the table as before the operation or as after it. A failed write leaves the table
@@ -108,8 +108,8 @@ class Appender {
 
 constexpr int kDefaultLockTimeoutMs = 3000;
 
-// Locking: every call holds the table's lock file while it runs: shared for reading, exclusive
-// for writing. A cursor holds its shared lock until it reaches the end or is destroyed, an
+// Locking: every call holds the table's lock while it runs (a byte of the .DB, and on a share a
+// marker beside it: FORMAT.md, "Locking"): shared for reading, exclusive for writing. A cursor holds its shared lock until it reaches the end or is destroyed, an
 // appender its exclusive lock until Commit or destruction. Bookmarks stay valid until the
 // table changes; Update and Delete find a row whose bookmark moved by its key (keyed tables)
 // or by its original values (unkeyed ones).

@@ -9,9 +9,6 @@
 // A region is cut into pieces at every 512-byte boundary of the file and where its old and its
 // new bytes end, so that each piece was written whole or not at all by any write a disk tears
 // at sector boundaries.
-// The first version's layout: "J2PJRNL1", u32 file count, per file {u16 name size, name, u64
-// size}, u32 region count, per region {u8 file, u64 offset, u32 size, bytes}, u64 hash of all
-// that, "J2PJEND1".
 #include "jet/paradox/internal/Journal.h"
 
 #include <algorithm>
@@ -31,7 +28,6 @@ using base::Env;
 using base::File;
 using base::FileId;
 using base::JoinPath;
-using base::LoadLe64;
 using base::OpenMode;
 using base::Quoted;
 using base::Result;
@@ -41,8 +37,6 @@ using base::StoreLe32;
 namespace {
 
 constexpr char kMagic[] = "J2PJRNL2";
-constexpr char kMagicV1[] = "J2PJRNL1";
-constexpr char kEndV1[] = "J2PJEND1";
 constexpr std::uint8_t kFileRecord = 1;
 constexpr std::uint8_t kChangeRecord = 2;
 constexpr std::uint64_t kSector = 512;
@@ -375,72 +369,6 @@ Status Discard(Env* env, const std::string& dir, const std::string& name) {
     return Journal::Remove(env, dir, name);
 }
 
-// A journal in the first version's layout (see Journal.h for when it is played back).
-Result<Journal::Recovery> RecoverV1(Env* env, const std::string& dir, const std::string& name,
-                                    const std::string& s) {
-    bool complete = s.size() >= 32 && std::memcmp(s.data() + s.size() - 8, kEndV1, 8) == 0 &&
-                    LoadLe64(Bytes(s) + s.size() - 16) == Journal::Hash(Bytes(s), s.size() - 16);
-    std::vector<Journal::FileState> files;
-    Change change;
-    if (complete) {
-        Reader r(s, 8, s.size() - 16);
-        std::uint64_t n = 0;
-        complete = r.U32(&n) && n < 16;
-        for (std::uint64_t i = 0; complete && i < n; ++i) {
-            Journal::FileState f;
-            std::uint64_t len = 0;
-            complete = r.U16(&len) && r.Text(len, &f.name) && SafeName(f.name) && r.U64(&f.size);
-            files.push_back(std::move(f));
-        }
-        std::uint64_t count = 0;
-        complete = complete && r.U32(&count);
-        for (std::uint64_t i = 0; complete && i < count; ++i) {
-            Change::Area a;
-            std::uint64_t file = 0, len = 0;
-            complete = r.U8(&file) && file < files.size() && r.U64(&a.offset) && r.U32(&len) &&
-                       r.Text(len, &a.old_bytes);
-            a.file = static_cast<int>(file);
-            change.areas.push_back(std::move(a));
-        }
-        complete = complete && r.done() && !files.empty();
-    }
-    if (!complete) {
-        // Never synced, so the table's files were not touched yet.
-        RETURN_IF_ERROR(Discard(env, dir, name));
-        return Journal::Recovery{Journal::Outcome::kDiscarded, ""};
-    }
-    // Played back only while the .DB (the first file) still has the header it saved.
-    std::string why;
-    const Change::Area* header = nullptr;
-    for (const Change::Area& a : change.areas) {
-        if (a.file == 0 && a.offset == 0) header = &a;
-    }
-    for (std::size_t i = 0; i < files.size() && why.empty(); ++i) {
-        if (files[i].size == Journal::kAbsent) continue;
-        ASSIGN_OR_RETURN(auto f, OpenIfThere(env, JoinPath(dir, files[i].name)));
-        std::uint64_t size = 0;
-        if (f) RETURN_IF_ERROR(f->Size(&size));
-        if (!f || size < files[i].size) {
-            why = Quoted(files[i].name) + "が書き込み前より短くなっています";
-        } else if (i == 0) {
-            std::string now;
-            bool whole = false;
-            if (header) {
-                ASSIGN_OR_RETURN(whole, ReadAt(*f, 0, header->old_bytes.size(), &now));
-            }
-            if (!whole || now != header->old_bytes)
-                why = Quoted(files[0].name) + "のヘッダーがすでに書き換えられています";
-        }
-    }
-    if (!why.empty()) {
-        return Journal::Recovery{Journal::Outcome::kForeign,
-                                 "以前の版が書いたジャーナルで、" + why};
-    }
-    RETURN_IF_ERROR(Restore(env, dir, files, &change));
-    RETURN_IF_ERROR(Discard(env, dir, name));
-    return Journal::Recovery{Journal::Outcome::kRestored, ""};
-}
-
 }  // namespace
 
 std::uint64_t Journal::Hash(const std::uint8_t* p, std::size_t n) {
@@ -520,11 +448,6 @@ Result<Journal::Recovery> Settle(Env* env, const std::string& dir, const std::st
         s.resize(size);
         RETURN_IF_ERROR(f->ReadExact(0, s.data(), s.size()));
     }  // closed before anything removes it: a share refuses to remove an open file
-    if (s.size() >= 8 && std::memcmp(s.data(), kMagicV1, 8) == 0) {
-        *as_before = false;
-        if (!apply) return Recovery{Outcome::kRestored, ""};
-        return RecoverV1(env, dir, name, s);
-    }
     // A journal cut short before its file record was durable, whatever the disk kept of it
     // (a piece of the magic, or the zeros of an unwritten block), never took effect.
     const bool our_start = std::memcmp(s.data(), kMagic, std::min<std::size_t>(s.size(), 8)) == 0;

@@ -23,11 +23,6 @@
 // files there now is neither applied nor removed: the caller reports it, and the table must not
 // be written until the user has dealt with it. A journal whose file record is incomplete never
 // took effect (nothing had been appended yet) and is removed.
-//
-// A journal in the layout of the engine's first version (no identities) is played back only
-// when the .DB header is still byte for byte the one it saved and no file is shorter than it
-// says, i.e. the interrupted write had not yet reached the header; otherwise it counts as not
-// belonging.
 #pragma once
 
 #include <cstdint>

@@ -417,7 +417,7 @@ TEST(Corrupt, AnUnfinishedJournalIsDiscardedAndTheTableRead) {
     MakeTable(dir);
     {
         std::ofstream j(dir.File("T.DB.j2p-journal"), std::ios::binary);
-        j << "J2PJRNL1 cut off by a crash before it was synced";
+        j << "J2PJRNL2" << '\x01' << "cut off by a crash before it was synced";
     }
     auto rows = testing::ReadTable(dir.path(), "T");
     ASSERT_TRUE(rows.ok()) << rows.status().message();
