@@ -113,13 +113,6 @@ Status MarkerOfUnknownHolder(const std::string& table, const std::string& marker
                       "てください。");
 }
 
-Status FolderNotWritable(const std::string& table, const std::string& folder) {
-    return Status(Code::kReadOnly,
-                  T(table) + "に書き込めません: フォルダー" + Quoted(folder) +
-                      "に書き込む権限がありません (書き込みの間、テーブルの横にジャーナルと印を"
-                      "作ります)。読み込みはできます。");
-}
-
 Status MarkerInTheWay(const std::string& table, const std::string& marker) {
     return Status(Code::kIoError,
                   T(table) + "に書き込めません: 書き込み中の印の名前" + Quoted(marker) +

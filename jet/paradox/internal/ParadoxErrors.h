@@ -45,8 +45,6 @@ base::Status TableInUseElsewhere(const std::string& table, const std::string& ma
                                  const std::string& host, std::int64_t pid,
                                  const std::string& since);
 base::Status MarkerOfUnknownHolder(const std::string& table, const std::string& marker);
-// A write needs to make its journal and marker in the table's folder.
-base::Status FolderNotWritable(const std::string& table, const std::string& folder);
 base::Status MarkerInTheWay(const std::string& table, const std::string& marker);
 // A shared lock's reader found the .DB changed by a writer its lock could not see.
 base::Status ChangedWhileRead(const std::string& table, const std::string& path);

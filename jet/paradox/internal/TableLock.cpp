@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "jet/paradox/internal/ParadoxErrors.h"
+#include "jet/paradox/internal/WritePreflight.h"
 
 namespace jet::paradox {
 using base::Code;
@@ -39,8 +40,8 @@ Result<std::unique_ptr<TableLock>> TableLock::Take(Env* env, const TableFiles& f
     for (;;) {
         auto db = env->Open(path, exclusive ? OpenMode::kReadWrite : OpenMode::kRead);
         if (!db.ok()) {
-            if (exclusive && db.status().code() != Code::kNotFound && !env->CanAccess(path, true))
-                return errors::TableNotWritable(files.label, path);
+            if (exclusive && db.status().code() != Code::kNotFound)
+                RETURN_IF_ERROR(CheckFileWritable(env, files, files.db));
             return db.status();
         }
         Status locked = (*db)->Lock(kLockOffset, 1, kind, MsLeft(deadline));

@@ -23,11 +23,44 @@ class CountingEnv : public DenyingEnv {
         ++listings;
         return DenyingEnv::ListDir(d);
     }
-    base::Result<std::unique_ptr<base::FileLock>> Lock(const std::string& p, base::LockKind k,
-                                                       int t) override {
-        ++locks;
-        return DenyingEnv::Lock(p, k, t);
+    // Counts the table locks taken (each a byte-range lock on an open .DB).
+    base::Result<std::unique_ptr<base::File>> Open(const std::string& p,
+                                                   base::OpenMode m) override {
+        auto f = DenyingEnv::Open(p, m);
+        if (!f.ok()) return f;
+        return std::unique_ptr<base::File>(new Counted(std::move(*f), &locks));
     }
+
+  private:
+    class Counted final : public base::File {
+      public:
+        Counted(std::unique_ptr<base::File> f, std::atomic<int>* locks)
+            : File(f->path()), f_(std::move(f)), locks_(locks) {}
+        base::Status ReadAt(std::uint64_t o, void* b, std::size_t n, std::size_t* got) override {
+            return f_->ReadAt(o, b, n, got);
+        }
+        base::Status WriteAt(std::uint64_t o, const void* b, std::size_t n) override {
+            return f_->WriteAt(o, b, n);
+        }
+        base::Status Size(std::uint64_t* s) override { return f_->Size(s); }
+        base::Status Truncate(std::uint64_t s) override { return f_->Truncate(s); }
+        base::Status Sync() override { return f_->Sync(); }
+        void StartWriteBack(std::uint64_t o, std::uint64_t n) override { f_->StartWriteBack(o, n); }
+        base::Result<base::FileId> Id() override { return f_->Id(); }
+        base::Result<base::FileInfo> Info() override { return f_->Info(); }
+        base::Status Lock(std::uint64_t o, std::uint64_t n, base::LockKind k, int t) override {
+            ++*locks_;
+            return f_->Lock(o, n, k, t);
+        }
+        void Unlock(std::uint64_t o, std::uint64_t n) override { f_->Unlock(o, n); }
+        base::Status ShareAccess(const base::FileInfo& like) override {
+            return f_->ShareAccess(like);
+        }
+
+      private:
+        std::unique_ptr<base::File> f_;
+        std::atomic<int>* locks_;
+    };
 };
 
 TEST_F(SessionTest, RowChangesKeepTheirTableBetweenChanges) {
