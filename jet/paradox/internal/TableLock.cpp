@@ -51,7 +51,11 @@ Result<std::unique_ptr<TableLock>> TableLock::Take(Env* env, const TableFiles& f
         ASSIGN_OR_RETURN(base::FileId id, (*db)->Id());
         if (id.known()) {
             ASSIGN_OR_RETURN(base::FileInfo named, env->Stat(path));
-            if (named.inode != id.inode || named.device != id.device) continue;
+            if (named.inode != id.inode || named.device != id.device) {
+                if (std::chrono::steady_clock::now() >= deadline)
+                    return errors::TableInUse(files.label, path);
+                continue;
+            }
         }
         ASSIGN_OR_RETURN(lock->info_, (*db)->Info());
         lock->db_ = std::move(*db);

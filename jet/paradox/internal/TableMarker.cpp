@@ -296,7 +296,8 @@ Result<std::unique_ptr<TableMarker>> TableMarker::Take(Env* env, const TableFile
                 }
                 (void)env->RemoveDir(path);
                 // Cleared by a writer who waited long enough for it (M2): try again.
-                if (s.code() == Code::kNotFound) continue;
+                if (s.code() == Code::kNotFound && std::chrono::steady_clock::now() < deadline)
+                    continue;
                 return s;
             }
             {
