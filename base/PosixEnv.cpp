@@ -5,7 +5,6 @@
 #include <sched.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -76,28 +75,6 @@ Result<int> OpenRegular(const std::string& path, int flags, const char* what, in
     return fd;
 }
 
-// fstat and stat that ask the filesystem rather than its cache: a FUSE client of a share keeps
-// a file's attributes for a while, and would report the size a file had before another
-// machine grew or cut it (measured through smbnetfs: headers read short, companions shorter
-// than their headers). AT_STATX_FORCE_SYNC costs nothing on a local disk. The result is put in
-// a struct stat, so that callers read one kind of answer.
-int FreshStat(int dirfd, const char* path, int flags, struct stat* st) {
-    struct statx sx;
-    if (::statx(dirfd, path, flags | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &sx) != 0) return -1;
-    std::memset(st, 0, sizeof *st);
-    st->st_mode = sx.stx_mode;
-    st->st_size = static_cast<off_t>(sx.stx_size);
-    st->st_nlink = sx.stx_nlink;
-    st->st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    st->st_ino = sx.stx_ino;
-    st->st_gid = sx.stx_gid;
-    st->st_uid = sx.stx_uid;
-    st->st_mtim.tv_sec = sx.stx_mtime.tv_sec;
-    st->st_mtim.tv_nsec = sx.stx_mtime.tv_nsec;
-    return 0;
-}
-int FreshFstat(int fd, struct stat* st) { return FreshStat(fd, "", AT_EMPTY_PATH, st); }
-
 FileInfo InfoOf(const struct stat& st) {
     FileInfo info;
     info.type = TypeOf(st.st_mode);
@@ -148,7 +125,7 @@ class PosixFile final : public File {
     }
     Status Size(std::uint64_t* size) override {
         struct stat st;
-        if (FreshFstat(fd_, &st) != 0) return Errno("情報の取得", path(), errno);
+        if (::fstat(fd_, &st) != 0) return Errno("情報の取得", path(), errno);
         *size = static_cast<std::uint64_t>(st.st_size);
         return Status::Ok();
     }
@@ -168,12 +145,12 @@ class PosixFile final : public File {
     }
     Result<FileId> Id() override {
         struct stat st;
-        if (FreshFstat(fd_, &st) != 0) return Errno("情報の取得", path(), errno);
+        if (::fstat(fd_, &st) != 0) return Errno("情報の取得", path(), errno);
         return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     }
     Result<FileInfo> Info() override {
         struct stat st;
-        if (FreshFstat(fd_, &st) != 0) return Errno("情報の取得", path(), errno);
+        if (::fstat(fd_, &st) != 0) return Errno("情報の取得", path(), errno);
         return InfoOf(st);
     }
     // Open-file-description locks: owned by this descriptor's open, not by the process, so two
@@ -295,7 +272,7 @@ class PosixEnv final : public Env {
     }
     Result<FileInfo> Stat(const std::string& path) override {
         struct stat st;
-        if (FreshStat(AT_FDCWD, path.c_str(), 0, &st) != 0) return Errno("情報の取得", path, errno);
+        if (::stat(path.c_str(), &st) != 0) return Errno("情報の取得", path, errno);
         FileInfo info = InfoOf(st);
         struct stat lst;
         info.symlink = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);

@@ -10,6 +10,7 @@
 
 namespace jet::paradox {
 using base::Code;
+using base::Env;
 using base::File;
 using base::FromUtf8;
 using base::LockKind;
@@ -17,6 +18,13 @@ using base::OpenMode;
 using base::Result;
 using base::Status;
 using base::TextCodec;
+
+Result<TableHeader> ReadHeaderSettled(Env* env, const TableFiles& files) {
+    return Settled<TableHeader>(env, files, [&]() -> Result<TableHeader> {
+        ASSIGN_OR_RETURN(auto db, env->Open(files.Path(files.db), OpenMode::kRead));
+        return ReadTableHeader(*db);
+    });
+}
 
 Result<std::unique_ptr<Shape>> Shape::Make(TableHeader h, const std::string& label) {
     auto s = std::make_unique<Shape>();
@@ -77,8 +85,7 @@ Result<std::unique_ptr<TableLock>> TableImpl::Acquire(LockKind kind) {
                 if (!settled.ok()) RETURN_IF_ERROR(ReadDespiteJournal(settled));
             }
         }
-        ASSIGN_OR_RETURN(auto db, env_->Open(files_.Path(files_.db), OpenMode::kRead));
-        ASSIGN_OR_RETURN(TableHeader h, ReadTableHeader(*db));
+        ASSIGN_OR_RETURN(TableHeader h, ReadHeaderSettled(env_, files_));
         RETURN_IF_ERROR(lock->CheckUnchanged());
         if (!shape_ || h.schema.code_page != shape_->header.schema.code_page) {
             ASSIGN_OR_RETURN(shape_, Shape::Make(std::move(h), files_.label));
@@ -114,7 +121,10 @@ Result<std::unique_ptr<Write>> TableImpl::BeginWrite(bool load_chain) {
             }
         }
     }
-    RETURN_IF_ERROR(CheckCompanions(env_, files_, h));
+    RETURN_IF_ERROR(Settled<bool>(env_, files_, [&]() -> Result<bool> {
+                        RETURN_IF_ERROR(CheckCompanions(env_, files_, h));
+                        return true;
+                    }).status());
     w->header = h;
     ASSIGN_OR_RETURN(w->tx, WriteTransaction::Begin(env_, files_, h, HasBlobs(h.schema)));
     w->editor =

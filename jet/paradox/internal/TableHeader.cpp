@@ -2,8 +2,6 @@
 #include "jet/paradox/internal/TableHeader.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "base/Coding.h"
 #include "jet/paradox/internal/ParadoxErrors.h"
@@ -205,23 +203,13 @@ Result<TableHeader> ParseTableHeader(const std::vector<std::uint8_t>& bytes,
     return h;
 }
 
-// A client of a share may report the size the file had before another machine cut it (a
-// delete-all trims the .DB) for as long as it keeps the file's attributes, about a second: a
-// short read is tried again for that long before it counts as a truncated file.
 Result<TableHeader> ReadTableHeader(base::File& f) {
     constexpr std::size_t kReadLimit = 0x10000;
-    for (int tries = 0;; ++tries) {
-        std::uint64_t size = 0;
-        RETURN_IF_ERROR(f.Size(&size));
-        std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(size, kReadLimit));
-        std::size_t got = 0;
-        RETURN_IF_ERROR(f.ReadAt(0, bytes.data(), bytes.size(), &got));
-        if (got == bytes.size() || tries == 30) {
-            RETURN_IF_ERROR(f.ReadExact(0, bytes.data(), bytes.size()));
-            return ParseTableHeader(bytes, size, f.path());
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    std::uint64_t size = 0;
+    RETURN_IF_ERROR(f.Size(&size));
+    std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(size, kReadLimit));
+    RETURN_IF_ERROR(f.ReadExact(0, bytes.data(), bytes.size()));
+    return ParseTableHeader(bytes, size, f.path());
 }
 
 Result<TableHeader> BuildTableHeader(const TableSchema& schema, const std::u16string& table_name,

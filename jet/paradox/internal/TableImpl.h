@@ -4,9 +4,11 @@
 // WriteTransaction.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "base/Env.h"
 #include "base/Status.h"
@@ -21,6 +23,23 @@
 #include "jet/paradox/internal/WriteTransaction.h"
 
 namespace jet::paradox {
+
+// Runs `look` (a read of the table's files that checks their sizes) again for up to a second
+// and a half while it finds them damaged, where the folder is on a network mount: a FUSE client
+// keeps a file's attributes for about a second and may report the size a file had before
+// another machine grew or cut it. Elsewhere it runs once.
+template <typename T, typename F>
+base::Result<T> Settled(base::Env* env, const TableFiles& files, F&& look) {
+    const int tries = env->LocksMayStayLocal(files.dir) ? 30 : 1;
+    for (int i = 1;; ++i) {
+        base::Result<T> r = look();
+        if (r.ok() || r.status().code() != base::Code::kCorrupt || i >= tries) return r;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// The table's header, read from its .DB opened anew (Settled).
+base::Result<TableHeader> ReadHeaderSettled(base::Env* env, const TableFiles& files);
 
 // Everything a table needs to turn bytes into rows: its header, text codec and record codec.
 struct Shape {
