@@ -383,13 +383,16 @@ std::uint64_t Journal::Hash(const std::uint8_t* p, std::size_t n) {
 Result<std::unique_ptr<Journal>> Journal::Create(Env* env, const std::string& dir,
                                                  const std::string& name, const std::string& bytes,
                                                  const std::string& db_name, std::size_t files) {
-    // The .DB's permissions, taken before the journal exists, which would otherwise get the
-    // creator's umask and lock the next writer out of playing it back.
-    ASSIGN_OR_RETURN(base::FileInfo like, env->Stat(JoinPath(dir, db_name)));
     // kCreateNew: a journal already there belongs to another write and is never overwritten,
     // and a symbolic link planted in its place is never followed.
     ASSIGN_OR_RETURN(auto f, env->Open(JoinPath(dir, name), OpenMode::kCreateNew));
-    RETURN_IF_ERROR(f->ShareAccess(like));
+    // The .DB's permissions, which the journal would otherwise not get from the creator's umask,
+    // locking the next writer out of playing it back. On a network mount the server's masks
+    // decide them, and changing them through a FUSE client was followed by EIO from then on.
+    if (!env->LocksMayStayLocal(dir)) {
+        ASSIGN_OR_RETURN(base::FileInfo like, env->Stat(JoinPath(dir, db_name)));
+        RETURN_IF_ERROR(f->ShareAccess(like));
+    }
     RETURN_IF_ERROR(f->WriteAt(0, bytes.data(), bytes.size()));
     RETURN_IF_ERROR(f->Sync());
     RETURN_IF_ERROR(env->SyncDir(dir));

@@ -39,7 +39,14 @@ Result<std::unique_ptr<TableLock>> TableImpl::Lock(LockKind kind) {
 }
 
 Status TableImpl::SettleJournal(Status* stale) {
+    // A journal judged to belong to other files may only have met sizes a share client still
+    // keeps from before the interrupted write (Settled): on a network mount it is judged again.
+    const int tries = env_->LocksMayStayLocal(files_.dir) ? 30 : 1;
     auto r = Journal::Recover(env_, files_.dir, files_.journal);
+    for (int i = 1; i < tries && r.ok() && r->outcome == Journal::Outcome::kForeign; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        r = Journal::Recover(env_, files_.dir, files_.journal);
+    }
     if (!r.ok()) return errors::RecoveryFailed(files_.label, r.status());
     if (r->outcome == Journal::Outcome::kForeign)
         *stale = errors::StaleJournal(files_.label, files_.Path(files_.journal), r->why);

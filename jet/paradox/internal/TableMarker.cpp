@@ -272,11 +272,11 @@ Result<std::unique_ptr<TableMarker>> TableMarker::Take(Env* env, const TableFile
     // When this call first saw the marker now there without its owner file.
     std::uint64_t unowned_inode = 0;
     auto unowned_since = std::chrono::steady_clock::now();
-    // On a network mount the server's masks decide a new folder's permissions, and changing
-    // them through a FUSE client was seen to leave the mount failing every listing with EIO.
-    const FileInfo* dir_like = env->LocksMayStayLocal(files.dir) ? nullptr : like;
+    // On a network mount the server's masks decide the permissions of what is made there, and
+    // changing them through a FUSE client was followed by every call failing EIO.
+    const FileInfo* share_like = env->LocksMayStayLocal(files.dir) ? nullptr : like;
     for (;;) {
-        Status made = env->CreateDirExclusive(path, dir_like);
+        Status made = env->CreateDirExclusive(path, share_like);
         if (made.ok()) {
             // M1: the owner file, written whole under another name once the folder is the
             // caller's, then given its name, so that it is never seen half written.
@@ -288,7 +288,7 @@ Result<std::unique_ptr<TableMarker>> TableMarker::Take(Env* env, const TableFile
                     ASSIGN_OR_RETURN(auto f, env->Open(draft, OpenMode::kCreateNew));
                     const std::string text = OwnerText(Me(env));
                     RETURN_IF_ERROR(f->WriteAt(0, text.data(), text.size()));
-                    if (like) RETURN_IF_ERROR(f->ShareAccess(*like));
+                    if (share_like) RETURN_IF_ERROR(f->ShareAccess(*share_like));
                     ASSIGN_OR_RETURN(id, f->Id());
                 }
                 return env->Rename(draft, owner);
