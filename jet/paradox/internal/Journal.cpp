@@ -265,9 +265,13 @@ Result<bool> SameFile(File& f, const FileId& id) {
 }
 
 // Why the files there now are not those of the journal; empty when they are. With `change`,
-// the change record is durable and each region must hold its old or its new bytes.
+// the change record is durable and each region must hold its old or its new bytes. Through a
+// network or FUSE mount the inode numbers are the client's own (each mount numbers the files it
+// sees), so a journal written through one PC's mount names numbers another PC never sees: there
+// the sizes and contents decide alone.
 Result<std::string> Mismatch(Env* env, const std::string& dir,
                              const std::vector<Journal::FileState>& files, const Change* change) {
+    const bool inodes_hold = !env->LocksMayStayLocal(dir);
     for (std::size_t i = 0; i < files.size(); ++i) {
         const Journal::FileState& fs = files[i];
         const std::string name = Quoted(fs.name);
@@ -276,8 +280,10 @@ Result<std::string> Mismatch(Env* env, const std::string& dir,
             if (fs.size == Journal::kAbsent) continue;  // created by the write, or not yet
             return name + "がありません";
         }
-        ASSIGN_OR_RETURN(bool same, SameFile(*f, fs.id));
-        if (!same) return name + "が別のファイルに置き換えられています";
+        if (inodes_hold) {
+            ASSIGN_OR_RETURN(bool same, SameFile(*f, fs.id));
+            if (!same) return name + "が別のファイルに置き換えられています";
+        }
         if (fs.size == Journal::kAbsent) continue;  // created by the write: removed anyway
         std::uint64_t size = 0;
         RETURN_IF_ERROR(f->Size(&size));

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 
+#include "base/testing/DenyingEnv.h"
 #include "jet/paradox/testing/IndexCheck.h"
 #include "jet/paradox/testing/Interrupted.h"
 #include "jet/paradox/testing/TestDir.h"
@@ -98,6 +99,43 @@ TEST(Journal, AJournalOfOtherFilesIsNeitherPlayedBackNorRemoved) {
         ASSERT_TRUE(t.ok());
         EXPECT_TRUE((*t)->Insert({Value::Int(5), Value::Null(), Value::Null()}, nullptr).ok());
         EXPECT_EQ(Rows(dir.path()).size(), backup_rows.size() + 1);
+    }
+}
+
+// What a PC sees of a journal another PC's write left on a share: the same files under other
+// inode numbers (each client mount numbers the files itself). There the journal is played back
+// by its contents; on a local disk the same files as new ones are another table's.
+TEST(Journal, ThroughANetworkMountTheContentsDecideWhoseFilesTheyAre) {
+    struct NetworkMount : DenyingEnv {
+        bool LocksMayStayLocal(const std::string&) override { return true; }
+    };
+    for (bool network : {true, false}) {
+        SCOPED_TRACE(network ? "network mount" : "local disk");
+        TestDir dir;
+        MakeTable(dir.path(), 1, 200);
+        const auto rows = Rows(dir.path());
+        testing::LeaveJournalOfDeleteAll(dir.path());
+        const std::string copy = dir.path() + "/copy";
+        std::filesystem::create_directory(copy);
+        for (const char* name : {"T.DB", "T.PX", "T.MB"})
+            std::filesystem::copy_file(dir.File(name), copy + "/" + name);
+        Restore(copy, dir.path(), /*over_the_old_files=*/false);
+        std::filesystem::remove_all(copy);
+
+        NetworkMount mount;
+        Env* env = network ? static_cast<Env*>(&mount) : Env::Default();
+        auto t = Table::Open(env, dir.path(), u"T", Table::Access::kWrite);
+        ASSERT_TRUE(t.ok()) << t.status().message();
+        if (network) {
+            auto read = testing::ReadAll(**t);
+            ASSERT_TRUE(read.ok()) << read.status().message();
+            EXPECT_TRUE(read->rows == rows) << "the interrupted delete-all is undone";
+            EXPECT_FALSE(std::filesystem::exists(dir.File(kJournal)));
+        } else {
+            const Status s = (*t)->DeleteAll().status();
+            EXPECT_EQ(s.code(), Code::kCorrupt) << s.message();
+            EXPECT_TRUE(std::filesystem::exists(dir.File(kJournal)));
+        }
     }
 }
 
