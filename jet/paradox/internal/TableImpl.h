@@ -1,5 +1,5 @@
 // TableImpl: the table engine behind ParadoxTable.h. Each statement takes the table's lock,
-// settles a journal left by a crash and rereads the header (TableAccess.cpp); reads and row
+// settles a journal left by a crash and rereads the header (LockAndWrite.cpp); reads and row
 // writes are in TableRows.cpp, the batch append in TableAppender.cpp; each write is one
 // WriteTransaction.
 #pragma once
