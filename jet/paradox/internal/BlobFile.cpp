@@ -55,9 +55,9 @@ Status BlobFile::CheckHeader() {
     RETURN_IF_ERROR(file_->Size(&size_));
     size_known_ = true;
     std::uint8_t h[3];
-    if (size_ < sizeof h) return Corrupt("ヘッダーが短すぎます");
+    if (size_ < sizeof h) return Corrupt(errors::HeaderTooShort());
     RETURN_IF_ERROR(file_->ReadExact(0, h, sizeof h));
-    if (h[0] != kHeaderBlock || LoadLe16(h + 1) == 0) return Corrupt("ヘッダーが不正です");
+    if (h[0] != kHeaderBlock || LoadLe16(h + 1) == 0) return Corrupt(errors::HeaderInvalid());
     return Status::Ok();
 }
 
@@ -76,41 +76,42 @@ Result<std::uint64_t> BlobFile::Find(std::uint32_t pointer, std::uint32_t length
     const std::uint64_t block = pointer & ~std::uint32_t{0xFF};
     const std::uint32_t index = pointer & 0xFF;
     if (block < kBlobChunk || block % kBlobChunk != 0 || block >= size_) {
-        return Corrupt("値の位置がファイルの外を指しています");
+        return Corrupt(errors::ValueOutsideFile());
     }
     // Every read below stays inside the file as it is, whether its last block is whole or not.
     const std::uint64_t in_file = size_ - block;
     if (index == 0xFF) {
         std::uint8_t head[kBlobValueStart];
-        if (in_file < sizeof head) return Corrupt("値のブロックが途中で切れています");
+        if (in_file < sizeof head) return Corrupt(errors::ValueBlockCut());
         RETURN_IF_ERROR(file_->ReadExact(block, head, sizeof head));
-        if (head[0] != kSingleBlock) return Corrupt("値のブロックの種類が不正です");
+        if (head[0] != kSingleBlock) return Corrupt(errors::ValueBlockTypeInvalid());
         const std::uint64_t chunks = LoadLe16(head + 1);
         const std::uint32_t stored = LoadLe32(head + 3);
-        if (stored != length) return Corrupt("値の長さが一致しません");
+        if (stored != length) return Corrupt(errors::ValueLengthMismatch());
         if (chunks == 0 || kBlobValueStart + std::uint64_t{length} > chunks * kBlobChunk) {
-            return Corrupt("値のブロックの長さが不正です");
+            return Corrupt(errors::ValueBlockLengthInvalid());
         }
         if (kBlobValueStart + std::uint64_t{length} > in_file) {
-            return Corrupt("値が途中で切れています");
+            return Corrupt(errors::ValueCut());
         }
         return block + kBlobValueStart;
     }
-    if (index >= kSubEntries) return Corrupt("値の番号が不正です");
+    if (index >= kSubEntries) return Corrupt(errors::ValueNumberInvalid());
     std::uint8_t head[kSubSlotsEnd];
     const std::uint32_t slot_end = kSharedSlotsStart + 5 * (index + 1);
-    if (in_file < slot_end) return Corrupt("値のブロックが途中で切れています");
+    if (in_file < slot_end) return Corrupt(errors::ValueBlockCut());
     RETURN_IF_ERROR(file_->ReadExact(block, head, slot_end));
-    if (head[0] != kSubBlock) return Corrupt("値のブロックの種類が不正です");
+    if (head[0] != kSubBlock) return Corrupt(errors::ValueBlockTypeInvalid());
     const std::uint8_t* e = head + kSharedSlotsStart + 5 * index;
     const std::uint32_t start = e[0] * 16u;
     const std::uint32_t chunks = e[1];
     const std::uint32_t last = e[4];
-    if (start == 0 || chunks == 0 || last == 0 || last > 16) return Corrupt("値が削除されています");
+    if (start == 0 || chunks == 0 || last == 0 || last > 16) return Corrupt(errors::ValueDeleted());
     const std::uint32_t stored = (chunks - 1) * 16 + last;
-    if (stored != length) return Corrupt("値の長さが一致しません");
-    if (start < kSubSlotsEnd || start + stored > kBlobChunk) return Corrupt("値の位置が不正です");
-    if (start + stored > in_file) return Corrupt("値が途中で切れています");
+    if (stored != length) return Corrupt(errors::ValueLengthMismatch());
+    if (start < kSubSlotsEnd || start + stored > kBlobChunk)
+        return Corrupt(errors::ValuePlaceInvalid());
+    if (start + stored > in_file) return Corrupt(errors::ValueCut());
     return block + start;
 }
 

@@ -45,23 +45,21 @@ int KeyBytes(const TableHeader& h) {
 Status CheckIndexFile(Env* env, const TableFiles& files, const TableHeader& h) {
     ASSIGN_OR_RETURN(std::uint64_t size, PresentSize(env, files, files.px));
     const std::string path = files.Path(files.px);
-    if (size < kIndexHeaderBytes) return errors::CorruptIndex(path, "ヘッダーが途中で切れています");
+    if (size < kIndexHeaderBytes) return errors::CorruptIndex(path, errors::IndexHeaderCut());
     ASSIGN_OR_RETURN(auto f, env->Open(path, OpenMode::kRead));
     std::uint8_t head[kIndexHeaderBytes];
     RETURN_IF_ERROR(f->ReadExact(0, head, sizeof head));
     const std::uint64_t header_size = LoadLe16(head + 2);
     const std::uint64_t block_size = head[5] * std::uint64_t{1024};
     if (head[4] != 1 || header_size < kIndexHeaderBytes || block_size == 0) {
-        return errors::CorruptIndex(path, "主索引のヘッダーではありません");
+        return errors::CorruptIndex(path, errors::NotAnIndexHeader());
     }
     if (LoadLe16(head) != KeyBytes(h) + 6) {
-        return errors::CorruptIndex(path, "テーブルのキーと合いません");
+        return errors::CorruptIndex(path, errors::IndexKeyMismatch());
     }
     const std::uint64_t needed = header_size + LoadLe16(head + 0x0C) * block_size;
     if (size < needed) {
-        return errors::CorruptIndex(path, "途中で切れています: ヘッダーによれば " +
-                                              std::to_string(needed) + " バイト、ファイルは " +
-                                              std::to_string(size) + " バイトです");
+        return errors::CorruptIndex(path, errors::IndexShorterThanHeader(needed, size));
     }
     return Status::Ok();
 }
@@ -129,9 +127,7 @@ Status CheckMemoFile(Env* env, const TableFiles& files, const TableHeader& h) {
     ASSIGN_OR_RETURN(std::uint64_t needed, MemoExtent(*db, h));
     if (size < needed) {
         return errors::CorruptMemo(files.Path(files.mb),
-                                   "途中で切れています: レコードは " + std::to_string(needed) +
-                                       " バイト目までを指していますが、ファイルは " +
-                                       std::to_string(size) + " バイトです");
+                                   errors::IndexShorterThanRecord(needed, size));
     }
     return Status::Ok();
 }

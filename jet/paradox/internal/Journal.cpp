@@ -29,7 +29,6 @@ using base::File;
 using base::FileId;
 using base::JoinPath;
 using base::OpenMode;
-using base::Quoted;
 using base::Result;
 using base::Status;
 using base::StoreLe32;
@@ -274,15 +273,14 @@ Result<std::string> Mismatch(Env* env, const std::string& dir,
     const bool inodes_hold = !env->LocksMayStayLocal(dir);
     for (std::size_t i = 0; i < files.size(); ++i) {
         const Journal::FileState& fs = files[i];
-        const std::string name = Quoted(fs.name);
         ASSIGN_OR_RETURN(auto f, OpenIfThere(env, JoinPath(dir, fs.name)));
         if (!f) {
             if (fs.size == Journal::kAbsent) continue;  // created by the write, or not yet
-            return name + "がありません";
+            return errors::JournalFileGone(fs.name);
         }
         if (inodes_hold) {
             ASSIGN_OR_RETURN(bool same, SameFile(*f, fs.id));
-            if (!same) return name + "が別のファイルに置き換えられています";
+            if (!same) return errors::JournalFileReplaced(fs.name);
         }
         if (fs.size == Journal::kAbsent) continue;  // created by the write: removed anyway
         std::uint64_t size = 0;
@@ -293,7 +291,7 @@ Result<std::string> Mismatch(Env* env, const std::string& dir,
             // .PX, passes through the sizes between).
             const std::uint64_t live = change->live[i];
             if (size < std::min(fs.size, live) || size > std::max(fs.size, live))
-                return name + "の大きさが中断された書き込みのどの時点とも合いません";
+                return errors::JournalSizeMatchesNoPoint(fs.name);
             for (const Change::Area& a : change->areas) {
                 if (a.file != static_cast<int>(i)) continue;
                 touched_at_start |= a.offset == 0;
@@ -311,17 +309,16 @@ Result<std::string> Mismatch(Env* env, const std::string& dir,
                     const bool new_ok =
                         whole && in_new && Journal::Hash(Bytes(now), e - b) == new_hash;
                     if (!old_ok && !new_ok) {
-                        return name + "の " + std::to_string(b) +
-                               " バイト目からの内容が書き込み前とも後とも違います";
+                        return errors::JournalBytesDiffer(fs.name, b);
                     }
                 }
             }
         } else if (size < fs.size) {
-            return name + "が書き込み前より短くなっています";
+            return errors::JournalFileShorter(fs.name);
         }
         if (!touched_at_start && fs.header_bytes > 0) {
             ASSIGN_OR_RETURN(std::uint64_t hash, HeaderHash(*f, fs.header_bytes));
-            if (hash != fs.header_hash) return name + "のヘッダーが書き込み前と違います";
+            if (hash != fs.header_hash) return errors::JournalHeaderDiffers(fs.name);
         }
     }
     return std::string();
@@ -462,7 +459,7 @@ Result<Journal::Recovery> Settle(Env* env, const std::string& dir, const std::st
     const bool our_start = std::memcmp(s.data(), kMagic, std::min<std::size_t>(s.size(), 8)) == 0;
     const bool zeros = std::all_of(s.begin(), s.end(), [](char c) { return c == 0; });
     if (!our_start && !zeros) {
-        return Recovery{Outcome::kForeign, "このエンジンのジャーナルの形式ではありません"};
+        return Recovery{Outcome::kForeign, errors::ForeignJournal()};
     }
     std::vector<Journal::FileState> files;
     Change change;
@@ -479,7 +476,7 @@ Result<Journal::Recovery> Settle(Env* env, const std::string& dir, const std::st
     }
     if (NextRecord(s, &at, &kind, &begin, &end) && kind == kChangeRecord) {
         has_change = ParseChange(s, begin, end, files.size(), &change);
-        if (!has_change) return Recovery{Outcome::kForeign, "ジャーナルの内容が壊れています"};
+        if (!has_change) return Recovery{Outcome::kForeign, errors::JournalContentsDamaged()};
     }
     ASSIGN_OR_RETURN(std::string why, Mismatch(env, dir, files, has_change ? &change : nullptr));
     if (!why.empty()) return Recovery{Outcome::kForeign, why};

@@ -11,6 +11,7 @@ using base::Status;
 using base::Value;
 
 namespace {
+std::string N(std::int64_t n) { return std::to_string(n); }
 std::string T(const std::string& table) { return "テーブル" + Quoted(table); }
 // "(行 3)" for a statement's row; nothing for the one row of a row change, which its key or
 // the consumer names.
@@ -76,10 +77,21 @@ Status LinkToNoTable(const std::string& link, const std::string& target) {
                                       "はテーブルのファイル (.DB) ではありません");
 }
 
-Status BadDefinition(const std::string& what) { return Status(Code::kInvalidArgument, what); }
+Status BadFieldCount() { return Status(Code::kInvalidArgument, "フィールドの数が不正です"); }
+Status BadKeyFieldCount() { return Status(Code::kInvalidArgument, KeyFieldCountInvalid()); }
+Status BadBlockSize() {
+    return Status(Code::kInvalidArgument, "ブロックサイズは 1024, 2048, 3072, 4096 のいずれかです");
+}
+Status HeaderTooLarge() { return Status(Code::kInvalidArgument, "ヘッダーが大きすぎます"); }
 
-Status BadField(std::u16string_view field, const std::string& what) {
-    return Status(Code::kInvalidArgument, "列" + Quoted(field) + what);
+Status BadFieldType(std::u16string_view field) {
+    return Status(Code::kInvalidArgument, "列" + Quoted(field) + "の型または長さが不正です");
+}
+Status BadFieldName(std::u16string_view field) {
+    return Status(Code::kInvalidArgument, "列" + Quoted(field) + "の名前が不正です");
+}
+Status FieldTwice(std::u16string_view field) {
+    return Status(Code::kInvalidArgument, "列" + Quoted(field) + "が二度定義されています");
 }
 
 Status RecordTooLarge(std::u16string_view table, int record_bytes, int block_size, int room) {
@@ -244,11 +256,25 @@ Status WriteProtected(const std::string& table, const std::string& path) {
                                        "プログラムで解除してください。読み取りはできます。");
 }
 
-Status FileNotWritable(const std::string& table, const std::string& kind, const std::string& path,
+namespace {
+const char* KindName(FileKind kind) {
+    switch (kind) {
+        case FileKind::kIndex:
+            return "主索引のファイル";
+        case FileKind::kMemo:
+            return "メモファイル";
+        case FileKind::kTable:
+            break;
+    }
+    return "ファイル";
+}
+}  // namespace
+
+Status FileNotWritable(const std::string& table, FileKind kind, const std::string& path,
                        bool held) {
     return Status(
         Code::kReadOnly,
-        T(table) + "の" + kind + Quoted(path) +
+        T(table) + "の" + KindName(kind) + Quoted(path) +
             "に書き込めないため、テーブルには書き込みません (読み取り専用のファイルか、"
             "このユーザーには書き込む許可がありません" +
             (held ? "。ほかのプログラムが書き込みを禁止して開いていることもあります" : "") +
@@ -263,9 +289,9 @@ Status FolderNotWritable(const std::string& table, const std::string& folder) {
                       "読み取りはできます。");
 }
 
-Status FileUnreadable(const std::string& table, const std::string& kind, const std::string& path) {
+Status FileUnreadable(const std::string& table, FileKind kind, const std::string& path) {
     return Status(Code::kIoError,
-                  T(table) + "の" + kind + Quoted(path) +
+                  T(table) + "の" + KindName(kind) + Quoted(path) +
                       "を読み取れません (このユーザーには読み取る許可がありません)");
 }
 
@@ -284,6 +310,17 @@ Status BadValue(Code code, const std::string& table, std::u16string_view field, 
     return Status(code, T(table) + "の列" + Quoted(field) + AtRow(row) + (row > 0 ? " " : "") +
                             "の値 " + DescribeValue(value) + ": " + what);
 }
+
+std::string NotConvertible() { return "列の型に変換できません"; }
+std::string OutOfFieldRange() { return "列の範囲を超えています"; }
+std::string NulInAlpha() { return "NUL 文字は Alpha 型に格納できません"; }
+std::string LongerThanField(int size) { return "列の長さ " + N(size) + " バイトを超えています"; }
+std::string LongerThanField(int size, std::size_t bytes) {
+    return LongerThanField(size) + " (" + N(static_cast<std::int64_t>(bytes)) + " バイト)";
+}
+std::string TooManyDecimals(int scale) { return "小数点以下は " + N(scale) + " 桁までです"; }
+std::string AllZeroBytes() { return "すべて 0 のバイト列は空白と区別できません"; }
+std::string ValueTooLong() { return "値が長すぎます"; }
 
 Status CountMismatch(const std::string& table, std::size_t fields, std::size_t values) {
     return Status(Code::kCountMismatch, T(table) + "の列の数 (" + std::to_string(fields) +
@@ -338,6 +375,95 @@ Status KeysOutOfOrder(const std::string& path, int block, int record) {
 Status JournalTooLarge(const std::string& path) {
     return Status(Code::kCorrupt, "ジャーナルが大きすぎます: " + Quoted(path));
 }
+
+// Details of damaged files.
+
+std::string HeaderTooShort() { return "ヘッダーが短すぎます"; }
+std::string HeaderInvalid() { return "ヘッダーが不正です"; }
+
+std::string NotATableFile() { return "テーブルのファイルではありません"; }
+std::string UnknownFileVersion() { return "不明なファイルバージョン"; }
+std::string BlockSizeInvalid() { return "ブロックサイズが不正です"; }
+std::string HeaderLengthInvalid() { return "ヘッダーの長さが不正です"; }
+std::string FieldCountInvalid() { return "フィールド数が不正です"; }
+std::string KeyFieldCountInvalid() { return "キーのフィールド数が不正です"; }
+std::string IndexedWithoutKey() { return "キーのない索引付きテーブル"; }
+std::string DescriptorsPastHeader() { return "フィールド記述子がヘッダーを超えています"; }
+std::string UnknownFieldType(int type) { return "不明なフィールド型 " + N(type); }
+std::string FieldLengthInvalid(int field) { return "フィールド " + N(field) + " の長さが不正です"; }
+std::string FieldNameInvalid(int field) { return "フィールド " + N(field) + " の名前が不正です"; }
+std::string RecordSizeNotSum() { return "レコード長がフィールドの合計と一致しません"; }
+std::string RecordSizeInvalid() { return "レコード長が不正です"; }
+std::string NamesPastHeader() { return "フィールド名がヘッダーを超えています"; }
+std::string BlockNumberPastCount() { return "ブロック番号がブロック数を超えています"; }
+std::string FileShorterThanBlocks() { return "ファイルがブロック数より短くなっています"; }
+std::string RecordsNotBlocks() { return "レコード数とブロックが一致しません"; }
+
+std::string ChainBroken() { return "ブロックの連鎖が壊れています"; }
+std::string FreeChainBroken() { return "空きブロックの連鎖が壊れています"; }
+std::string BlockCountInvalid(int block) {
+    return "ブロック " + N(block) + " のレコード数が不正です";
+}
+std::string PreviousBlockInvalid(int block) {
+    return "ブロック " + N(block) + " の前のブロックが不正です";
+}
+std::string RowCountMismatch(std::int64_t, std::int64_t) {
+    return "レコード数がヘッダーと一致しません";
+}
+
+std::string UnreadableText(int code_page) {
+    return "コードページ " + N(code_page) + " として読めない文字";
+}
+std::string DateOutOfRange() { return "日時が範囲外です"; }
+std::string BcdDigitCountInvalid() { return "BCD の桁数が不正です"; }
+std::string BcdDigitInvalid() { return "BCD の数字が不正です"; }
+std::string MemoLengthInvalid() { return "メモの長さが不正です"; }
+std::string MemoFileAbsent() { return "メモファイルがありません"; }
+
+std::string ValueOutsideFile() { return "値の位置がファイルの外を指しています"; }
+std::string ValueBlockCut() { return "値のブロックが途中で切れています"; }
+std::string ValueBlockTypeInvalid() { return "値のブロックの種類が不正です"; }
+std::string ValueLengthMismatch() { return "値の長さが一致しません"; }
+std::string ValueBlockLengthInvalid() { return "値のブロックの長さが不正です"; }
+std::string ValueCut() { return "値が途中で切れています"; }
+std::string ValueNumberInvalid() { return "値の番号が不正です"; }
+std::string ValueDeleted() { return "値が削除されています"; }
+std::string ValuePlaceInvalid() { return "値の位置が不正です"; }
+
+std::string IndexHeaderCut() { return "ヘッダーが途中で切れています"; }
+std::string NotAnIndexHeader() { return "主索引のヘッダーではありません"; }
+std::string IndexKeyMismatch() { return "テーブルのキーと合いません"; }
+std::string IndexShorterThanHeader(std::uint64_t needed, std::uint64_t size) {
+    return "途中で切れています: ヘッダーによれば " + std::to_string(needed) +
+           " バイト、ファイルは " + std::to_string(size) + " バイトです";
+}
+std::string IndexShorterThanRecord(std::uint64_t needed, std::uint64_t size) {
+    return "途中で切れています: レコードは " + std::to_string(needed) +
+           " バイト目までを指していますが、ファイルは " + std::to_string(size) + " バイトです";
+}
+std::string RootBlockInvalid() { return "根のブロックが不正です"; }
+std::string BlockReferenceInvalid() { return "ブロックの参照が不正です"; }
+std::string BlockRecordCountInvalid() { return "ブロックのレコード数が不正です"; }
+
+std::string JournalFileGone(const std::string& file) { return Quoted(file) + "がありません"; }
+std::string JournalFileReplaced(const std::string& file) {
+    return Quoted(file) + "が別のファイルに置き換えられています";
+}
+std::string JournalSizeMatchesNoPoint(const std::string& file) {
+    return Quoted(file) + "の大きさが中断された書き込みのどの時点とも合いません";
+}
+std::string JournalBytesDiffer(const std::string& file, std::uint64_t byte) {
+    return Quoted(file) + "の " + std::to_string(byte) +
+           " バイト目からの内容が書き込み前とも後とも違います";
+}
+std::string JournalFileShorter(const std::string& file) {
+    return Quoted(file) + "が書き込み前より短くなっています";
+}
+std::string JournalHeaderDiffers(const std::string& file) {
+    return Quoted(file) + "のヘッダーが書き込み前と違います";
+}
+std::string ForeignJournal() { return "このエンジンのジャーナルの形式ではありません"; }
+std::string JournalContentsDamaged() { return "ジャーナルの内容が壊れています"; }
 
 Status DamagedValueInBlock(const std::string& path, int block, int record,
                            std::u16string_view field, const std::string& why) {

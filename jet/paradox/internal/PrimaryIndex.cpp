@@ -145,7 +145,7 @@ std::vector<std::uint8_t> BuildPrimaryIndex(const TableHeader& h, std::size_t le
 
 Result<std::vector<IndexEntry>> ReadPrimaryIndex(const std::vector<std::uint8_t>& file,
                                                  const TableHeader& h, const std::string& path) {
-    if (file.size() < 0x58) return Corrupt(path, "ヘッダーが短すぎます");
+    if (file.size() < 0x58) return Corrupt(path, errors::HeaderTooShort());
     const std::uint8_t* p = file.data();
     const int key = KeyBytes(h);
     const int rec = LoadLe16(p);
@@ -153,14 +153,15 @@ Result<std::vector<IndexEntry>> ReadPrimaryIndex(const std::vector<std::uint8_t>
     const int bs = p[5] * 1024;
     if (p[4] != 1 || rec != key + 6 || bs < 1024 || bs > 32768 || header_size < 0x58 ||
         static_cast<std::size_t>(header_size) > file.size()) {
-        return Corrupt(path, "ヘッダーが不正です");
+        return Corrupt(path, errors::HeaderInvalid());
     }
     const std::size_t nblocks = (file.size() - header_size) / bs;
     const std::uint16_t root = LoadLe16(p + 0x1E);
     const int levels = p[0x20];
     std::vector<IndexEntry> out;
     if (root == 0) return out;
-    if (root > nblocks || levels < 1 || levels > 16) return Corrupt(path, "根のブロックが不正です");
+    if (root > nblocks || levels < 1 || levels > 16)
+        return Corrupt(path, errors::RootBlockInvalid());
     std::vector<bool> seen(nblocks + 1, false);
     // Depth-first walk from the root; the lowest level's entries point into the .DB.
     struct Frame {
@@ -172,11 +173,11 @@ Result<std::vector<IndexEntry>> ReadPrimaryIndex(const std::vector<std::uint8_t>
         Frame f = stack.back();
         stack.pop_back();
         if (f.block == 0 || f.block > nblocks || seen[f.block])
-            return Corrupt(path, "ブロックの参照が不正です");
+            return Corrupt(path, errors::BlockReferenceInvalid());
         seen[f.block] = true;
         const std::uint8_t* b = p + header_size + static_cast<std::size_t>(f.block - 1) * bs;
         const int n = DataBlock::CountOf(b, rec, bs);
-        if (n < 0) return Corrupt(path, "ブロックのレコード数が不正です");
+        if (n < 0) return Corrupt(path, errors::BlockRecordCountInvalid());
         std::vector<Frame> children;
         for (int j = 0; j < n; ++j) {
             const std::uint8_t* r = b + kBlockHeaderSize + j * rec;

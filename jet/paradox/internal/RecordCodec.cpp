@@ -198,10 +198,10 @@ Status RecordCodec::EncodeField(int i, const Value& v, std::int64_t row_number, 
     std::memset(p, 0, size);
     if (v.is_null()) return Status::Ok();
     auto mismatch = [&]() {
-        return FieldError(Code::kTypeMismatch, i, row_number, v, "列の型に変換できません");
+        return FieldError(Code::kTypeMismatch, i, row_number, v, errors::NotConvertible());
     };
     auto range = [&]() {
-        return FieldError(Code::kOutOfRange, i, row_number, v, "列の範囲を超えています");
+        return FieldError(Code::kOutOfRange, i, row_number, v, errors::OutOfFieldRange());
     };
     switch (f.type) {
         case FieldType::kAlpha: {
@@ -209,16 +209,14 @@ Status RecordCodec::EncodeField(int i, const Value& v, std::int64_t row_number, 
             if (v.text.empty()) return Status::Ok();  // stored as blank, like NULL
             scratch_.clear();
             if (v.text.find(u'\0') != std::u16string::npos) {
-                return FieldError(Code::kNotRepresentable, i, row_number, v,
-                                  "NUL 文字は Alpha 型に格納できません");
+                return FieldError(Code::kNotRepresentable, i, row_number, v, errors::NulInAlpha());
             }
             if (Status s = codec_.Encode(v.text, scratch_); !s.ok()) {
                 return FieldError(Code::kNotRepresentable, i, row_number, v, s.message());
             }
             if (scratch_.size() > static_cast<std::size_t>(size)) {
                 return FieldError(Code::kTooLong, i, row_number, v,
-                                  "列の長さ " + std::to_string(size) + " バイトを超えています (" +
-                                      std::to_string(scratch_.size()) + " バイト)");
+                                  errors::LongerThanField(size, scratch_.size()));
             }
             std::memcpy(p, scratch_.data(), scratch_.size());
             return Status::Ok();
@@ -305,7 +303,7 @@ Status RecordCodec::EncodeField(int i, const Value& v, std::int64_t row_number, 
                 const unsigned __int128 div = Pow10(d.scale - s);
                 if (m % div != 0) {
                     return FieldError(Code::kNotRepresentable, i, row_number, v,
-                                      "小数点以下は " + std::to_string(s) + " 桁までです");
+                                      errors::TooManyDecimals(s));
                 }
                 m /= div;
             } else if (d.scale < s) {
@@ -333,12 +331,11 @@ Status RecordCodec::EncodeField(int i, const Value& v, std::int64_t row_number, 
             if (v.type != ValueType::kBytes && v.type != ValueType::kGuid) return mismatch();
             if (v.bytes.empty()) return Status::Ok();
             if (v.bytes.size() > static_cast<std::size_t>(size)) {
-                return FieldError(Code::kTooLong, i, row_number, v,
-                                  "列の長さ " + std::to_string(size) + " バイトを超えています");
+                return FieldError(Code::kTooLong, i, row_number, v, errors::LongerThanField(size));
             }
             if (AllZero(reinterpret_cast<const std::uint8_t*>(v.bytes.data()), v.bytes.size())) {
                 return FieldError(Code::kNotRepresentable, i, row_number, v,
-                                  "すべて 0 のバイト列は空白と区別できません");
+                                  errors::AllZeroBytes());
             }
             std::memcpy(p, v.bytes.data(), v.bytes.size());
             return Status::Ok();
@@ -365,7 +362,7 @@ Status RecordCodec::EncodeField(int i, const Value& v, std::int64_t row_number, 
     const std::size_t leader = static_cast<std::size_t>(size - 10);
     std::uint32_t pointer = 0;
     if (data->size() > 0xFFFFFFF0u)
-        return FieldError(Code::kTooLong, i, row_number, v, "値が長すぎます");
+        return FieldError(Code::kTooLong, i, row_number, v, errors::ValueTooLong());
     if (data->size() > leader) {
         if (!blobs) return errors::NoMemoFile(table_);
         auto r = blobs->Append(*data);
@@ -404,8 +401,7 @@ Status RecordCodec::DecodeField(int i, const std::uint8_t* p, Value& v, BlobFile
             v.type = ValueType::kText;
             v.text.clear();
             if (!DecodeText(std::string_view(reinterpret_cast<const char*>(p), len), v.text)) {
-                return bad("コードページ " + std::to_string(codec_.code_page()) +
-                           " として読めない文字");
+                return bad(errors::UnreadableText(codec_.code_page()));
             }
             return Status::Ok();
         }
@@ -430,7 +426,7 @@ Status RecordCodec::DecodeField(int i, const std::uint8_t* p, Value& v, BlobFile
             return Status::Ok();
         case FieldType::kTimestamp: {
             const double d = LoadFlippedDouble(p);
-            if (!std::isfinite(d) || std::fabs(d) > 9e17) return bad("日時が範囲外です");
+            if (!std::isfinite(d) || std::fabs(d) > 9e17) return bad(errors::DateOutOfRange());
             v.type = ValueType::kTimestamp;
             v.i = static_cast<std::int64_t>(std::llround(d)) - kMsPerDay;
             return Status::Ok();
@@ -442,12 +438,12 @@ Status RecordCodec::DecodeField(int i, const std::uint8_t* p, Value& v, BlobFile
         case FieldType::kBcd: {
             const bool neg = (p[0] & 0x80) == 0;
             const int s = p[0] & 0x3F;
-            if (s > 32) return bad("BCD の桁数が不正です");
+            if (s > 32) return bad(errors::BcdDigitCountInvalid());
             unsigned __int128 m = 0;
             for (int k = 0; k < 32; ++k) {
                 int digit = k % 2 ? (p[1 + k / 2] & 0x0F) : (p[1 + k / 2] >> 4);
                 if (neg) digit = 0xF - digit;
-                if (digit > 9) return bad("BCD の数字が不正です");
+                if (digit > 9) return bad(errors::BcdDigitInvalid());
                 m = m * 10 + digit;
             }
             v.type = ValueType::kDecimal;
@@ -473,18 +469,17 @@ Status RecordCodec::DecodeField(int i, const std::uint8_t* p, Value& v, BlobFile
         return Status::Ok();
     }
     if (pointer == 0) {
-        if (length > leader) return bad("メモの長さが不正です");
+        if (length > leader) return bad(errors::MemoLengthInvalid());
         data.assign(reinterpret_cast<const char*>(p), length);
     } else {
-        if (!blobs) return bad("メモファイルがありません");
+        if (!blobs) return bad(errors::MemoFileAbsent());
         RETURN_IF_ERROR(blobs->Read(pointer, length, data));
     }
     if (IsTextBlob(f.type)) {
         v.type = ValueType::kText;
         v.text.clear();
         if (!DecodeText(data, v.text)) {
-            return bad("コードページ " + std::to_string(codec_.code_page()) +
-                       " として読めない文字");
+            return bad(errors::UnreadableText(codec_.code_page()));
         }
     } else {
         v.type = ValueType::kBytes;

@@ -40,7 +40,7 @@ class RecordCodec {
     int key_bytes() const;
 
     const std::string& table() const { return table_; }
-    // "テーブル「T」の列「C」(行 N) の値 V: detail"
+    // errors::BadValue for field `field` of the table.
     base::Status FieldError(base::Code code, int field, std::int64_t row_number,
                             const base::Value& v, const std::string& detail) const;
 

@@ -65,14 +65,13 @@ Status TableEditor::Load() {
     std::string greatest;  // the last key of the blocks before, along the chain
     std::uint16_t prev = 0;
     for (std::uint16_t n = h_.first_block; n != 0;) {
-        if (n > h_.file_blocks || seen[n]) return Corrupt("ブロックの連鎖が壊れています");
+        if (n > h_.file_blocks || seen[n]) return Corrupt(errors::ChainBroken());
         seen[n] = true;
         if (check_values) unchecked_[n] = true;
         ASSIGN_OR_RETURN(const std::uint8_t* head, tx_.View(n, look));
         const int count = DataBlock::CountOf(head, rs, h_.block_size);
-        if (count < 0) return Corrupt("ブロック " + std::to_string(n) + " のレコード数が不正です");
-        if (LoadLe16(head + 2) != prev)
-            return Corrupt("ブロック " + std::to_string(n) + " の前のブロックが不正です");
+        if (count < 0) return Corrupt(errors::BlockCountInvalid(n));
+        if (LoadLe16(head + 2) != prev) return Corrupt(errors::PreviousBlockInvalid(n));
         const std::uint8_t* first = head + kBlockHeaderSize;
         for (int j = 0; key_bytes_ > 0 && j < count; ++j) {
             const void* before =
@@ -91,9 +90,10 @@ Status TableEditor::Load() {
         prev = n;
         n = LoadLe16(head);
     }
-    if (records_ != h_.num_records) return Corrupt("レコード数がヘッダーと一致しません");
+    if (records_ != h_.num_records)
+        return Corrupt(errors::RowCountMismatch(h_.num_records, records_));
     for (std::uint16_t n = h_.first_free; n != 0;) {
-        if (n > h_.file_blocks || seen[n]) return Corrupt("空きブロックの連鎖が壊れています");
+        if (n > h_.file_blocks || seen[n]) return Corrupt(errors::FreeChainBroken());
         seen[n] = true;
         ASSIGN_OR_RETURN(const std::uint8_t* head, tx_.View(n, kBlockHeaderSize));
         n = LoadLe16(head);
@@ -136,7 +136,7 @@ Status TableEditor::CheckValues(std::uint16_t n, const DataBlock& b) {
             if (pointer == 0) {
                 // The value lies wholly in the record's leader, which must hold it.
                 if (length > static_cast<std::uint32_t>(FieldBytes(f) - 10))
-                    why = "メモの長さが不正です";
+                    why = errors::MemoLengthInvalid();
             } else if (Status s = tx_.blobs()->Check(pointer, length); !s.ok()) {
                 if (s.code() != Code::kCorrupt) return s;
                 why = s.message();

@@ -96,7 +96,7 @@ void TableHeader::StoreCounters() {
 
 Result<TableHeader> ParseTableHeader(const std::vector<std::uint8_t>& bytes,
                                      std::uint64_t file_size, const std::string& path) {
-    if (bytes.size() < 0x58) return Corrupt(path, "ヘッダーが短すぎます");
+    if (bytes.size() < 0x58) return Corrupt(path, errors::HeaderTooShort());
     const std::uint8_t* p = bytes.data();
     TableHeader h;
     h.record_size = LoadLe16(p);
@@ -118,27 +118,27 @@ Result<TableHeader> ParseTableHeader(const std::vector<std::uint8_t>& bytes,
     h.first_free = LoadLe16(p + 0x4D);
 
     if (h.file_type != kFileKeyed && h.file_type != kFileUnkeyed) {
-        return Corrupt(path, "テーブルのファイルではありません");
+        return Corrupt(path, errors::NotATableFile());
     }
     if (h.version < 3 || h.version > kVersionLevel7)
-        return Corrupt(path, "不明なファイルバージョン");
+        return Corrupt(path, errors::UnknownFileVersion());
     // 1 to 4 KiB up to level 5; later levels (and other writers) also use 8, 16 and 32 KiB.
     if (!(block_code >= 1 && block_code <= 4) && block_code != 8 && block_code != 16 &&
         block_code != 32) {
-        return Corrupt(path, "ブロックサイズが不正です");
+        return Corrupt(path, errors::BlockSizeInvalid());
     }
     h.block_size = block_code * 1024;
     // From version 4.0 on the fixed part runs to 0x78 (encryption at 0x5C, code page at 0x6A):
     // a header shorter than its version needs is refused before any of it is read.
     if (h.header_size < DescriptorStart(h.version) || h.header_size > bytes.size() ||
         h.header_size > file_size) {
-        return Corrupt(path, "ヘッダーの長さが不正です");
+        return Corrupt(path, errors::HeaderLengthInvalid());
     }
-    if (num_fields < 1 || num_fields > 255) return Corrupt(path, "フィールド数が不正です");
+    if (num_fields < 1 || num_fields > 255) return Corrupt(path, errors::FieldCountInvalid());
     if (key_fields < 0 || key_fields > num_fields)
-        return Corrupt(path, "キーのフィールド数が不正です");
+        return Corrupt(path, errors::KeyFieldCountInvalid());
     if (h.file_type == kFileKeyed && key_fields == 0)
-        return Corrupt(path, "キーのない索引付きテーブル");
+        return Corrupt(path, errors::IndexedWithoutKey());
     const std::uint32_t encryption = h.version >= 5 ? LoadLe32(p + 0x5C) : LoadLe32(p + 0x25);
     if (encryption != 0) {
         return errors::Encrypted(path);
@@ -151,26 +151,25 @@ Result<TableHeader> ParseTableHeader(const std::vector<std::uint8_t>& bytes,
 
     const std::size_t limit = h.header_size;
     std::size_t pos = DescriptorStart(h.version);
-    if (pos + 2 * num_fields > limit)
-        return Corrupt(path, "フィールド記述子がヘッダーを超えています");
+    if (pos + 2 * num_fields > limit) return Corrupt(path, errors::DescriptorsPastHeader());
     int record = 0;
     for (int i = 0; i < num_fields; ++i) {
         const std::uint8_t t = p[pos + 2 * i];
         const int size = p[pos + 2 * i + 1];
-        if (!KnownType(t)) return Corrupt(path, "不明なフィールド型 " + std::to_string(t));
+        if (!KnownType(t)) return Corrupt(path, errors::UnknownFieldType(t));
         FieldDef f;
         f.type = static_cast<FieldType>(t);
         f.size = static_cast<std::uint16_t>(size);
         if (!SizeAllowed(f.type, size)) {
-            return Corrupt(path, "フィールド " + std::to_string(i + 1) + " の長さが不正です");
+            return Corrupt(path, errors::FieldLengthInvalid(i + 1));
         }
         h.offsets.push_back(record);
         record += FieldBytes(f);
         h.schema.fields.push_back(std::move(f));
     }
-    if (record != h.record_size) return Corrupt(path, "レコード長がフィールドの合計と一致しません");
+    if (record != h.record_size) return Corrupt(path, errors::RecordSizeNotSum());
     if (h.record_size > h.block_size - kBlockHeaderSize)
-        return Corrupt(path, "レコード長が不正です");
+        return Corrupt(path, errors::RecordSizeInvalid());
     pos += 2 * num_fields + 4 + 4 * num_fields + TableNameBytes(h.version);
 
     auto codec = TextCodec::ForCodePage(h.schema.code_page);
@@ -178,26 +177,26 @@ Result<TableHeader> ParseTableHeader(const std::vector<std::uint8_t>& bytes,
     for (int i = 0; i < num_fields; ++i) {
         std::size_t end = pos;
         while (end < limit && p[end] != 0) ++end;
-        if (end >= limit) return Corrupt(path, "フィールド名がヘッダーを超えています");
+        if (end >= limit) return Corrupt(path, errors::NamesPastHeader());
         std::u16string name;
         if (!(*codec)
                  ->Decode(std::string_view(reinterpret_cast<const char*>(p + pos), end - pos), name)
                  .ok() ||
             name.empty()) {
-            return Corrupt(path, "フィールド " + std::to_string(i + 1) + " の名前が不正です");
+            return Corrupt(path, errors::FieldNameInvalid(i + 1));
         }
         h.schema.fields[i].name = std::move(name);
         pos = end + 1;
     }
     if (h.first_block > h.file_blocks || h.last_block > h.file_blocks ||
         h.first_free > h.file_blocks) {
-        return Corrupt(path, "ブロック番号がブロック数を超えています");
+        return Corrupt(path, errors::BlockNumberPastCount());
     }
     if (h.header_size + static_cast<std::uint64_t>(h.file_blocks) * h.block_size > file_size) {
-        return Corrupt(path, "ファイルがブロック数より短くなっています");
+        return Corrupt(path, errors::FileShorterThanBlocks());
     }
     if (h.num_records > 0 && h.first_block == 0) {
-        return Corrupt(path, "レコード数とブロックが一致しません");
+        return Corrupt(path, errors::RecordsNotBlocks());
     }
     h.raw.assign(bytes.begin(), bytes.begin() + h.header_size);
     return h;
@@ -215,13 +214,13 @@ Result<TableHeader> ReadTableHeader(base::File& f) {
 Result<TableHeader> BuildTableHeader(const TableSchema& schema, const std::u16string& table_name,
                                      const TextCodec& codec) {
     const int n = static_cast<int>(schema.fields.size());
-    if (n < 1 || n > 255) return errors::BadDefinition("フィールドの数が不正です");
+    if (n < 1 || n > 255) return errors::BadFieldCount();
     if (schema.key_fields < 0 || schema.key_fields > n) {
-        return errors::BadDefinition("キーのフィールド数が不正です");
+        return errors::BadKeyFieldCount();
     }
     const int block_size = schema.block_size == 0 ? 4096 : schema.block_size;
     if (block_size % 1024 != 0 || block_size < 1024 || block_size > 4096) {
-        return errors::BadDefinition("ブロックサイズは 1024, 2048, 3072, 4096 のいずれかです");
+        return errors::BadBlockSize();
     }
     TableHeader h;
     h.version = kVersionLevel5;
@@ -235,16 +234,16 @@ Result<TableHeader> BuildTableHeader(const TableSchema& schema, const std::u16st
     for (int i = 0; i < n; ++i) {
         const FieldDef& f = schema.fields[i];
         if (!SizeAllowed(f.type, f.size) || !KnownType(static_cast<std::uint8_t>(f.type))) {
-            return errors::BadField(f.name, "の型または長さが不正です");
+            return errors::BadFieldType(f.name);
         }
         std::string enc;
         if (f.name.empty() || !codec.Encode(f.name, enc).ok() || enc.size() > 25 ||
             enc.find('\0') != std::string::npos) {
-            return errors::BadField(f.name, "の名前が不正です");
+            return errors::BadFieldName(f.name);
         }
         for (int j = 0; j < i; ++j) {
             if (schema.fields[j].name == f.name) {
-                return errors::BadField(f.name, "が二度定義されています");
+                return errors::FieldTwice(f.name);
             }
         }
         names += enc;
@@ -267,7 +266,7 @@ Result<TableHeader> BuildTableHeader(const TableSchema& schema, const std::u16st
     const std::string sort_id = "ascii";
     const int real_size = numbers + 2 * n + static_cast<int>(sort_id.size()) + 1;
     h.header_size = static_cast<std::uint16_t>((real_size + 0x7FF) / 0x800 * 0x800);
-    if (h.header_size > 0x7800) return errors::BadDefinition("ヘッダーが大きすぎます");
+    if (h.header_size > 0x7800) return errors::HeaderTooLarge();
     h.raw.assign(h.header_size, 0);
     std::uint8_t* p = h.raw.data();
     StoreLe16(p + 0x00, h.record_size);

@@ -64,22 +64,22 @@ class ScanCursor final : public RowCursor {
             if (next_ == 0) {
                 // Rows read across a change the lock could not keep out are not the table's.
                 if (Status s = lock_->CheckUnchanged(); !s.ok()) return status_ = s;
-                if (total_ != h.num_records) return Fail("レコード数がヘッダーと一致しません");
+                if (total_ != h.num_records)
+                    return Fail(errors::RowCountMismatch(h.num_records, total_));
                 lock_.reset();
                 return false;
             }
-            if (next_ > h.file_blocks || seen_[next_]) return Fail("ブロックの連鎖が壊れています");
+            if (next_ > h.file_blocks || seen_[next_]) return Fail(errors::ChainBroken());
             seen_[next_] = true;
             Status s =
                 db_->ReadExact(h.BlockOffset(next_), block_.bytes.data(), block_.bytes.size());
             if (!s.ok()) return status_ = s;
-            if (block_.prev() != current_)
-                return Fail("ブロック " + std::to_string(next_) + " の前のブロックが不正です");
+            if (block_.prev() != current_) return Fail(errors::PreviousBlockInvalid(next_));
             count_ = block_.count(h.record_size);
-            if (count_ < 0)
-                return Fail("ブロック " + std::to_string(next_) + " のレコード数が不正です");
+            if (count_ < 0) return Fail(errors::BlockCountInvalid(next_));
             total_ += count_;
-            if (total_ > h.num_records) return Fail("レコード数がヘッダーと一致しません");
+            if (total_ > h.num_records)
+                return Fail(errors::RowCountMismatch(h.num_records, total_));
             current_ = next_;
             next_ = block_.next();
             slot_ = 0;

@@ -18,10 +18,10 @@ using base::Status;
 namespace {
 
 // How messages call the file `name` of the table.
-std::string KindOf(const TableFiles& files, const std::string& name) {
-    if (name == files.px) return "主索引のファイル";
-    if (name == files.mb) return "メモファイル";
-    return "ファイル";
+errors::FileKind KindOf(const TableFiles& files, const std::string& name) {
+    if (name == files.px) return errors::FileKind::kIndex;
+    if (name == files.mb) return errors::FileKind::kMemo;
+    return errors::FileKind::kTable;
 }
 
 Status CheckFolderWritable(Env* env, const TableFiles& files) {
