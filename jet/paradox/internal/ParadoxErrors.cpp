@@ -31,7 +31,7 @@ Status BadTableName(const std::string& table) {
 }
 
 Status FolderMissing(const std::string& folder) {
-    return Status(Code::kNotFound, "フォルダーが見つかりません: " + Quoted(folder));
+    return Status(Code::kNotFound, "フォルダー" + Quoted(folder) + "が見つかりません");
 }
 
 Status TableMissing(const std::string& table, const std::string& folder) {
@@ -307,8 +307,12 @@ Status NameTaken(const std::string& table, const std::string& folder,
 
 Status BadValue(Code code, const std::string& table, std::u16string_view field, std::int64_t row,
                 const Value& value, const std::string& what) {
-    return Status(code, T(table) + "の列" + Quoted(field) + AtRow(row) + (row > 0 ? " " : "") +
-                            "の値 " + DescribeValue(value) + ": " + what);
+    const std::string v = DescribeValue(value);
+    // A text is shown in 「」, which takes no blank beside it; a number or NULL does.
+    const bool quoted = value.type == base::ValueType::kText;
+    return Status(code, (row > 0 ? N(row) + " 行目の値" : std::string("値")) +
+                            (quoted ? v : " " + v + " ") + "を" + T(table) + "の列" +
+                            Quoted(field) + "に入れられません: " + what + "。");
 }
 
 std::string NotConvertible() { return "列の型に変換できません"; }
@@ -407,8 +411,10 @@ std::string BlockCountInvalid(int block) {
 std::string PreviousBlockInvalid(int block) {
     return "ブロック " + N(block) + " の前のブロックが不正です";
 }
-std::string RowCountMismatch(std::int64_t, std::int64_t) {
-    return "レコード数がヘッダーと一致しません";
+std::string RowCountMismatch(std::int64_t expected, std::int64_t seen) {
+    if (seen > expected) return "ヘッダーにある " + N(expected) + " 行より多くの行があります";
+    return "ヘッダーの行数は " + N(expected) + " のはずですが、" + N(seen) +
+           " 行しか読めませんでした";
 }
 
 std::string UnreadableText(int code_page) {

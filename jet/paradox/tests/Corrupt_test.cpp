@@ -342,6 +342,33 @@ TEST(Corrupt, EachStateReadsExactlyOrFailsNamingTheFile) {
     }
 }
 
+// A header whose row count the blocks do not bear out gives both counts, in the words the Jet
+// reader uses for its own count, whether a scan or a write finds it.
+TEST(Corrupt, ARowCountThatDisagreesGivesBothCounts) {
+    const struct {
+        std::uint32_t header;
+        const char* words;
+    } cases[] = {
+        {61, "ヘッダーの行数は 61 のはずですが、60 行しか読めませんでした"},
+        {59, "ヘッダーにある 59 行より多くの行があります"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        TestDir dir;
+        MakeTable(dir);
+        Patch(dir.File("T.DB"), 0x06, Le32(c.header));
+        auto t = Table::Open(Env::Default(), dir.path(), u"T", Table::Access::kWrite);
+        ASSERT_TRUE(t.ok()) << t.status().message();
+        const Status read = testing::ReadAll(**t).status();
+        const Status write = (*t)->Insert(Row(1000), nullptr).status();
+        for (const Status& s : {read, write}) {
+            EXPECT_EQ(s.code(), Code::kCorrupt) << s.message();
+            EXPECT_NE(s.message().find(std::string("(") + c.words + ")"), std::string::npos)
+                << s.message();
+        }
+    }
+}
+
 // A write reads the records of each block it changes anyway: one whose memo or binary value is
 // damaged (a pointer onto a block of the wrong kind or a slot holding nothing, a length that
 // disagrees with the memo file or does not fit the record) makes the write fail naming the damage,

@@ -256,8 +256,12 @@ TEST(RoundTrip, ValuesThatDoNotFitFailNamingColumnRowAndValue) {
         row[c.column] = c.value;
         Status s = (*app)->Add(row);
         EXPECT_EQ(s.code(), c.code) << s.message();
-        EXPECT_NE(s.message().find("行 2"), std::string::npos) << s.message();
-        EXPECT_NE(s.message().find("テーブル「all」"), std::string::npos) << s.message();
+        // Shaped as the statements' value messages: the row first, the value against 「」 with
+        // no blank, a closing 。.
+        const std::string shown = c.value.type == ValueType::kText ? "の値「" : "の値 ";
+        EXPECT_EQ(s.message().rfind("2 行目" + shown, 0), 0u) << s.message();
+        EXPECT_NE(s.message().find("をテーブル「all」の列"), std::string::npos) << s.message();
+        EXPECT_TRUE(s.message().ends_with("。")) << s.message();
         EXPECT_NE(s.message().find(c.in_message), std::string::npos) << s.message();
         EXPECT_FALSE((*app)->Commit().ok());
     }
@@ -311,7 +315,7 @@ TEST(RoundTrip, LongBatchesStoreAndRefuseTextExactlyAsShortOnes) {
         row[c.column] = c.value;
         Status s = (*app)->Add(row);
         EXPECT_EQ(s.code(), c.code) << s.message();
-        EXPECT_NE(s.message().find("行 2"), std::string::npos) << s.message();
+        EXPECT_EQ(s.message().rfind("2 行目の値", 0), 0u) << s.message();
         EXPECT_NE(s.message().find(c.in_message), std::string::npos) << s.message();
     }
     auto read = testing::ReadAll(**t);
@@ -425,6 +429,11 @@ TEST(RoundTrip, OpenErrorsNameTheTable) {
     auto missing = Table::Open(Env::Default(), dir.path(), u"ParaTest", Table::Access::kRead);
     EXPECT_EQ(missing.status().code(), Code::kNotFound);
     EXPECT_NE(missing.status().message().find("ParaTest"), std::string::npos);
+    const std::string nowhere = dir.File("どこにもない");
+    const Status no_folder =
+        Table::Open(Env::Default(), nowhere, u"ParaTest", Table::Access::kRead).status();
+    EXPECT_EQ(no_folder.code(), Code::kNotFound);
+    EXPECT_EQ(no_folder.message(), "フォルダー「" + nowhere + "」が見つかりません");
     for (const char16_t* bad : {u"../x", u"", u"a/b"}) {
         EXPECT_EQ(
             Table::Open(Env::Default(), dir.path(), bad, Table::Access::kRead).status().code(),

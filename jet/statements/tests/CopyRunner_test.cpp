@@ -110,9 +110,7 @@ TEST_F(CopyRunnerTest, ARefusedRowStopsTheCopyWithItsNumber) {
             auto ids = Copy(workers, 1);
             ASSERT_FALSE(ids.ok());
             const std::string& m = ids.status().message();
-            EXPECT_TRUE(m.find("1234 行目") != std::string::npos ||
-                        m.find("行 1234") != std::string::npos)
-                << m;
+            EXPECT_NE(m.find("1234 行目"), std::string::npos) << m;
             EXPECT_NE(m.find(c.names), std::string::npos) << m;
         }
     }

@@ -108,7 +108,7 @@ TEST_F(CopyStrategies, EverySettingGivesTheSameRowsAndErrors) {
                 [](int k, std::vector<Value>& row) {
                     if (k == 1234) row[2] = row[4] = Value::Text(u"caf\u00e9");
                 }),
-         "行 1234"},
+         "1234 行目"},
         {"the key of row 2000 repeated",
          Source("repeated",
                 [](int k, std::vector<Value>& row) {
