@@ -140,12 +140,26 @@ char32_t TextCodec::HeldInstead(char32_t c) const {
 }
 
 Status TextCodec::NotHeld(std::u16string_view text, std::size_t k) const {
-    char32_t c = text[k];
+    const char32_t c = CodePointAt(text, k);
+    return errors::NotInCodePage(code_page_, c, HeldInstead(c));
+}
+
+char32_t CodePointAt(std::u16string_view text, std::size_t k) {
+    const char32_t c = text[k];
     if (c >= 0xD800 && c < 0xDC00 && k + 1 < text.size() && text[k + 1] >= 0xDC00 &&
         text[k + 1] < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (text[k + 1] - 0xDC00);
+        return 0x10000 + ((c - 0xD800) << 10) + (text[k + 1] - 0xDC00);
     }
-    return errors::NotInCodePage(code_page_, c, HeldInstead(c));
+    return c;
+}
+
+void AppendUtf16(char32_t c, std::u16string& out) {
+    if (c >= 0x10000) {
+        out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(c));
+    }
 }
 
 void AppendUtf8(char32_t c, std::string& out) {
@@ -170,10 +184,8 @@ std::string ToUtf8(std::u16string_view s) {
     std::string out;
     out.reserve(s.size());
     for (size_t k = 0; k < s.size(); ++k) {
-        char32_t c = s[k];
-        if (c >= 0xD800 && c < 0xDC00 && k + 1 < s.size() && s[k + 1] >= 0xDC00 &&
-            s[k + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[k + 1] - 0xDC00);
+        char32_t c = CodePointAt(s, k);
+        if (c >= 0x10000) {
             ++k;
         } else if (c >= 0xD800 && c < 0xE000) {
             c = 0xFFFD;
@@ -222,13 +234,7 @@ std::u16string FromUtf8(std::string_view s) {
             continue;
         }
         k += extra + 1;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(c));
-        }
+        AppendUtf16(c, out);
     }
     return out;
 }

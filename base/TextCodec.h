@@ -59,6 +59,11 @@ class TextCodec {
 std::string ToUtf8(std::u16string_view s);
 std::u16string FromUtf8(std::string_view s);
 
+// The code point that starts at text[k]: a surrogate pair joined into one (c >= 0x10000 says
+// that it takes two units), any other unit as it is, a lone surrogate included.
+char32_t CodePointAt(std::u16string_view text, std::size_t k);
+// Appends code point c (at most U+10FFFF) to out as UTF-16: two units from U+10000 on.
+void AppendUtf16(char32_t c, std::u16string& out);
 // Appends code point c (at most U+10FFFF) to out as UTF-8.
 void AppendUtf8(char32_t c, std::string& out);
 

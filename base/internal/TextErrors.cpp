@@ -17,12 +17,7 @@ Status UnsupportedCodePage(int code_page) {
 
 std::string CharacterLabel(char32_t c) {
     std::u16string text;
-    if (c >= 0x10000) {
-        text.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-        text.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-        text.push_back(static_cast<char16_t>(c));
-    }
+    AppendUtf16(c, text);
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
     return "「" + ToUtf8(text) + "」(" + code + ")";
