@@ -120,6 +120,7 @@ std::string LongerThanField(int size, std::size_t bytes);
 std::string TooManyDecimals(int scale);
 std::string AllZeroBytes();
 std::string ValueTooLong();
+// Rows and values that do not fit the table's files.
 base::Status CountMismatch(const std::string& table, std::size_t fields, std::size_t values);
 base::Status NoMemoFile(const std::string& table);
 base::Status MemoFull(const std::string& path, std::uint64_t limit_bytes);
