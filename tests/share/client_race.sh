@@ -3,13 +3,15 @@
 # jet2paradox running: each mount makes the folder with mkdir and removes it when it got it (what
 # two writers taking a table's marker do), while a third process on the second PC keeps one file
 # open and writes to it and lists another folder. Prints how many calls failed with EIO and how
-# often each client's connection process gave up (its log names the call and the errno). Run it
-# inside the bed:
-#   tests/share/testbed.sh tests/share/client_race.sh [SECONDS]     (default 20)
+# often each client's connection process gave up (its log names the call and the errno). With
+# `aside`, whoever got the folder renames it to a name of its own before removing it, so that
+# nothing is ever removed under the raced-for name. Run it inside the bed:
+#   tests/share/testbed.sh tests/share/client_race.sh [SECONDS [aside]]     (default 20)
 # Exits 1 when a client's connection process gave up, 0 when none did.
 set -uo pipefail
 : "${SHARE_A:?run inside tests/share/testbed.sh}" "${SHARE_B:?}"
 seconds=${1:-20}
+aside=${2:-}
 bed=${SHARE_A%/pcA/mnt/*}
 end=$((SECONDS + seconds))
 mkdir -p "$SHARE_A/race-other"
@@ -21,7 +23,11 @@ race() {  # race FOLDER NAME
         tries=$((tries + 1))
         if out=$(mkdir "$1/race" 2>&1); then
             got=$((got + 1))
-            out=$(rmdir "$1/race" 2>&1)
+            if [ "$aside" = aside ]; then
+                out=$({ mv "$1/race" "$1/race.$2.$tries" && rmdir "$1/race.$2.$tries"; } 2>&1)
+            else
+                out=$(rmdir "$1/race" 2>&1)
+            fi
         fi
         case $out in *"Input/output error"*) eio=$((eio + 1)) ;; esac
     done
