@@ -156,6 +156,10 @@ Result<std::unique_ptr<provider::IDataSource>> OpenJetDataSource(
     const std::string given = base::PathFromText(*source);
     ASSIGN_OR_RETURN(std::string folder, AbsolutePath(given));
     if (!env->Exists(folder)) {
+        // A folder that cannot be looked at (no search permission on the way, a share's client
+        // failing with an I/O error) is not missing: the failure itself says what is wrong.
+        const base::Result<base::FileInfo> seen = env->Stat(folder);
+        if (!seen.ok() && seen.status().code() != base::Code::kNotFound) return seen.status();
         return errors::PathMissing(given, folder);
     }
     if (!env->IsDirectory(folder)) {

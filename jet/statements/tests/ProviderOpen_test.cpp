@@ -2,6 +2,7 @@
 // reported connection text that reopens the same folder on its own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "base/TextCodec.h"
@@ -79,9 +80,12 @@ TEST(JetProviderOpen, FailuresNameWhatIsWrong) {
     std::ofstream(file) << "x";
     const std::string locked = tmp.Sub("Locked");
     const std::string hidden = tmp.Sub("Hidden");
+    const std::string shut = tmp.Sub("Shut");
+    std::filesystem::create_directory(shut + "/Data");
     DenyingEnv env;
     env.no_write.insert(locked);
     env.no_read.insert(hidden);
+    env.no_search.insert(shut);
     auto provider = jet::MakeJetProvider(&env);
 
     struct Case {
@@ -97,6 +101,9 @@ TEST(JetProviderOpen, FailuresNameWhatIsWrong) {
          base::Code::kNotFound, tmp.path() + "/nope"},
         {"a file, not a folder", src + U(file) + kDriver, AccessMode::kReadWrite,
          base::Code::kInvalidArgument, file},
+        // Not missing: the folder on the way cannot be searched (or a share's client fails).
+        {"a folder that cannot be looked at", src + U(shut + "/Data") + kDriver,
+         AccessMode::kReadWrite, base::Code::kIoError, shut + "/Data"},
         // Reading works there; each write is refused by the table, naming the folder.
         {"not writable, read/write", src + U(locked) + kDriver, AccessMode::kReadWrite,
          base::Code::kOk, ""},
