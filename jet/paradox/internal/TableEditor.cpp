@@ -296,6 +296,17 @@ Status TableEditor::AppendRun(const std::uint8_t* recs, std::size_t n) {
     return Status::Ok();
 }
 
+Status TableEditor::LinkAfter(std::uint16_t block, DataBlock* b, std::uint16_t n, DataBlock* nb) {
+    nb->set_next(b->next());
+    nb->set_prev(block);
+    if (b->next()) {
+        ASSIGN_OR_RETURN(DataBlock * a, Touch(b->next()));
+        a->set_prev(n);
+    }
+    b->set_next(n);
+    return Status::Ok();
+}
+
 Result<Bookmark> TableEditor::InsertKeyed(const std::uint8_t* rec) {
     const int c = CompareWithLast(rec);
     if (c > 0) return Append(rec);
@@ -325,13 +336,7 @@ Result<Bookmark> TableEditor::InsertKeyed(const std::uint8_t* rec) {
         // arriving in key order between two blocks fill whole blocks instead of halves.
         DataBlock* nb = nullptr;
         ASSIGN_OR_RETURN(std::uint16_t n, Allocate(&nb));
-        nb->set_next(b->next());
-        nb->set_prev(block);
-        if (b->next()) {
-            ASSIGN_OR_RETURN(DataBlock * a, Touch(b->next()));
-            a->set_prev(n);
-        }
-        b->set_next(n);
+        RETURN_IF_ERROR(LinkAfter(block, b, n, nb));
         RoomForLink();
         chain_.insert(chain_.begin() + bi + 1, Link{n, 0});
         target = n;
@@ -349,13 +354,7 @@ Result<Bookmark> TableEditor::InsertKeyed(const std::uint8_t* rec) {
                     static_cast<std::size_t>(cnt - half) * rs);
         std::memset(b->record(half, rs), 0, static_cast<std::size_t>(cnt - half) * rs);
         nb->set_count(cnt - half, rs);
-        nb->set_next(b->next());
-        nb->set_prev(block);
-        if (b->next()) {
-            ASSIGN_OR_RETURN(DataBlock * a, Touch(b->next()));
-            a->set_prev(n);
-        }
-        b->set_next(n);
+        RETURN_IF_ERROR(LinkAfter(block, b, n, nb));
         b->set_count(half, rs);
         chain_[bi].count = half;
         RoomForLink();

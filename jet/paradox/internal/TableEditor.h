@@ -73,6 +73,8 @@ class TableEditor {
     base::Result<DataBlock*> Touch(std::uint16_t n);
     base::Status CheckValues(std::uint16_t n, const DataBlock& b);
     base::Result<std::uint16_t> Allocate(DataBlock** out);
+    // Links the new block n (nb) into the file's chain right after `block` (b).
+    base::Status LinkAfter(std::uint16_t block, DataBlock* b, std::uint16_t n, DataBlock* nb);
     base::Status Free(std::uint16_t n);
     // Takes the empty block at chain index i out of the chain (the first block keeps its place
     // and takes the second one's records instead, so that block 1 is never freed).
