@@ -289,11 +289,21 @@ class PosixEnv final : public Env {
         DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
         if (!d) return Errno("フォルダーの読み込み", dir, errno);
         std::vector<std::string> names;
-        while (dirent* e = ::readdir(d)) {
+        // readdir ends a listing and fails alike (null), told apart by errno only: a share
+        // client that loses its connection midway must not pass for a shorter folder.
+        int failed = 0;
+        for (;;) {
+            errno = 0;
+            dirent* e = ::readdir(d);
+            if (!e) {
+                failed = errno;
+                break;
+            }
             std::string n = e->d_name;
             if (n != "." && n != "..") names.push_back(std::move(n));
         }
         ::closedir(d);
+        if (failed != 0) return Errno("フォルダーの読み込み", dir, failed);
         return names;
     }
     Status CreateDir(const std::string& dir) override {
