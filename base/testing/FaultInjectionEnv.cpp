@@ -127,7 +127,8 @@ bool FaultInjectionEnv::InNewDir(const std::string& path) const {
 }
 
 void FaultInjectionEnv::Adopt(const std::string& path) {
-    if (live_.count(path) || durable_.count(path)) return;
+    // What is inside a marker is not modelled (see the top of the header).
+    if (InNewDir(path) || live_.count(path) || durable_.count(path)) return;
     if (!base_->Exists(path) || base_->IsDirectory(path)) return;
     auto content = ReadWhole(base_, path);
     const int id = next_node_++;
@@ -174,6 +175,13 @@ Result<std::unique_ptr<File>> FaultInjectionEnv::Open(const std::string& path, O
 
 Status FaultInjectionEnv::Rename(const std::string& from, const std::string& to) {
     std::lock_guard<std::recursive_mutex> lock(mu_);
+    const auto made = std::find(new_dirs_.begin(), new_dirs_.end(), from);
+    if (made != new_dirs_.end()) {
+        // A marker renamed away at the end of its life, part of it (see the top of the header).
+        RETURN_IF_ERROR(base_->Rename(from, to));
+        *made = to;
+        return Status::Ok();
+    }
     RETURN_IF_ERROR(Tick("名前の変更", from));
     Adopt(from);
     Adopt(to);

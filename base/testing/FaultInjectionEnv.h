@@ -12,8 +12,8 @@
 // the wrapper first saw them count as durable as they were.
 //
 // A folder made with CreateDirExclusive (a table's marker, which says who writes and holds no
-// data) counts as one call; the calls on what is inside it, and its removal, are neither
-// counted nor failed, and DropUnsyncedData leaves it as it is. Its own crash states are the
+// data) counts as one call; the calls on what is inside it, its renaming and its removal, are
+// neither counted nor failed, and DropUnsyncedData leaves it as it is. Its own crash states are the
 // subject of tests of their own. Calls may come from several threads
 // at once (a copy reads its source on several); they are counted in the order they take the
 // wrapper's lock.

@@ -140,6 +140,10 @@ Result<TableFiles> TableFiles::Find(Env* env, const std::string& dir, const std:
     }
     t.marker = t.db + ".j2p-marker";
     t.journal = t.db + ".j2p-journal";
+    const std::string released = t.marker + kReleasedMarkerInfix;
+    for (const std::string& e : entries) {
+        if (e.compare(0, released.size(), released) == 0) t.released.push_back(e);
+    }
     return t;
 }
 

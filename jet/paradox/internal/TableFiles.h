@@ -22,16 +22,20 @@
 
 namespace jet::paradox {
 
+// What follows NAME.DB.j2p-marker in the name of a marker renamed away on release (TableMarker.h).
+inline constexpr char kReleasedMarkerInfix[] = ".gone-";
+
 struct TableFiles {
-    std::string dir;                  // the folder that holds the .DB (where a symbolic link leads)
-    std::string given_dir;            // the folder the table was asked for in
-    std::string label;                // the table name as given, UTF-8, for messages
-    std::string db, px, mb;           // file names inside dir
-    std::string marker, journal;      // NAME.DB.j2p-marker (a folder), NAME.DB.j2p-journal
-    std::vector<std::string> others;  // the other companions found: .VAL, secondary indexes
-    std::string link;                 // the path asked for, when the .DB is a symbolic link
-    bool exists = false;              // the .DB is there
-    bool has_secondary = false;       // .Xnn/.Ynn/.XGn/.YGn files beside it
+    std::string dir;              // the folder that holds the .DB (where a symbolic link leads)
+    std::string given_dir;        // the folder the table was asked for in
+    std::string label;            // the table name as given, UTF-8, for messages
+    std::string db, px, mb;       // file names inside dir
+    std::string marker, journal;  // NAME.DB.j2p-marker (a folder), NAME.DB.j2p-journal
+    std::vector<std::string> released;  // markers renamed away on release, still there
+    std::vector<std::string> others;    // the other companions found: .VAL, secondary indexes
+    std::string link;                   // the path asked for, when the .DB is a symbolic link
+    bool exists = false;                // the .DB is there
+    bool has_secondary = false;         // .Xnn/.Ynn/.XGn/.YGn files beside it
 
     // Those secondary indexes' files (also among others), for the messages that name them.
     std::vector<std::string> secondary;

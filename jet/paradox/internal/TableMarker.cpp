@@ -35,6 +35,9 @@ constexpr char kFirstLine[] = "j2p-marker 1";
 // is not among them was left by an earlier write of it that could not remove it.
 std::mutex held_mu;
 std::set<std::pair<std::uint64_t, std::uint64_t>> held;
+// The released markers this process is removing now, by name, which its own sweeps leave to it.
+std::set<std::string> releasing;
+std::uint64_t released_count = 0;  // makes each released name of this process its own
 
 bool Held(const FileId& id) {
     std::lock_guard<std::mutex> lock(held_mu);
@@ -170,6 +173,82 @@ bool RemoveDirSoon(Env* env, const std::string& dir) {
     return false;
 }
 
+// The name marker `path` takes when it is released: NAME.DB.j2p-marker.gone-SECONDS-PID-START-N,
+// SECONDS the wall clock's, PID and START this process's (Sweep reads them back).
+std::string ReleasedName(Env* env, const std::string& path) {
+    const Self& me = Me(env);
+    std::uint64_t n = 0;
+    {
+        std::lock_guard<std::mutex> lock(held_mu);
+        n = ++released_count;
+    }
+    return path + kReleasedMarkerInfix + std::to_string(NowNs() / 1'000'000'000u) + "-" +
+           std::to_string(me.pid) + "-" + me.start + "-" + std::to_string(n);
+}
+
+// Empties a marker folder and removes it: the owner file, and when the folder still will not go,
+// what a crash may have left in it (the draft, a clearer's folder). Anything else someone put in
+// it keeps it there.
+void EmptyAndRemove(Env* env, const std::string& dir) {
+    (void)env->Remove(JoinPath(dir, kOwnerFile));
+    if (env->RemoveDir(dir).ok()) return;
+    (void)env->Remove(JoinPath(dir, kOwnerDraft));
+    (void)env->RemoveDir(JoinPath(dir, kClearingDir));
+    (void)RemoveDirSoon(env, dir);
+}
+
+// M3: a marker goes by being renamed away first, then emptied and removed under a name nobody
+// else looks up. Removing a name other PCs look up makes their share client meet it "delete
+// pending" and give up its connection for seconds (FORMAT.md, Locking); a rename is atomic on
+// the server. When the rename keeps failing (a share that refuses it while someone reads the
+// owner file) the marker is removed where it is.
+void RemoveMarker(Env* env, const std::string& path) {
+    const std::string aside = ReleasedName(env, path);
+    {
+        std::lock_guard<std::mutex> lock(held_mu);
+        releasing.insert(aside);
+    }
+    auto pause = std::chrono::milliseconds(1);
+    bool renamed = false;
+    for (int tries = 0; tries < 6 && !renamed; ++tries, pause *= 2) {
+        renamed = env->Rename(path, aside).ok();
+        if (!renamed && !env->Exists(path)) break;
+        if (!renamed) std::this_thread::sleep_for(pause);
+    }
+    EmptyAndRemove(env, renamed ? aside : path);
+    std::lock_guard<std::mutex> lock(held_mu);
+    releasing.erase(aside);
+}
+
+// Removes the released markers `files` listed that nobody is removing any more (M4): those of
+// this process that it is not removing now (a failed or crashed release), and any older than
+// kClearingSeconds (a release takes milliseconds).
+void Sweep(Env* env, const TableFiles& files) {
+    const Self& me = Me(env);
+    const std::string prefix = files.marker + kReleasedMarkerInfix;
+    const std::uint64_t now_s = NowNs() / 1'000'000'000u;
+    for (const std::string& name : files.released) {
+        std::istringstream in(name.substr(prefix.size()));
+        std::string seconds, pid, start;
+        std::getline(in, seconds, '-');
+        std::getline(in, pid, '-');
+        std::getline(in, start, '-');
+        bool mine = pid == std::to_string(me.pid) && start == me.start;
+        if (mine) {
+            std::lock_guard<std::mutex> lock(held_mu);
+            mine = releasing.count(files.Path(name)) == 0;
+        }
+        std::uint64_t when = 0;
+        try {
+            when = std::stoull(seconds);
+        } catch (...) {
+            when = 0;  // not one of ours by its name: old enough
+        }
+        if (mine || now_s > when + TableMarker::kClearingSeconds)
+            EmptyAndRemove(env, files.Path(name));
+    }
+}
+
 // Clears a marker Look found kGone (M2): inside the clearing folder, and only while the marker
 // still shows the holder that was judged gone.
 void Clear(Env* env, const TableFiles& files, const TableMarker::Seen& gone) {
@@ -184,10 +263,7 @@ void Clear(Env* env, const TableFiles& files, const TableMarker::Seen& gone) {
     }
     auto again = TableMarker::Look(env, files, true);
     if (again.ok() && again->holder == TableMarker::Holder::kGone && SameOwner(*again, gone)) {
-        const std::string owner = JoinPath(path, kOwnerFile);
-        if (env->Exists(owner)) (void)env->Remove(owner);
-        (void)env->RemoveDir(clearing);
-        (void)RemoveDirSoon(env, path);
+        RemoveMarker(env, path);
         return;
     }
     (void)env->RemoveDir(clearing);
@@ -307,6 +383,7 @@ Result<std::unique_ptr<TableMarker>> TableMarker::Take(Env* env, const TableFile
                 std::lock_guard<std::mutex> lock(held_mu);
                 held.insert({id.device, id.inode});
             }
+            Sweep(env, files);
             return std::unique_ptr<TableMarker>(new TableMarker(env, path, id));
         }
         if (made.code() != Code::kInvalidArgument) return made;  // the folder refuses it
@@ -333,10 +410,7 @@ Result<std::unique_ptr<TableMarker>> TableMarker::Take(Env* env, const TableFile
 }
 
 TableMarker::~TableMarker() {
-    // M3: the owner file closed long since, removed, then the folder.
-    const std::string owner = JoinPath(path_, kOwnerFile);
-    const bool removed = env_->Remove(owner).ok() || !env_->Exists(owner);
-    if (removed) (void)RemoveDirSoon(env_, path_);
+    RemoveMarker(env_, path_);  // M3, the owner file closed long since
     std::lock_guard<std::mutex> lock(held_mu);
     held.erase({id_.device, id_.inode});
 }

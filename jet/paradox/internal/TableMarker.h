@@ -39,9 +39,16 @@
 //       to name its owner file and starts again, or got it named first and keeps the marker. A
 //       `clearing` folder older than kClearingSeconds was left by a clearer that died (clearing
 //       takes microseconds) and is removed.
-//   M3. The marker is removed by its holder (owner file closed first, then the folder) when the
-//       write ends; removing the folder only works when it is empty, so a folder that someone
-//       entered meanwhile stays.
+//   M3. The marker is released by its holder when the write ends (owner file closed first):
+//       renamed to NAME.DB.j2p-marker.gone-SECONDS-PID-START-N, then emptied and removed
+//       there, so that no PC looking up the marker's names meets one being removed (a share
+//       client gives its connection up on that). Removing a folder only works when it is
+//       empty, so a folder that someone entered meanwhile stays. A cleared kGone marker goes the
+//       same way.
+//   M4. A released marker left by a release that failed or crashed half way is removed by the
+//       next holder of the marker (in Take, from the names TableFiles listed): at once when this
+//       process released it and is not removing it now, otherwise once its SECONDS are
+//       kClearingSeconds old, so that nobody removes names its releaser is still removing.
 #pragma once
 
 #include <chrono>
@@ -81,15 +88,15 @@ class TableMarker {
     static base::Result<Seen> Look(base::Env* env, const TableFiles& files, bool name_taken);
 
     // Makes the marker, waiting until `deadline` while someone holds it and clearing one left
-    // behind (M2). `like` is the
-    // .DB's information, whose permissions the marker takes (null: the folder's defaults).
+    // behind (M2), then removes released markers left behind (M4). `like` is the .DB's
+    // information, whose permissions the marker takes (null: the folder's defaults).
     // kInUse when the time is up (InUse's message); kIoError naming the path when something
     // that is not a marker has its name; what the folder refuses otherwise, in its own words
     // (a folder that cannot be written).
     static base::Result<std::unique_ptr<TableMarker>> Take(base::Env* env, const TableFiles& files,
                                                            const base::FileInfo* like,
                                                            Deadline deadline);
-    // Removes the marker (M3).
+    // Releases the marker (M3).
     ~TableMarker();
     TableMarker(const TableMarker&) = delete;
     TableMarker& operator=(const TableMarker&) = delete;

@@ -29,7 +29,10 @@ inline void LeaveJournalOfDeleteAll(const std::string& dir, const std::string& t
             if (t.ok()) (void)(*t)->DeleteAll();
         }
         env.ClearFault();
-        ASSERT_TRUE(env.DropUnsyncedData().ok());
+        {
+            auto st = env.DropUnsyncedData();
+            ASSERT_TRUE(st.ok()) << st.message();
+        }
         if (std::filesystem::exists(dir + "/" + table + ".DB.j2p-journal")) return;
     }
     FAIL() << "no crash left a journal";

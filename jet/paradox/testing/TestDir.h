@@ -21,11 +21,13 @@ namespace jet::paradox::testing {
 
 using TestDir = base::testing::TempDir;
 
-// Whether a folder entry is a table's writer marker (NAME.DB.j2p-marker), which says who
-// writes and holds none of the table's data: a crash leaves it, the next write clears it.
+// Whether a folder entry is a table's writer marker (NAME.DB.j2p-marker), or one renamed away
+// on release (NAME.DB.j2p-marker.gone-...), which says who writes and holds none of the table's
+// data: a crash leaves it, the next write clears it.
 inline bool IsMarker(const std::filesystem::path& p) {
     const std::string name = p.filename().string();
-    return name.size() > 11 && name.compare(name.size() - 11, 11, ".j2p-marker") == 0;
+    return (name.size() > 11 && name.compare(name.size() - 11, 11, ".j2p-marker") == 0) ||
+           name.find(".j2p-marker.gone-") != std::string::npos;
 }
 
 // Copies every file of folder `from` into folder `to`, replacing files of the same name (a

@@ -191,9 +191,14 @@ void RunFaultLoop(const Op& op, bool crash) {
         }
         if (state && op.key_fields > 0) testing::ExpectIndexInStep(work.path(), "T");
         if (state) {
-            auto t = Table::Open(Env::Default(), work.path(), u"T", Table::Access::kWrite);
-            ASSERT_TRUE(t.ok());
-            EXPECT_TRUE((*t)->Insert(Row(5000), nullptr).ok());
+            {
+                auto t = Table::Open(Env::Default(), work.path(), u"T", Table::Access::kWrite);
+                ASSERT_TRUE(t.ok());
+                EXPECT_TRUE((*t)->Insert(Row(5000), nullptr).ok());
+            }
+            // The next write cleared whatever marker the crash left.
+            for (const auto& e : std::filesystem::directory_iterator(work.path()))
+                EXPECT_FALSE(testing::IsMarker(e.path())) << e.path();
         }
         if (result->total_part_count() != failures) break;  // one report per operation is enough
     }

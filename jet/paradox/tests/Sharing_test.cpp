@@ -217,6 +217,44 @@ TEST(Sharing, AMarkerLeftBehindIsClearedOnlyWhereThisMachineCanTellItsWriterIsGo
     }
 }
 
+TEST(Sharing, AMarkerLeftHalfReleasedGoesWithTheNextWriteUnlessItsReleaserMayStillBeAtIt) {
+    // A holder releases its marker by renaming it to NAME.DB.j2p-marker.gone-SECONDS-PID-START-N
+    // and removing it there; a crash in between leaves that folder.
+    const long now = static_cast<long>(::time(nullptr));
+    const std::string me = std::to_string(::getpid()) + "-" + StartOf(::getpid());
+    struct Case {
+        const char* what;
+        std::string name;
+        bool extra_file;  // something else in it, which nobody removes
+        bool stays;
+    } cases[] = {
+        {"this process's, just now", std::to_string(now) + "-" + me + "-9", false, false},
+        {"another process's, just now", std::to_string(now) + "-1-" + StartOf(1) + "-1", false,
+         true},
+        {"another process's, a minute ago", std::to_string(now - 60) + "-1-1-1", false, false},
+        {"a name of someone else's making", "x", false, false},
+        {"with a file nobody knows in it", std::to_string(now - 60) + "-1-1-1", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDir dir;
+        MakeTable(dir.path(), 5);
+        const std::string left = dir.File("T.DB.j2p-marker.gone-" + c.name);
+        fs::create_directory(left);
+        std::ofstream(left + "/owner") << "j2p-marker 1\nhost h\npid 1\n";
+        if (c.extra_file) std::ofstream(left + "/notes.txt") << "mine";
+        auto t = Table::Open(Env::Default(), dir.path(), u"T", Table::Access::kWrite, kShortWaitMs);
+        ASSERT_TRUE(t.ok()) << t.status().message();
+        ASSERT_TRUE((*t)->Insert(FoodRow(50, u"g", u"n", 1), nullptr).ok());
+        EXPECT_EQ(fs::exists(left), c.stays);
+        if (c.extra_file) {
+            EXPECT_TRUE(fs::exists(left + "/notes.txt"));
+        }
+        EXPECT_FALSE(fs::exists(dir.File("T.DB.j2p-marker")));
+        EXPECT_EQ(RowCount(dir.path()), 6u);
+    }
+}
+
 TEST(Sharing, AReaderSeesAChangeItsLockCouldNotKeepOut) {
     // A writer on another machine, through a share onto this disk, is not held off by this
     // machine's byte-range locks: the reader must not hand out rows read across its change.
