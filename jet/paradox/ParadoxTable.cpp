@@ -6,14 +6,15 @@
 
 #include "base/TextCodec.h"
 #include "jet/paradox/internal/BlobFile.h"
+#include "jet/paradox/internal/Journal.h"
 #include "jet/paradox/internal/ParadoxErrors.h"
 #include "jet/paradox/internal/PrimaryIndex.h"
 #include "jet/paradox/internal/TableFiles.h"
 #include "jet/paradox/internal/TableHeader.h"
 #include "jet/paradox/internal/TableImpl.h"
-#include "jet/paradox/internal/WritePreflight.h"
 #include "jet/paradox/internal/TableLock.h"
 #include "jet/paradox/internal/TableMarker.h"
+#include "jet/paradox/internal/WritePreflight.h"
 
 namespace jet::paradox {
 using base::Env;
@@ -49,7 +50,10 @@ Result<std::unique_ptr<Table>> Table::Open(Env* env, const std::string& dir,
     RETURN_IF_ERROR(CheckReadable(env, files, files.db));
     if (access == Access::kWrite) RETURN_IF_ERROR(CheckFileWritable(env, files, files.db));
     auto t = std::make_unique<TableImpl>(env, files, access, lock_timeout_ms);
-    ASSIGN_OR_RETURN(auto lock, t->Acquire(LockKind::kShared));
+    auto lock = t->Acquire(LockKind::kShared);
+    if (!lock.ok() && lock.status().code() == base::Code::kNotFound)
+        return Status(base::Code::kIoError, lock.status().message());  // not "no such table"
+    RETURN_IF_ERROR(lock.status());
     return std::unique_ptr<Table>(std::move(t));
 }
 
@@ -80,7 +84,7 @@ Status Table::Create(Env* env, const std::string& dir, const std::u16string& nam
     if (files.exists) {
         return errors::TableExists(files.label, dir);
     }
-    if (env->Exists(files.Path(files.journal)))
+    if (Journal::There(env, files.dir, files.journal))
         RETURN_IF_ERROR(env->Remove(files.Path(files.journal)));
     const bool keyed = schema.key_fields > 0;
     const bool blobs = HasBlobs(schema);

@@ -109,10 +109,10 @@ class Appender {
 constexpr int kDefaultLockTimeoutMs = 3000;
 
 // Locking: every call holds the table's lock while it runs (a byte of the .DB, and on a share a
-// marker beside it: FORMAT.md, "Locking"): shared for reading, exclusive for writing. A cursor holds its shared lock until it reaches the end or is destroyed, an
-// appender its exclusive lock until Commit or destruction. Bookmarks stay valid until the
-// table changes; Update and Delete find a row whose bookmark moved by its key (keyed tables)
-// or by its original values (unkeyed ones).
+// marker beside it: FORMAT.md, "Locking"): shared for reading, exclusive for writing. A cursor
+// holds its shared lock until it reaches the end or is destroyed, an appender its exclusive lock
+// until Commit or destruction. Bookmarks stay valid until the table changes; Update and Delete find
+// a row whose bookmark moved by its key (keyed tables) or by its original values (unkeyed ones).
 class Table {
   public:
     virtual ~Table() = default;
@@ -121,7 +121,9 @@ class Table {
 
     // Opens dir/name.DB (the name without extension; matched case-insensitively). A write
     // left unfinished by a crash is rolled back first. Locks are taken per operation (see
-    // above), each waiting up to lock_timeout_ms before failing with kInUse.
+    // above), each waiting up to lock_timeout_ms before failing with kInUse. kNotFound only
+    // when there is no such table (or folder); a file of it that goes missing while it is
+    // opened is a kIoError naming that file.
     static base::Result<std::unique_ptr<Table>> Open(base::Env* env, const std::string& dir,
                                                      const std::u16string& name, Access access,
                                                      int lock_timeout_ms = kDefaultLockTimeoutMs);

@@ -24,6 +24,7 @@ using base::AppendLe16;
 using base::AppendLe32;
 using base::AppendLe64;
 using base::AsBytes;
+using base::Code;
 using base::Env;
 using base::File;
 using base::FileId;
@@ -447,7 +448,11 @@ Result<Journal::Recovery> Settle(Env* env, const std::string& dir, const std::st
     if (!env->Exists(path)) return Recovery{};
     std::string s;
     {
-        ASSIGN_OR_RETURN(auto f, env->Open(path, OpenMode::kRead));
+        auto opened = env->Open(path, OpenMode::kRead);
+        // Removed since it was seen: a share client keeps a file another PC removed for a
+        // moment after (its attributes cache), and its writer had finished with it.
+        if (!opened.ok() && opened.status().code() == Code::kNotFound) return Recovery{};
+        ASSIGN_OR_RETURN(auto f, std::move(opened));
         std::uint64_t size = 0;
         RETURN_IF_ERROR(f->Size(&size));
         if (size > kMaxJournal) return errors::JournalTooLarge(path);
@@ -494,6 +499,13 @@ Result<Journal::Recovery> Settle(Env* env, const std::string& dir, const std::st
 }
 
 }  // namespace
+
+bool Journal::There(Env* env, const std::string& dir, const std::string& name) {
+    const std::string path = JoinPath(dir, name);
+    if (!env->Exists(path)) return false;
+    auto f = env->Open(path, OpenMode::kRead);
+    return f.ok() || f.status().code() != Code::kNotFound;
+}
 
 Result<Journal::Recovery> Journal::Recover(Env* env, const std::string& dir,
                                            const std::string& name) {

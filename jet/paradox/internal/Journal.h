@@ -72,6 +72,11 @@ class Journal {
     // makes it durable.
     base::Status Seal(const std::vector<std::uint64_t>& live, const std::vector<Region>& regions);
 
+    // Whether journal `name` is in `dir`, by opening it when it seems to be: a share client may
+    // still show, for a moment, a file that another PC has removed (its attributes cache), and
+    // an open asks the server.
+    static bool There(base::Env* env, const std::string& dir, const std::string& name);
+
     // Removes the journal and makes the removal durable: the commit point of a write, or the
     // end of its rollback.
     static base::Status Remove(base::Env* env, const std::string& dir, const std::string& name);

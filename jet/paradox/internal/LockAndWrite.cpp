@@ -71,7 +71,7 @@ Status TableImpl::ReadDespiteJournal(const Status& why) {
 Result<std::unique_ptr<TableLock>> TableImpl::Acquire(LockKind kind) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         ASSIGN_OR_RETURN(auto lock, Lock(kind));
-        if (env_->Exists(files_.Path(files_.journal))) {
+        if (Journal::There(env_, files_.dir, files_.journal)) {
             Status stale;
             if (kind == LockKind::kExclusive) {
                 RETURN_IF_ERROR(SettleJournal(&stale));

@@ -64,7 +64,7 @@ Result<std::unique_ptr<WriteTransaction>> WriteTransaction::Begin(Env* env, cons
     t->header_ = header;
     t->keyed_ = header.schema.key_fields > 0;
     // Invariant 5: a journal there now is not ours, and Rollback would remove it.
-    if (env->Exists(files.Path(files.journal))) {
+    if (Journal::There(env, files.dir, files.journal)) {
         t->state_ = State::kRolledBack;
         return errors::JournalInTheWay(files.Path(files.journal));
     }
@@ -344,7 +344,7 @@ Status WriteTransaction::RollbackSteps() {
     if (removed) RETURN_IF_ERROR(env_->SyncDir(dir_));
     // Invariant 4: only now, with every file back and synced, may the journal go.
     journal_.reset();
-    if (journal_tried_ && env_->Exists(JoinPath(dir_, journal_name_)))
+    if (journal_tried_ && Journal::There(env_, dir_, journal_name_))
         RETURN_IF_ERROR(Journal::Remove(env_, dir_, journal_name_));
     return Status::Ok();
 }
