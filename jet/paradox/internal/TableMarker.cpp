@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <ctime>
 #include <mutex>
 #include <set>
@@ -35,8 +36,11 @@ constexpr char kFirstLine[] = "j2p-marker 1";
 // is not among them was left by an earlier write of it that could not remove it.
 std::mutex held_mu;
 std::set<std::pair<std::uint64_t, std::uint64_t>> held;
-// The released markers this process is removing now, by name, which its own sweeps leave to it.
+// The released markers this process is removing now, by name, which its own sweeps leave to it;
+// and those it saw go, which a table opened before keeps listing (TableFiles are not listed
+// again for every statement).
 std::set<std::string> releasing;
+std::set<std::string> swept;
 std::uint64_t released_count = 0;  // makes each released name of this process its own
 
 bool Held(const FileId& id) {
@@ -233,19 +237,21 @@ void Sweep(Env* env, const TableFiles& files) {
         std::getline(in, seconds, '-');
         std::getline(in, pid, '-');
         std::getline(in, start, '-');
+        const std::string path = files.Path(name);
         bool mine = pid == std::to_string(me.pid) && start == me.start;
-        if (mine) {
+        {
             std::lock_guard<std::mutex> lock(held_mu);
-            mine = releasing.count(files.Path(name)) == 0;
+            if (swept.count(path)) continue;
+            mine = mine && releasing.count(path) == 0;
         }
-        std::uint64_t when = 0;
-        try {
-            when = std::stoull(seconds);
-        } catch (...) {
-            when = 0;  // not one of ours by its name: old enough
+        std::uint64_t when = 0;  // stays so for a name not of this engine's making: old enough
+        std::from_chars(seconds.data(), seconds.data() + seconds.size(), when);
+        if (!mine && now_s <= when + TableMarker::kClearingSeconds) continue;
+        EmptyAndRemove(env, path);
+        if (!env->Exists(path)) {
+            std::lock_guard<std::mutex> lock(held_mu);
+            swept.insert(path);
         }
-        if (mine || now_s > when + TableMarker::kClearingSeconds)
-            EmptyAndRemove(env, files.Path(name));
     }
 }
 
