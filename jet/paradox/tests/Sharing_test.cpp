@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -332,10 +334,10 @@ class Users : public ::testing::Test {
         const std::string dir = top_.Sub(name);
         MakeTable(dir, rows);
         for (const auto& e : fs::directory_iterator(dir)) {
-            ::chown(e.path().c_str(), Uid(owner), Gid());
+            EXPECT_EQ(::chown(e.path().c_str(), Uid(owner), Gid()), 0) << std::strerror(errno);
             ::chmod(e.path().c_str(), file_mode);
         }
-        ::chown(dir.c_str(), Uid(owner), Gid());
+        EXPECT_EQ(::chown(dir.c_str(), Uid(owner), Gid()), 0) << std::strerror(errno);
         ::chmod(dir.c_str(), mode);
         return dir;
     }
@@ -368,7 +370,7 @@ TEST_F(Users, WhoeverMayWriteTheTableMayWriteItAfterAnotherUserDidOrCrashed) {
     memo.fields.push_back(testing::Field("メモ", FieldType::kMemo, 11));
     ASSERT_TRUE(Table::Create(Env::Default(), dir, u"T", memo).ok());
     for (const auto& e : fs::directory_iterator(dir)) {
-        ::chown(e.path().c_str(), Uid(a_), Gid());
+        EXPECT_EQ(::chown(e.path().c_str(), Uid(a_), Gid()), 0) << std::strerror(errno);
         ::chmod(e.path().c_str(), 0664);
     }
     const pid_t crashed = ::fork();
@@ -439,7 +441,7 @@ TEST_F(Users, AFolderThisUserCannotWriteIsRead) {
     ::chmod(dir.c_str(), 0755);
     testing::LeaveJournalOfDeleteAll(dir);
     for (const auto& e : fs::directory_iterator(dir)) {
-        ::chown(e.path().c_str(), Uid(a_), Gid());
+        EXPECT_EQ(::chown(e.path().c_str(), Uid(a_), Gid()), 0) << std::strerror(errno);
         ::chmod(e.path().c_str(), 0644);
     }
     ASSERT_TRUE(fs::exists(dir + "/T.DB.j2p-journal"));
