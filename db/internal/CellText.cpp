@@ -26,13 +26,6 @@ QString TimeText(std::int64_t ms, bool exact) {
     return t;
 }
 
-bool ValidDate(int y, int m, int d, std::int64_t& days) {
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return false;
-    days = base::DaysFromCivil({y, m, d});
-    const base::CivilDate back = base::CivilFromDays(days);
-    return back.year == y && back.month == m && back.day == d;
-}
-
 }  // namespace
 
 QString FormatDouble(double v, int significant) {
@@ -183,7 +176,10 @@ bool ParseDate(const QString& text, std::int64_t& days) {
     static const QRegularExpression re(QStringLiteral("^(\\d{1,4})[/-](\\d{1,2})[/-](\\d{1,2})$"));
     const auto m = re.match(text.trimmed());
     if (!m.hasMatch()) return false;
-    return ValidDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), days);
+    const auto day =
+        base::DaysOfDate({m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()});
+    if (day) days = *day;
+    return day.has_value();
 }
 
 bool ParseTime(const QString& text, std::int64_t& ms) {
