@@ -203,9 +203,9 @@ void EmptyAndRemove(Env* env, const std::string& dir) {
 
 // M3: a marker goes by being renamed away first, then emptied and removed under a name nobody
 // else looks up. Removing a name other PCs look up makes their share client meet it "delete
-// pending" and give up its connection for seconds (FORMAT.md, Locking); a rename is atomic on
-// the server. When the rename keeps failing (a share that refuses it while someone reads the
-// owner file) the marker is removed where it is.
+// pending" and give up its connection for seconds (FORMAT.md, Locking). When the rename keeps
+// failing (a share that refuses it while someone has the owner file open) the marker is removed
+// where it is.
 void RemoveMarker(Env* env, const std::string& path) {
     const std::string aside = ReleasedName(env, path);
     {
